@@ -1,0 +1,25 @@
+#pragma once
+// The print utility: printer choice, the font set, the print job.
+#include <cstdint>
+
+#include "fonts/font.h"
+
+// 0 laser raster, 1 dot columns (the default).
+using PrinterKind = int16_t;
+
+struct FontSet {
+  Font* pinyin;
+  Font* table[22];  // 0 punctuation, 1 to 21 the numbered fonts
+};
+
+extern PrinterKind printerkind;
+extern FontSet fontset;
+
+// Loads the 23 font files of the current directory into fontset.
+void Loadfonts();
+
+// Prints one code text file to the standard printer stream. Returns 0.
+int16_t Printfile(const char* name);
+
+// The whole program: options, fonts, every file. Returns the exit status.
+int Runprint(int argc, char** argv);

@@ -1,0 +1,39 @@
+#pragma once
+// Bitmap fonts of up to 256 codes, and the font file.
+//
+// In memory every table has one element per code from first to last, element c - first for
+// code c, plus one zero element past the last code (width 0, locn 0), which a width of 0xFF
+// refers to.
+#include <cstdint>
+
+struct Font {
+  uint8_t fixed;
+  uint16_t first;
+  uint16_t last;
+  uint8_t cellwidth;
+  uint16_t rowbytes;
+  uint8_t bearing;
+  uint8_t height;
+  uint8_t ascent;
+  uint8_t descent;
+  uint8_t spare;
+  uint8_t* offsets;
+  uint8_t* widths;
+  void* reserved;
+  uint8_t* bits;
+  int16_t* locns;
+};
+
+// Loads a font file. Ends the program (status 1) when the file cannot be opened; returns null
+// when memory runs out or the header is outside the limits.
+Font* Readfont(const char* name);
+
+// Stores font in the file name. Returns 1 when the file was opened, 0 otherwise.
+int16_t Writefont(const Font& font, const char* name);
+
+// An empty fixed-pitch font of 256 codes. Ends the program (status 1) when memory runs out.
+Font* Newfont(int16_t cellwidth, int16_t height, int16_t last);
+
+// Releases a font and its tables. The print utility keeps its fonts to the end; tools and
+// tests release theirs.
+void Freefont(Font* font);

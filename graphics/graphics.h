@@ -1,0 +1,63 @@
+#pragma once
+// One-bit bitmaps and the operations on them: bit-block copy, raster-operation copy, pattern
+// fill, pixels and lines, glyph drawing.
+//
+// Pixel (x, y) of a bitmap is bit 7 - (x mod 8) of byte y * stride + x / 8, a set bit is ink.
+// Operations that did nothing return -1; the others a count or 0.
+#include <cstdint>
+
+#include "display/ega.h"
+
+struct Point {
+  int16_t x, y;
+};
+
+struct Rect {
+  int16_t x, y, w, h;
+};
+
+struct Bitmap {
+  int16_t width;
+  int16_t height;
+  uint8_t* bits;
+};
+
+struct Font;
+
+// Bytes per row: (width - 1) / 8 + 1, truncating toward zero (so width 0 gives 1).
+constexpr int16_t Stride(int16_t width) { return static_cast<int16_t>((width - 1) / 8 + 1); }
+
+// The text style that Drawglyph reads: 0x80 underline (taken out when drawn), 1 inverted,
+// 3 plain with a cleared underline.
+extern uint16_t curstyle;
+
+// Copies drect's pixels from src (none: dst itself) at srcpt onto dst, confined to clip, to
+// src's bounds and to dst's own bounds. Overlapping copies within one bitmap read every pixel
+// before they overwrite it. Returns the rows copied, or -1 when nothing is left.
+int16_t Copybits(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip);
+
+// Copybits that combines source S and destination D under the two-operand raster operation op
+// (low 8 bits; 16 and up act as D), then with the 4 x 4 pattern under mode (low 8 bits:
+// 0 none, 1 replace, 2 AND, 3 OR, 4 XOR, 128 + m as m with the pattern inverted).
+int16_t Ropbits(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip, uint16_t op,
+                uint16_t pattern, uint16_t mode);
+
+// Fills rect with the pattern (row y takes nibble y mod 4, from bits 0-3 up). Rejects (-1) a
+// negative size or a corner outside the bitmap; cuts the rest at the bitmap's edges (0).
+int16_t Fillrect(Bitmap& bitmap, Rect rect, uint16_t pattern);
+
+// Pixels n to 7 of a byte (0xFF >> n), and pixels 0 to n - 1; n from 0 to 8.
+uint8_t Rightmask(int n);
+uint8_t Leftmask(int n);
+
+// Setpixel returns the changed byte's new value, or -1 outside the bitmap; only set's low
+// 8 bits count. Getpixel returns 1 for ink, 0 for blank or outside.
+int16_t Setpixel(Bitmap& bitmap, Point p, int16_t set);
+int16_t Getpixel(const Bitmap& bitmap, Point p);
+
+// Draws the line p0-p1 in ink; returns the number of steps (the longer axis' length).
+int16_t Drawline(Bitmap& bitmap, Point p0, Point p1);
+
+// Draws glyph (code AND 0xFF) of font at pen (pen.y the baseline) and advances pen.x.
+// Returns the advance, or -1 when the code lies outside the font.
+int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code);

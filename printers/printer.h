@@ -1,0 +1,33 @@
+#pragma once
+// The printer stream and the two back-ends that turn a rendered line into printer commands.
+#include <cstdint>
+#include <cstdio>
+
+#include "graphics/graphics.h"
+
+// Where all printer output goes; the print job and the dot back-end point it at the standard
+// printer stream.
+extern FILE* prnstream;
+
+// The standard printer stream: the file or device named by GLYPHPRINT_PRINTER (default
+// /dev/usb/lp0), or, for a value beginning with '|', a command that reads the stream on its
+// standard input. Opened on first use and kept for the whole run; when it cannot be opened
+// the program ends with status 1 after "Cannot open printer %s".
+FILE* Printerstream();
+
+// Puts stream in the place of the standard printer stream (tests, tools). Null forgets it, so
+// that the next Printerstream() opens the configured printer again.
+void Setprinterstream(FILE* stream);
+
+// Flushes and closes the standard printer stream if it was opened by Printerstream(); returns
+// 0, or -1 when the flush or close failed.
+int Closeprinter();
+
+// Laser raster back-end: sends rect of the line as PCL raster graphics at 75 dpi.
+// Returns 0 when the whole line was sent, -1 on a failure.
+int16_t Printlaser(const Bitmap& line, Rect rect);
+
+// Dot-column back-end: line spacing, the bands, the closing string.
+void Printdots(const Bitmap& line, Rect rect);
+// Sends rect as 8-dot double-density column bands. Returns 0, or -1 on any failure.
+int16_t Printbands(const Bitmap& line, Rect rect);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the system twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs the whole test suite in both builds. Any failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for variant in build build-asan; do
+  flags=()
+  [ "$variant" = build-asan ] && flags=(-DGP_SANITIZE=ON)
+  cmake -S . -B "$variant" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$variant" -j "$jobs"
+  ctest --test-dir "$variant" -j "$jobs" --output-on-failure
+done
