@@ -1,0 +1,146 @@
+#pragma once
+// The one bit-block transfer behind Copybits and Ropbits: clipping, the order of work, and the
+// byte merge. What the two differ in, the combination of source and destination bytes, is the
+// Op parameter; the memory kinds of source and destination are the access parameters.
+#include <algorithm>
+#include <cstdint>
+
+#include "display/memory.h"
+#include "graphics/graphics.h"
+
+namespace blit {
+
+// A clipped transfer: destination corner, source corner, size, and the order of work.
+struct Job {
+  int dx, dy, sx, sy, w, h;
+  bool bottomup;     // rows from the last up
+  bool righttoleft;  // each row from its last byte
+};
+
+// Clips drect against clip (cut to dst's own bounds), then against the source's bounds, and
+// chooses the order that reads every source pixel before it is overwritten. False when
+// nothing is left.
+inline bool Plan(const Bitmap& src, bool same, Point srcpt, const Bitmap& dst, Rect drect,
+                 Rect clip, Job& j) {
+  const int cx = std::max<int>(clip.x, 0);
+  const int cy = std::max<int>(clip.y, 0);
+  const int cr = std::min<int>(clip.x + clip.w, dst.width);
+  const int cb = std::min<int>(clip.y + clip.h, dst.height);
+
+  if (drect.x >= cx) {
+    j.sx = srcpt.x, j.dx = drect.x, j.w = drect.w;
+  } else {
+    j.sx = srcpt.x + (cx - drect.x), j.dx = cx, j.w = drect.w - (cx - drect.x);
+  }
+  if (j.dx + j.w > cr) j.w = cr - j.dx;
+  if (drect.y >= cy) {
+    j.sy = srcpt.y, j.dy = drect.y, j.h = drect.h;
+  } else {
+    j.sy = srcpt.y + (cy - drect.y), j.dy = cy, j.h = drect.h - (cy - drect.y);
+  }
+  if (j.dy + j.h > cb) j.h = cb - j.dy;
+
+  if (j.sx < 0) j.dx -= j.sx, j.w += j.sx, j.sx = 0;
+  if (j.sx + j.w > src.width) j.w = src.width - j.sx;
+  if (j.sy < 0) j.dy -= j.sy, j.h += j.sy, j.sy = 0;
+  if (j.sy + j.h > src.height) j.h = src.height - j.sy;
+  if (j.w <= 0 || j.h <= 0) return false;
+
+  const bool rowsmeet = same && j.sy <= j.dy && j.dy <= j.sy + drect.h;
+  const bool colsmeet = j.sx + drect.w >= j.dx;
+  j.bottomup = rowsmeet && j.dy > j.sy && colsmeet;
+  j.righttoleft = !j.bottomup && rowsmeet && j.dx > j.sx && colsmeet;
+  return true;
+}
+
+// The bytes of one row's transfer. Destination byte j (j0..j1) is the low byte of
+// ((P << 8) | Q) >> t, Q being source byte j + qoff and P the one before it. Source bytes
+// outside s0..s1 hold no pixel of the span and are never read.
+struct Span {
+  int j0, j1, qoff, t, s0, s1;
+  uint8_t firstmask, lastmask;
+};
+
+inline Span Spanof(const Job& j) {
+  Span s;
+  const int d = j.dx - j.sx;
+  s.t = d & 7;
+  s.j0 = j.dx >> 3;
+  s.j1 = (j.dx + j.w - 1) >> 3;
+  s.qoff = (7 - d) >> 3;  // floor division: the shift is arithmetic
+  s.s0 = j.sx >> 3;
+  s.s1 = (j.sx + j.w - 1) >> 3;
+  s.firstmask = static_cast<uint8_t>(0xFF >> (j.dx & 7));
+  const int r = (j.dx + j.w) & 7;
+  s.lastmask = r == 0 ? 0xFF : static_cast<uint8_t>(0xFF << (8 - r));
+  return s;
+}
+
+template <class S, class D, class Op>
+void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, const Op& op) {
+  auto fetch = [&](int k) -> unsigned {
+    return k < sp.s0 || k > sp.s1 ? 0u : S::get(srow + k);
+  };
+  auto merge = [&](unsigned p, unsigned q) {
+    return static_cast<uint8_t>(((p << 8) | q) >> sp.t);
+  };
+  auto edge = [&](int j, uint8_t v, uint8_t m) {
+    const uint8_t d = D::get(drow + j);
+    D::put(drow + j, static_cast<uint8_t>((op(v, d) & m) | (d & ~m)));
+  };
+  auto whole = [&](int j, uint8_t v) {
+    if constexpr (Op::readsdst)
+      D::put(drow + j, op(v, D::get(drow + j)));
+    else
+      D::put(drow + j, op(v, 0));
+  };
+
+  const int j0 = sp.j0, j1 = sp.j1, q = sp.qoff;
+  if (j0 == j1) {
+    edge(j0, merge(fetch(j0 + q - 1), fetch(j0 + q)), sp.firstmask & sp.lastmask);
+    return;
+  }
+  if (!righttoleft) {
+    unsigned prev = fetch(j0 + q);
+    edge(j0, merge(fetch(j0 + q - 1), prev), sp.firstmask);
+    for (int j = j0 + 1; j < j1; ++j) {
+      const unsigned cur = S::get(srow + j + q);
+      whole(j, merge(prev, cur));
+      prev = cur;
+    }
+    edge(j1, merge(prev, fetch(j1 + q)), sp.lastmask);
+  } else {
+    unsigned next = fetch(j1 + q - 1);
+    edge(j1, merge(next, fetch(j1 + q)), sp.lastmask);
+    for (int j = j1 - 1; j > j0; --j) {
+      const unsigned cur = S::get(srow + j + q - 1);
+      whole(j, merge(cur, next));
+      next = cur;
+    }
+    edge(j0, merge(fetch(j0 + q - 1), next), sp.firstmask);
+  }
+}
+
+template <class S, class D, class Op>
+void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
+  const Span sp = Spanof(j);
+  const int ss = Stride(src.width), ds = Stride(dst.width);
+  for (int n = 0; n < j.h; ++n) {
+    const int i = j.bottomup ? j.h - 1 - n : n;
+    op.row(j.dy + i);
+    Row<S, D>(src.bits + (j.sy + i) * ss, dst.bits + (j.dy + i) * ds, sp, j.righttoleft, op);
+  }
+}
+
+template <class Op>
+int16_t Transfer(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip, Op op) {
+  const Bitmap& s = src ? *src : dst;
+  Job j;
+  if (!Plan(s, &s == &dst, srcpt, dst, drect, clip, j)) return -1;
+  Withmemory(s.bits, [&](auto sm) {
+    Withmemory(dst.bits, [&](auto dm) { Rows<decltype(sm), decltype(dm)>(s, dst, j, op); });
+  });
+  return static_cast<int16_t>(j.h);
+}
+
+}  // namespace blit

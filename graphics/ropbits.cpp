@@ -1,0 +1,57 @@
+#include "graphics/blit.h"
+
+namespace {
+
+uint8_t Ones(unsigned bit) { return bit ? 0xFF : 0x00; }
+
+// Raster operation and pattern mode reduced to per-call constants:
+// R = (D AND ((S AND a1) XOR x1)) XOR ((S AND a2) XOR x2), then R AND pa XOR pb per row.
+struct Ropop {
+  static constexpr bool readsdst = true;
+  uint8_t a1, x1, a2, x2;
+  uint8_t pat[4];  // pattern byte of destination rows 0..3 mod 4
+  uint8_t mode;    // 0 to 4
+  uint8_t pa = 0xFF, pb = 0;
+
+  Ropop(uint16_t op, uint16_t pattern, uint16_t modeword) {
+    unsigned o = op & 0xFF;
+    if (o > 15) o = 5;
+    // Bit 3 - (2s + d) of the code is the result for source pixel s, destination pixel d.
+    const unsigned s0d0 = (o >> 3) & 1, s0d1 = (o >> 2) & 1, s1d0 = (o >> 1) & 1, s1d1 = o & 1;
+    const unsigned k0 = s0d0 ^ s0d1, k1 = s1d0 ^ s1d1;
+    a1 = Ones(k0 ^ k1), x1 = Ones(k0);
+    a2 = Ones(s0d0 ^ s1d0), x2 = Ones(s0d0);
+    unsigned m = modeword & 0xFF;
+    const bool inverted = m >= 128;
+    if (inverted) m -= 128;
+    mode = m <= 4 ? static_cast<uint8_t>(m) : 0;
+    for (int y = 0; y < 4; ++y) {
+      const uint8_t nibble = (pattern >> (12 - 4 * y)) & 0x0F;
+      pat[y] = static_cast<uint8_t>(nibble * 0x11);
+      if (inverted) pat[y] = static_cast<uint8_t>(~pat[y]);
+    }
+  }
+
+  void row(int y) {
+    const uint8_t p = pat[y & 3];
+    switch (mode) {
+      case 1: pa = 0x00, pb = p; break;
+      case 2: pa = p, pb = 0x00; break;
+      case 3: pa = static_cast<uint8_t>(~p), pb = p; break;
+      case 4: pa = 0xFF, pb = p; break;
+      default: pa = 0xFF, pb = 0x00; break;
+    }
+  }
+
+  uint8_t operator()(uint8_t s, uint8_t d) const {
+    const uint8_t r = (d & ((s & a1) ^ x1)) ^ ((s & a2) ^ x2);
+    return static_cast<uint8_t>((r & pa) ^ pb);
+  }
+};
+
+}  // namespace
+
+int16_t Ropbits(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip, uint16_t op,
+                uint16_t pattern, uint16_t mode) {
+  return blit::Transfer(src, srcpt, dst, drect, clip, Ropop(op, pattern, mode));
+}
