@@ -1,0 +1,173 @@
+// Drawglyph against a per-pixel expectation, on fonts built here record by record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fonts/font.h"
+#include "graphics/graphics.h"
+#include "tests/graphics/picture.h"
+
+namespace {
+
+// A font whose glyph for code c is a (c mod 7 + 1)-wide pseudo-random block pattern, laid side
+// by side in the strip image; tables with the extra element past the last code.
+struct Testfont {
+  Font f{};
+  std::vector<uint8_t> offsets, widths, bits;
+  std::vector<int16_t> locns;
+
+  Testfont(int first, int last, int height, int ascent, int bearing, bool fixed, int cellwidth) {
+    const int n = last - first + 1;
+    offsets.assign(n + 1, 0);
+    widths.assign(n + 1, 0);
+    locns.assign(n + 1, 0);
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+      widths[i] = static_cast<uint8_t>((first + i) % 7 + 1);
+      locns[i] = static_cast<int16_t>(x);
+      x += widths[i];
+    }
+    widths[n] = 3;  // the element past the last code: drawn for widths of 0xFF
+    locns[n] = static_cast<int16_t>(x);
+    x += 3;
+    f.rowbytes = static_cast<uint16_t>((x + 7) / 8);
+    bits.assign(f.rowbytes * height, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + 11);
+    f.fixed = fixed;
+    f.first = static_cast<uint16_t>(first);
+    f.last = static_cast<uint16_t>(last);
+    f.cellwidth = static_cast<uint8_t>(cellwidth);
+    f.bearing = static_cast<uint8_t>(bearing);
+    f.height = static_cast<uint8_t>(height);
+    f.ascent = static_cast<uint8_t>(ascent);
+    f.offsets = offsets.data();
+    f.widths = widths.data();
+    f.bits = bits.data();
+    f.locns = locns.data();
+  }
+  int strip(int x, int y) const { return (bits[y * f.rowbytes + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+// What Drawglyph must leave on dst for style (after taking out the underline bit).
+void Expect(const Testfont& t, Picture& want, Point pen, int c, unsigned style, bool underline) {
+  unsigned i = c - t.f.first;
+  if (t.f.widths[i] == 0xFF) i = t.f.last - t.f.first + 1;
+  const int w = static_cast<int8_t>(t.f.widths[i]);
+  const int gx = pen.x - t.f.bearing, gy = pen.y - t.f.ascent;
+  auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < want.bm.width && y < want.bm.height; };
+  for (int r = 0; r < t.f.height; ++r)
+    for (int k = 0; k < w; ++k) {
+      const int sx = t.locns[i] + k;
+      if (!inside(gx + k, gy + r) || sx < 0 || sx >= t.f.rowbytes * 8) continue;
+      const int v = t.strip(sx, r);
+      want.set(gx + k, gy + r, style == 1 ? !v : v);
+    }
+  if (underline)
+    for (int k = 0; k < w; ++k)
+      if (inside(gx + k, pen.y) && pen.x + k < want.bm.width)
+        want.set(gx + k, pen.y, style == 1 || style == 3 ? 0 : 1);
+}
+
+TEST(Drawglyph, ProportionalGlyphWithBearing) {
+  Testfont t(0, 80, 12, 9, 1, false, 0);
+  t.widths[0x41] = 10;
+  Picture dst(200, 25), want(200, 25);
+  Point pen{100, 17};
+  curstyle = 0;
+  Expect(t, want, pen, 0x41, 0, false);
+  EXPECT_EQ(Drawglyph(dst.bm, t.f, pen, 0x141), 11);  // only the low 8 bits count
+  EXPECT_EQ(pen.x, 111);
+  EXPECT_EQ(pen.y, 17);
+  EXPECT_TRUE(dst == want) << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+  for (int x = 0; x < 200; ++x) {
+    if (x < 99 || x > 108)
+      for (int y = 0; y < 25; ++y) { ASSERT_EQ(dst.get(x, y), 0) << x << "," << y; }
+  }
+}
+
+TEST(Drawglyph, FixedPitchAdvancesByTheCell) {
+  Testfont t(0, 40, 8, 6, 0, true, 24);
+  Picture dst(300, 16);
+  Point pen{0, 10};
+  for (int c = 1; c < 10; ++c) EXPECT_EQ(Drawglyph(dst.bm, t.f, pen, static_cast<uint16_t>(c)), 24);
+  EXPECT_EQ(pen.x, 9 * 24);
+}
+
+TEST(Drawglyph, WidthFFDrawsTheElementPastTheLastCode) {
+  Testfont t(32, 90, 10, 8, 0, false, 0);
+  t.widths[0x50 - 32] = 0xFF;
+  Picture dst(64, 16), want(64, 16);
+  Point pen{5, 10};
+  curstyle = 0;
+  Expect(t, want, pen, 0x50, 0, false);
+  EXPECT_EQ(Drawglyph(dst.bm, t.f, pen, 0x50), 3);
+  EXPECT_TRUE(dst == want) << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+}
+
+TEST(Drawglyph, CodesOutsideTheFontDrawNothing) {
+  Testfont t(32, 90, 10, 8, 0, false, 0);
+  Picture dst(64, 16);
+  for (uint16_t code : {31, 91, 255, 0x100 + 20}) {
+    Point pen{5, 10};
+    curstyle = 0x80;
+    EXPECT_EQ(Drawglyph(dst.bm, t.f, pen, code), -1);
+    EXPECT_EQ(pen.x, 5);
+    EXPECT_EQ(curstyle, 0x80);
+  }
+  for (std::size_t i = 0; i < dst.bytes(); ++i) EXPECT_EQ(dst.bm.bits[i], 0);
+  curstyle = 0;
+}
+
+TEST(Drawglyph, Styles) {
+  struct {
+    uint16_t before;
+    uint16_t after;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0x80, 0}, {0x81, 1}, {0x83, 3}, {0x82, 2}};
+  Testfont t(0, 60, 12, 9, 2, false, 0);
+  for (auto& c : cases) {
+    Picture dst(64, 25), want(64, 25);
+    dst.set(0, 0, 1);
+    want.set(0, 0, 1);
+    Point pen{20, 17};
+    curstyle = c.before;
+    Expect(t, want, pen, 0x33, c.before & 0x7F, c.before & 0x80);
+    Drawglyph(dst.bm, t.f, pen, 0x33);
+    EXPECT_EQ(curstyle, c.after) << c.before;
+    EXPECT_TRUE(dst == want) << "style " << c.before << "\nexpected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+  }
+  // The underline bit is taken out: a second glyph without resetting draws no underline.
+  Picture dst(64, 25), want(64, 25);
+  curstyle = 0x80;
+  Point pen{10, 17};
+  Point wpen = pen;
+  Expect(t, want, wpen, 0x30, 0, true);
+  wpen.x = static_cast<int16_t>(wpen.x + t.widths[0x30] + 2);
+  Expect(t, want, wpen, 0x31, 0, false);
+  Drawglyph(dst.bm, t.f, pen, 0x30);
+  Drawglyph(dst.bm, t.f, pen, 0x31);
+  EXPECT_TRUE(dst == want) << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+  curstyle = 0;
+}
+
+// A glyph hanging over any edge is cut at the destination's bounds (nothing of it wraps into
+// another row) and the pen still advances.
+TEST(Drawglyph, GlyphsOverTheEdgesAreClipped) {
+  Testfont t(0, 60, 20, 15, 3, false, 0);
+  const Point pens[] = {{1, 17}, {-4, 17}, {60, 17}, {62, 17}, {30, 3}, {30, 26}, {30, -2}, {30, 40}, {100, 100}};
+  for (unsigned style : {0u, 1u, 0x80u}) {
+    for (Point start : pens) {
+      Picture dst(64, 25), want(64, 25);
+      Point pen = start;
+      curstyle = static_cast<uint16_t>(style);
+      Expect(t, want, pen, 0x37, style & 0x7F, style & 0x80);
+      const int adv = Drawglyph(dst.bm, t.f, pen, 0x37);
+      EXPECT_EQ(adv, t.widths[0x37] + 3);
+      EXPECT_EQ(pen.x, start.x + adv);
+      EXPECT_TRUE(dst == want) << "pen " << start.x << "," << start.y << " style " << style
+                               << "\nexpected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+    }
+  }
+  curstyle = 0;
+}
+
+}  // namespace
