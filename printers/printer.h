@@ -19,8 +19,8 @@ FILE* Printerstream();
 // that the next Printerstream() opens the configured printer again.
 void Setprinterstream(FILE* stream);
 
-// Flushes and closes the standard printer stream if it was opened by Printerstream(); returns
-// 0, or -1 when the flush or close failed.
+// Flushes the standard printer stream, and closes it if Printerstream() opened it. Returns 0,
+// or -1 after reporting a failed flush or close, or a printer command's failing status.
 int Closeprinter();
 
 // Laser raster back-end: sends rect of the line as PCL raster graphics at 75 dpi.
