@@ -2,8 +2,9 @@
 // Bitmap fonts of up to 256 codes, and the font file.
 //
 // In memory every table has one element per code from first to last, element c - first for
-// code c, plus one zero element past the last code (width 0, locn 0), which a width of 0xFF
-// refers to.
+// code c, plus one element past the last code, which a width of 0xFF refers to. A loaded font
+// has width 0, locn 0 there; a Newfont font has tables for all codes 0 to 255 whatever its last
+// code, and that zero element after code 255.
 #include <cstdint>
 
 struct Font {

@@ -1,0 +1,222 @@
+#include "fonts/font.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/modes.h"
+#include "display/syserror.h"
+
+namespace {
+
+// The 36-byte header of a font file: the record's fields, little-endian, a pad byte after each
+// 8-bit field that a wider field follows, and 32-bit file offsets in place of the table pointers.
+// Bytes only, so the layout is the same on every host.
+struct Fileheader {
+  uint8_t fixed, pad1;
+  uint8_t first[2], last[2];
+  uint8_t cellwidth, pad7;
+  uint8_t rowbytes[2];
+  uint8_t bearing, height, ascent, descent, spare, pad15;
+  uint8_t offsets[4], widths[4], reserved[4], bits[4], locns[4];
+};
+static_assert(sizeof(Fileheader) == 36);
+static_assert(offsetof(Fileheader, first) == 2 && offsetof(Fileheader, last) == 4);
+static_assert(offsetof(Fileheader, cellwidth) == 6 && offsetof(Fileheader, rowbytes) == 8);
+static_assert(offsetof(Fileheader, bearing) == 10 && offsetof(Fileheader, spare) == 14);
+static_assert(offsetof(Fileheader, offsets) == 16 && offsetof(Fileheader, widths) == 20);
+static_assert(offsetof(Fileheader, reserved) == 24 && offsetof(Fileheader, bits) == 28);
+static_assert(offsetof(Fileheader, locns) == 32);
+
+// Newfont's tables: codes 0 to 255 and the element past code 255.
+constexpr std::size_t newentries = 257;
+constexpr uint32_t maxblock = 0xFFFF;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, static_cast<uint16_t>(v));
+  Put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// One zero-filled block of n elements; null only when memory ran out (an empty image still
+// gets a block of its own).
+template <class T>
+T* Alloc(std::size_t n) {
+  return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
+}
+
+// Restores the text display, then reports text with the system's text for errno.
+void Report(const char* text) {
+  const int e = errno;
+  Textmode();
+  errno = e;
+  Syserror(text);
+}
+
+void Message(const char* text) {
+  Textmode();
+  std::fputs(text, stderr);
+}
+
+[[noreturn]] void Die(Font* partial, const char* text) {
+  Freefont(partial);
+  Message(text);
+  std::exit(1);
+}
+
+// Readfont's way out when a block cannot be obtained: releases what it got and closes the file.
+Font* Nomemory(std::FILE* f, Font* partial) {
+  Freefont(partial);
+  std::fclose(f);
+  Message("Readfont: cannot allocate font memory\n");
+  return nullptr;
+}
+
+// Reads up to n bytes at file offset pos into p; what the file does not supply stays as it is.
+void Readat(std::FILE* f, uint32_t pos, void* p, std::size_t n) {
+  if (std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0) std::fread(p, 1, n, f);
+}
+
+}  // namespace
+
+Font* Readfont(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (!f) {
+    Report("Readfont: cannot open font file");
+    std::exit(1);
+  }
+  Font* font = Alloc<Font>(1);
+  if (!font) return Nomemory(f, font);
+  Fileheader h{};
+  std::fread(&h, 1, sizeof h, f);
+  font->fixed = h.fixed;
+  font->first = Get16(h.first);
+  font->last = Get16(h.last);
+  font->cellwidth = h.cellwidth;
+  font->rowbytes = Get16(h.rowbytes);
+  font->bearing = h.bearing;
+  font->height = h.height;
+  font->ascent = h.ascent;
+  font->descent = h.descent;
+  font->spare = h.spare;
+
+  // first <= last <= 255 bounds the locn table to 512 bytes; only the image can exceed the
+  // largest block.
+  const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
+  if (font->first > font->last || font->last > 255 || imagesize > maxblock) {
+    Freefont(font);
+    std::fclose(f);
+    Textmode();
+    std::fprintf(stderr, "Readfont: bad font header in %s\n", name);
+    return nullptr;
+  }
+
+  // Element c - first holds code c; element n, past the last code, stays zero.
+  const std::size_t n = font->last - font->first + 1;
+  if (!(font->offsets = Alloc<uint8_t>(n + 1))) return Nomemory(f, font);
+  if (!(font->widths = Alloc<uint8_t>(n + 1))) return Nomemory(f, font);
+  if (!(font->locns = Alloc<int16_t>(n + 1))) return Nomemory(f, font);
+  if (!(font->bits = Alloc<uint8_t>(imagesize))) return Nomemory(f, font);
+
+  Readat(f, Get32(h.offsets), font->offsets, n);
+  Readat(f, Get32(h.widths), font->widths, n);
+  // The locn bytes land in the table's own block and become entries in place: entry i reads
+  // only bytes 2i and 2i + 1, which no earlier entry has overwritten.
+  auto* raw = reinterpret_cast<uint8_t*>(font->locns);
+  Readat(f, Get32(h.locns), raw, 2 * n);
+  for (std::size_t i = 0; i < n; ++i) font->locns[i] = static_cast<int16_t>(Get16(raw + 2 * i));
+  Readat(f, Get32(h.bits), font->bits, imagesize);
+  std::fclose(f);
+  return font;
+}
+
+int16_t Writefont(const Font& font, const char* name) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f) {
+    Report("Writefont: cannot open font file");
+    return 0;
+  }
+  // Codes first to last, from element 0; the tables follow the header in the order offsets,
+  // widths, locns, image.
+  const uint16_t n = static_cast<uint16_t>(font.last - font.first + 1);
+  const uint32_t imagesize = static_cast<uint32_t>(font.height) * font.rowbytes;
+  const uint32_t at = sizeof(Fileheader);
+
+  Fileheader h{};
+  h.fixed = font.fixed;
+  Put16(h.first, font.first);
+  Put16(h.last, font.last);
+  h.cellwidth = font.cellwidth;
+  Put16(h.rowbytes, font.rowbytes);
+  h.bearing = font.bearing;
+  h.height = font.height;
+  h.ascent = font.ascent;
+  h.descent = font.descent;
+  h.spare = font.spare;
+  Put32(h.offsets, at);
+  Put32(h.widths, at + n);
+  Put32(h.locns, at + 2u * n);
+  Put32(h.bits, at + 4u * n);
+  std::fwrite(&h, 1, sizeof h, f);
+
+  std::fwrite(font.offsets, 1, n, f);
+  std::fwrite(font.widths, 1, n, f);
+  for (uint16_t i = 0; i < n; ++i) {
+    uint8_t le[2];
+    Put16(le, static_cast<uint16_t>(font.locns[i]));
+    std::fwrite(le, 1, 2, f);
+  }
+  std::fwrite(font.bits, 1, imagesize, f);
+  std::fclose(f);
+  return 1;
+}
+
+Font* Newfont(int16_t cellwidth, int16_t height, int16_t last) {
+  Font* font = Alloc<Font>(1);
+  if (!font) Die(nullptr, "Cannot allocate font record\n");
+  font->fixed = 1;
+  font->first = 0;
+  font->last = static_cast<uint16_t>(last);
+  font->cellwidth = static_cast<uint8_t>(cellwidth);
+  font->height = static_cast<uint8_t>(height);
+  font->ascent = font->height;
+  // The stored cell width and height size the image, so that it always fits the record. The
+  // row width is figured in signed 16-bit arithmetic: last cells, rounded up to whole bytes.
+  const auto product = static_cast<int16_t>(font->cellwidth * last);
+  const auto less = static_cast<int16_t>(product - 1);
+  font->rowbytes = static_cast<uint16_t>(static_cast<int16_t>(less / 8 + 1));
+
+  font->offsets = Alloc<uint8_t>(newentries);
+  if (!font->offsets) Die(font, "Cannot allocate offset table\n");
+  font->widths = Alloc<uint8_t>(newentries);
+  if (!font->widths) Die(font, "Cannot allocate width table\n");
+  font->locns = Alloc<int16_t>(newentries);
+  if (!font->locns) Die(font, "Cannot allocate locn table\n");
+  // An image larger than the largest block cannot be obtained.
+  const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
+  if (imagesize <= maxblock) font->bits = Alloc<uint8_t>(imagesize);
+  if (!font->bits) Die(font, "Cannot allocate bit image\n");
+
+  for (int c = 1; c <= 255; ++c) {
+    font->widths[c] = font->cellwidth;
+    font->locns[c] = -1;
+  }
+  return font;
+}
+
+void Freefont(Font* font) {
+  if (!font) return;
+  std::free(font->offsets);
+  std::free(font->widths);
+  std::free(font->locns);
+  std::free(font->bits);
+  std::free(font);
+}
