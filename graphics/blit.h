@@ -3,7 +3,10 @@
 // byte merge. What the two differ in, the combination of source and destination bytes, is the
 // Op parameter; the memory kinds of source and destination are the access parameters.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "display/memory.h"
 #include "graphics/graphics.h"
@@ -76,6 +79,37 @@ inline Span Spanof(const Job& j) {
   return s;
 }
 
+// The plain copy: the result is the merged source byte.
+struct Copyop {
+  static constexpr bool readsdst = false;
+  void row(int) {}
+  uint8_t operator()(uint8_t s, uint8_t) const { return s; }
+  uint64_t operator()(uint64_t s, uint64_t) const { return s; }
+};
+
+// Eight bytes in memory order as one word, the first byte in the top bits, so that shifting
+// the word moves pixels across byte boundaries as the byte merge does.
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}
+
+// Destination bytes j..j+7 of a row in plain memory at once: the same merge, one word shift
+// for eight bytes. Reads source bytes j+q-1 to j+q+7, all inside the span.
+template <class Op>
+void Word(const uint8_t* srow, uint8_t* drow, int j, const Span& sp, const Op& op) {
+  const uint8_t* s = srow + j + sp.qoff;
+  uint64_t v = Load64(s);
+  if (sp.t) v = (v >> sp.t) | (static_cast<uint64_t>(s[-1]) << (64 - sp.t));
+  Store64(drow + j, op(v, Op::readsdst ? Load64(drow + j) : 0));
+}
+
 template <class S, class D, class Op>
 void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, const Op& op) {
   auto fetch = [&](int k) -> unsigned {
@@ -103,7 +137,18 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
   if (!righttoleft) {
     unsigned prev = fetch(j0 + q);
     edge(j0, merge(fetch(j0 + q - 1), prev), sp.firstmask);
-    for (int j = j0 + 1; j < j1; ++j) {
+    int j = j0 + 1;
+    if constexpr (S::plain && D::plain && std::is_same_v<Op, Copyop>) {
+      if (sp.t == 0) {  // aligned: the bytes between the edges move as they are
+        std::memmove(drow + j, srow + j + q, j1 - j);
+        j = j1;
+      }
+    }
+    if constexpr (S::plain && D::plain) {
+      for (; j + 8 <= j1; j += 8) Word(srow, drow, j, sp, op);
+      prev = S::get(srow + j + q - 1);
+    }
+    for (; j < j1; ++j) {
       const unsigned cur = S::get(srow + j + q);
       whole(j, merge(prev, cur));
       prev = cur;
@@ -112,7 +157,18 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
   } else {
     unsigned next = fetch(j1 + q - 1);
     edge(j1, merge(next, fetch(j1 + q)), sp.lastmask);
-    for (int j = j1 - 1; j > j0; --j) {
+    int j = j1 - 1;
+    if constexpr (S::plain && D::plain && std::is_same_v<Op, Copyop>) {
+      if (sp.t == 0) {
+        std::memmove(drow + j0 + 1, srow + j0 + 1 + q, j1 - j0 - 1);
+        j = j0;
+      }
+    }
+    if constexpr (S::plain && D::plain) {
+      for (; j - 7 > j0; j -= 8) Word(srow, drow, j - 7, sp, op);
+      next = S::get(srow + j + q);
+    }
+    for (; j > j0; --j) {
       const unsigned cur = S::get(srow + j + q - 1);
       whole(j, merge(cur, next));
       next = cur;

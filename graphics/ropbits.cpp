@@ -3,6 +3,7 @@
 namespace {
 
 uint8_t Ones(unsigned bit) { return bit ? 0xFF : 0x00; }
+uint64_t Wide(uint8_t b) { return b * 0x0101010101010101ull; }
 
 // Raster operation and pattern mode reduced to per-call constants:
 // R = (D AND ((S AND a1) XOR x1)) XOR ((S AND a2) XOR x2), then R AND pa XOR pb per row.
@@ -12,6 +13,7 @@ struct Ropop {
   uint8_t pat[4];  // pattern byte of destination rows 0..3 mod 4
   uint8_t mode;    // 0 to 4
   uint8_t pa = 0xFF, pb = 0;
+  uint64_t wa1, wx1, wa2, wx2, wpa = ~0ull, wpb = 0;  // the same, one copy per byte of a word
 
   Ropop(uint16_t op, uint16_t pattern, uint16_t modeword) {
     unsigned o = op & 0xFF;
@@ -21,6 +23,7 @@ struct Ropop {
     const unsigned k0 = s0d0 ^ s0d1, k1 = s1d0 ^ s1d1;
     a1 = Ones(k0 ^ k1), x1 = Ones(k0);
     a2 = Ones(s0d0 ^ s1d0), x2 = Ones(s0d0);
+    wa1 = Wide(a1), wx1 = Wide(x1), wa2 = Wide(a2), wx2 = Wide(x2);
     unsigned m = modeword & 0xFF;
     const bool inverted = m >= 128;
     if (inverted) m -= 128;
@@ -41,11 +44,16 @@ struct Ropop {
       case 4: pa = 0xFF, pb = p; break;
       default: pa = 0xFF, pb = 0x00; break;
     }
+    wpa = Wide(pa), wpb = Wide(pb);
   }
 
   uint8_t operator()(uint8_t s, uint8_t d) const {
     const uint8_t r = (d & ((s & a1) ^ x1)) ^ ((s & a2) ^ x2);
     return static_cast<uint8_t>((r & pa) ^ pb);
+  }
+  uint64_t operator()(uint64_t s, uint64_t d) const {
+    const uint64_t r = (d & ((s & wa1) ^ wx1)) ^ ((s & wa2) ^ wx2);
+    return (r & wpa) ^ wpb;
   }
 };
 
@@ -53,5 +61,8 @@ struct Ropop {
 
 int16_t Ropbits(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip, uint16_t op,
                 uint16_t pattern, uint16_t mode) {
-  return blit::Transfer(src, srcpt, dst, drect, clip, Ropop(op, pattern, mode));
+  const Ropop rop(op, pattern, mode);
+  // Operation 3 without a pattern is the plain copy, at its speed.
+  if ((op & 0xFF) == 3 && rop.mode == 0) return blit::Transfer(src, srcpt, dst, drect, clip, blit::Copyop{});
+  return blit::Transfer(src, srcpt, dst, drect, clip, rop);
 }

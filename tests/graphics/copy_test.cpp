@@ -78,15 +78,16 @@ Case Randomcase(std::mt19937& rng) {
   auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Case c;
   c.same = r(0, 3) == 0;
-  c.dw = r(1, 70), c.dh = r(1, 12);
-  c.sw = c.same ? c.dw : r(1, 70);
+  const int widest = r(0, 1) ? 70 : 260;  // wide rows take the word-at-a-time path
+  c.dw = r(1, widest), c.dh = r(1, 12);
+  c.sw = c.same ? c.dw : r(1, widest);
   c.sh = c.same ? c.dh : r(1, 12);
   c.dr = {static_cast<int16_t>(r(-10, c.dw)), static_cast<int16_t>(r(-4, c.dh)),
-          static_cast<int16_t>(r(-2, 72)), static_cast<int16_t>(r(-1, 14))};
+          static_cast<int16_t>(r(-2, widest + 2)), static_cast<int16_t>(r(-1, 14))};
   c.sp = {static_cast<int16_t>(r(-10, c.sw + 2)), static_cast<int16_t>(r(-4, c.sh + 1))};
   if (r(0, 2) == 0)
     c.clip = {static_cast<int16_t>(r(-5, c.dw)), static_cast<int16_t>(r(-3, c.dh)),
-              static_cast<int16_t>(r(0, 80)), static_cast<int16_t>(r(0, 16))};
+              static_cast<int16_t>(r(0, widest + 10)), static_cast<int16_t>(r(0, 16))};
   else
     c.clip = c.dr;  // the glyph drawer's and back-ends' way: the rectangle is its own clip
   if (r(0, 4) == 0) c.clip = {-20, -20, 200, 100};  // reaches outside the destination
@@ -143,14 +144,14 @@ TEST(Copybits, EveryBitOffsetAndOverlapDirection) {
     for (int dof = 0; dof < 8; ++dof)
       for (int kx : {-8, 0, 8})
       for (int dy = -2; dy <= 2; ++dy)
-        for (int w : {1, 5, 8, 9, 23, 40}) {
+        for (int w : {1, 5, 8, 9, 23, 40, 130}) {
           Case c{};
           c.same = true;
-          c.sw = c.dw = 72, c.sh = c.dh = 8;
+          c.sw = c.dw = 168, c.sh = c.dh = 8;
           c.sp = {static_cast<int16_t>(so + 16), 3};
           c.dr = {static_cast<int16_t>(dof + 16 + kx), static_cast<int16_t>(3 + dy),
                   static_cast<int16_t>(w), 3};
-          c.clip = {0, 0, 72, 8};
+          c.clip = {0, 0, 168, 8};
           Check(c, 3, 0, 0, false, rng, seed);
           Check(c, 6, 0, 0, true, rng, seed);
           if (HasFatalFailure()) return;

@@ -1,0 +1,68 @@
+// Bit-block copies, raster operations and fills against memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics/graphics.h"
+
+namespace {
+
+struct Pair {
+  std::vector<uint8_t> a, b;
+  Bitmap src, dst;
+  Pair(int w, int h) : a(Stride(w) * h + 1, 0x5A), b(Stride(w) * h + 1, 0) {
+    src = {static_cast<int16_t>(w), static_cast<int16_t>(h), a.data()};
+    dst = {static_cast<int16_t>(w), static_cast<int16_t>(h), b.data()};
+  }
+  int64_t bytes() const { return static_cast<int64_t>(Stride(src.width)) * src.height; }
+};
+
+// range(0): width, range(1): height, range(2): source column offset (0 aligned).
+void BM_Copybits(benchmark::State& st) {
+  Pair p(st.range(0), st.range(1));
+  const int16_t off = static_cast<int16_t>(st.range(2));
+  const Rect r{0, 0, static_cast<int16_t>(p.src.width - off), p.src.height};
+  for (auto _ : st) {
+    Copybits(&p.src, {off, 0}, p.dst, r, r);
+    benchmark::DoNotOptimize(p.b.data());
+  }
+  st.SetBytesProcessed(st.iterations() * p.bytes());
+}
+
+void BM_Ropbits(benchmark::State& st) {
+  Pair p(st.range(0), st.range(1));
+  const int16_t off = static_cast<int16_t>(st.range(2));
+  const Rect r{0, 0, static_cast<int16_t>(p.src.width - off), p.src.height};
+  for (auto _ : st) {
+    Ropbits(&p.src, {off, 0}, p.dst, r, r, 6, 0x5A5A, 4);
+    benchmark::DoNotOptimize(p.b.data());
+  }
+  st.SetBytesProcessed(st.iterations() * p.bytes());
+}
+
+void BM_Fillrect(benchmark::State& st) {
+  Pair p(st.range(0), st.range(1));
+  const Rect r{1, 1, static_cast<int16_t>(p.dst.width - 2), static_cast<int16_t>(p.dst.height - 2)};
+  for (auto _ : st) {
+    Fillrect(p.dst, r, 0x1234);
+    benchmark::DoNotOptimize(p.b.data());
+  }
+  st.SetBytesProcessed(st.iterations() * p.bytes());
+}
+
+void BM_Memcpy(benchmark::State& st) {
+  Pair p(st.range(0), st.range(1));
+  for (auto _ : st) {
+    std::memcpy(p.b.data(), p.a.data(), p.bytes());
+    benchmark::DoNotOptimize(p.b.data());
+  }
+  st.SetBytesProcessed(st.iterations() * p.bytes());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy)->Args({656, 25})->Args({4096, 4096});
+BENCHMARK(BM_Copybits)->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});
+BENCHMARK(BM_Ropbits)->Args({656, 25, 3})->Args({4096, 4096, 3});
+BENCHMARK(BM_Fillrect)->Args({656, 25})->Args({4096, 4096});
