@@ -1,6 +1,5 @@
 #include "fonts/font.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +52,9 @@ T* Alloc(std::size_t n) {
   return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
 }
 
-// Restores the text display, then reports text with the system's text for errno.
+// Restores the text display, then reports text with the system's text for the last error.
 void Report(const char* text) {
-  const int e = errno;
   Textmode();
-  errno = e;
   Syserror(text);
 }
 
