@@ -20,6 +20,8 @@ void Loadfonts();
 
 // Prints one code text file to the standard printer stream. Returns 0.
 int16_t Printfile(const char* name);
+// Set when a file was not found, or did not read to its clean end.
+extern bool printfailed;
 
 // The whole program: options, fonts, every file. Returns the exit status.
 int Runprint(int argc, char** argv);

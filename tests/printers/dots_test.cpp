@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "printers/printer.h"
+#include "tests/printers/capture.h"
+#include "tests/printers/source.h"
+
+namespace {
+
+int Padded(int n) { return n - n % 8 + 8; }
+
+// Column x of band i, top row in bit 7, before the 0x1A rule.
+int Column(const Source& src, Rect r, int band, int x) {
+  int v = 0;
+  for (int j = 0; j < 8; ++j) v = v << 1 | src.Inrect(r, x, 8 * band + j);
+  return v;
+}
+
+// The bands of rect, built from the documented layout.
+Bytes Bands(const Source& src, Rect r) {
+  const int width = Padded(r.w), bands = Padded(r.h) / 8;
+  Bytes b;
+  for (int i = 0; i < bands; ++i) {
+    Append(b, {0x1B, 0x4C, width % 256, width / 256});
+    for (int x = 0; x < width; ++x) {
+      const int c = Column(src, r, i, x);
+      b.push_back(static_cast<uint8_t>(c == 0x1A ? 0x12 : c));
+    }
+    Append(b, {0x0D, 0x0A});
+  }
+  return b;
+}
+
+Bytes Dotstream(const Source& src, Rect r) {
+  Bytes b{0x1B, 0x33, 0x18};
+  const Bytes bands = Bands(src, r);
+  b.insert(b.end(), bands.begin(), bands.end());
+  Append(b, {0x1B, 0x32});
+  return b;
+}
+
+struct Sent {
+  Bytes bytes;
+  std::string err;
+  int16_t result = 0;
+};
+
+// Printdots through the standard printer stream, or Printbands alone.
+Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, bool bandsonly = false) {
+  Capture cap(limit);
+  Setprinterstream(cap.file());
+  testing::internal::CaptureStderr();
+  Sent s;
+  if (bandsonly) {
+    prnstream = cap.file();
+    s.result = Printbands(src.map, r);
+  } else {
+    Printdots(src.map, r);
+    EXPECT_EQ(prnstream, cap.file());
+  }
+  s.err = testing::internal::GetCapturedStderr();
+  s.bytes = cap.bytes();
+  Setprinterstream(nullptr);
+  return s;
+}
+
+TEST(Printdots, PrintJobLineIsFourBandsAndTheClosingString) {
+  Source src(656, 25);
+  const Rect r{0, 0, 650, 25};
+  const Sent s = Send(src, r);
+  ASSERT_EQ(s.bytes.size(), 3u + 4 * 662 + 2);
+  EXPECT_EQ(s.bytes, Dotstream(src, r));
+  EXPECT_EQ(Bytes(s.bytes.begin() + 3, s.bytes.begin() + 7), (Bytes{0x1B, 0x4C, 0x90, 0x02}));
+  // The fourth band carries row 24 alone, in bit 7.
+  for (int x = 0; x < 656; ++x) {
+    const uint8_t c = s.bytes[3 + 3 * 662 + 4 + x];
+    EXPECT_EQ(c, x < 650 && src.Pixel(x, 24) ? 0x80 : 0);
+  }
+  EXPECT_EQ(Bytes(s.bytes.end() - 2, s.bytes.end()), (Bytes{0x1B, 0x32}));
+  EXPECT_EQ(s.err, "");
+}
+
+TEST(Printbands, BandsWidthsAndSourcePoints) {
+  Source src(1000, 40, 11);
+  struct Case {
+    Rect r;
+    size_t bands;
+  };
+  const Case cases[] = {
+      {{0, 0, 650, 25}, 4}, {{0, 0, 650, 24}, 4}, {{0, 0, 650, 17}, 3}, {{0, 0, 650, 0}, 1},
+      {{0, 0, 648, 8}, 2},  {{0, 0, 959, 9}, 2},  {{5, 3, 650, 25}, 4}, {{990, 35, 30, 10}, 2},
+  };
+  for (const Case& c : cases) {
+    const Rect r = c.r;
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+    const Sent s = Send(src, r, SIZE_MAX, true);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.bytes, Bands(src, r));
+    EXPECT_EQ(s.bytes.size(), c.bands * (4 + Padded(r.w) + 2));
+    EXPECT_EQ(s.err, "");
+  }
+  const Bytes widest = Send(src, {0, 0, 959, 1}, SIZE_MAX, true).bytes;
+  EXPECT_EQ(Bytes(widest.begin(), widest.begin() + 4), (Bytes{0x1B, 0x4C, 0xC0, 0x03}));
+}
+
+TEST(Printbands, TooLongForPrinting) {
+  Source src(1000, 25);
+  const Sent s = Send(src, {0, 0, 960, 25});
+  EXPECT_EQ(s.bytes, (Bytes{0x1B, 0x33, 0x18, 0x1B, 0x32}));
+  EXPECT_EQ(s.err, "line too long for printing\n");
+  EXPECT_EQ(Send(src, {0, 0, 960, 25}, SIZE_MAX, true).result, -1);
+}
+
+TEST(Printbands, ColumnOf0x1AIsSentAs0x12) {
+  Source src(656, 25);
+  const int columns[] = {0x1A, 0x0A, 0x0D, 0x1B, 0x0C, 0x1A, 0xFF, 0x00};
+  for (int x = 0; x < 8; ++x)
+    for (int j = 0; j < 8; ++j) src.Set(100 + x, 8 + j, columns[x] >> (7 - j) & 1);
+  const Sent s = Send(src, {0, 0, 650, 25});
+  const Bytes got(s.bytes.begin() + 3 + 662 + 4 + 100, s.bytes.begin() + 3 + 662 + 4 + 108);
+  EXPECT_EQ(got, (Bytes{0x12, 0x0A, 0x0D, 0x1B, 0x0C, 0x12, 0xFF, 0x00}));
+  EXPECT_EQ(s.bytes, Dotstream(src, {0, 0, 650, 25}));
+}
+
+TEST(Printbands, EveryShortWrite) {
+  Source src(656, 25, 9);
+  const Rect r{0, 0, 650, 25};
+  const auto shortdata = [](int n) {
+    return "can't write to printerbytes sent : " + std::to_string(n) + "\n";
+  };
+  struct Case {
+    size_t limit;  // bytes the printer takes after ESC 3 24
+    std::string err;
+  };
+  const Case cases[] = {
+      {0, "cannot write cntrl to printer\n"},
+      {3, "cannot write cntrl to printer\n"},
+      {4, shortdata(0)},
+      {4 + 100, shortdata(100)},
+      {4 + 655, shortdata(655)},
+      {4 + 656, "cannot write lf to printer\n"},
+      {4 + 657, "cannot write lf to printer\n"},
+      {662 + 4 + 10, shortdata(10)},
+      {3 * 662 + 2, "cannot write cntrl to printer\n"},
+      {4 * 662 - 1, "cannot write lf to printer\n"},
+  };
+  const Bytes all = Dotstream(src, r);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const Sent s = Send(src, r, 3 + c.limit);
+    EXPECT_EQ(s.err, c.err);
+    EXPECT_EQ(s.bytes, Bytes(all.begin(), all.begin() + 3 + c.limit));
+  }
+  EXPECT_EQ(Send(src, r, 3 + 4 + 100, true).result, -1);
+}
+
+}  // namespace

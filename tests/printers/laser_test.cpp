@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "printers/printer.h"
+#include "tests/printers/capture.h"
+#include "tests/printers/source.h"
+
+namespace {
+
+int Count(Rect r) { return (r.w - r.w % 8 + 8) / 8; }
+
+// Byte k of row y of the 128-byte row buffer.
+int Rowbyte(const Source& src, Rect r, int y, int k) {
+  if (k < 0 || k >= Count(r)) return 0;
+  int v = 0;
+  for (int m = 0; m < 8; ++m) v = v << 1 | src.Inrect(r, 8 * k + m, y);
+  return v;
+}
+
+// The laser stream of rect, built from the documented command layout.
+Bytes Laserstream(const Source& src, Rect r) {
+  const int count = Count(r);
+  Bytes b;
+  Append(b, "\x1B*t75R\x1B&a0C\x1B*r1A");
+  for (int y = 0; y < r.h; ++y) {
+    Append(b, "\x1B*b" + (count ? std::to_string(count) : "") + "W");
+    for (int k = 0; k < count; ++k) b.push_back(static_cast<uint8_t>(Rowbyte(src, r, y, k)));
+  }
+  Append(b, "\x1B*rB");
+  return b;
+}
+
+struct Sent {
+  int16_t result;
+  Bytes bytes;
+  std::string out, err;
+};
+
+Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX) {
+  Capture cap(limit);
+  prnstream = cap.file();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Sent s;
+  s.result = Printlaser(src.map, r);
+  s.out = testing::internal::GetCapturedStdout();
+  s.err = testing::internal::GetCapturedStderr();
+  s.bytes = cap.bytes();
+  prnstream = nullptr;
+  return s;
+}
+
+TEST(Printlaser, PrintJobLineIsSixteenPlusRowsPlusFour) {
+  Source src(656, 25);
+  const Rect r{0, 0, 650, 25};
+  const Sent s = Send(src, r);
+  EXPECT_EQ(s.result, 0);
+  ASSERT_EQ(s.bytes.size(), 16u + 25 * 88 + 4);
+  EXPECT_EQ(s.bytes, Laserstream(src, r));
+  // The last data byte of a row holds pixels 648 and 649 only.
+  for (int y = 0; y < 25; ++y) {
+    const uint8_t last = s.bytes[16 + 88 * y + 87];
+    EXPECT_EQ(last, src.Pixel(648, y) << 7 | src.Pixel(649, y) << 6);
+  }
+  EXPECT_EQ(s.out, "");
+  EXPECT_EQ(s.err, "");
+}
+
+TEST(Printlaser, WidthsHeightsAndSourcePoints) {
+  Source src(1100, 40, 7);
+  const Rect cases[] = {
+      {0, 0, 648, 25},  {0, 0, 650, 25}, {0, 0, 656, 25}, {0, 0, 1023, 3},
+      {0, 0, 650, 0},   {3, 5, 650, 25}, {13, 1, 7, 4},   {1090, 30, 20, 20},  // past the source
+      {0, 0, 1, 1},     {0, 0, -8, 2},  // a count of 0: ESC * b W, no data
+  };
+  for (const Rect& r : cases) {
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+    const Sent s = Send(src, r);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.bytes, Laserstream(src, r));
+    EXPECT_EQ(s.err, "");
+  }
+  EXPECT_EQ(Send(src, {0, 0, 650, 0}).bytes.size(), 20u);
+  const Bytes wide = Send(src, {0, 0, 1023, 1}).bytes;
+  EXPECT_EQ(std::string(wide.begin() + 16, wide.begin() + 23), "\x1B*b128W");
+  const Bytes b83 = Send(src, {0, 0, 656, 1}).bytes;
+  EXPECT_EQ(std::string(b83.begin() + 16, b83.begin() + 22), "\x1B*b83W");
+}
+
+TEST(Printlaser, DataBytesPassUnchanged) {
+  Source src(656, 25);
+  const uint8_t special[] = {0x0A, 0x0D, 0x1A, 0x1B, 0x0C};
+  for (int k = 0; k < 5; ++k)
+    for (int m = 0; m < 8; ++m) src.Set(8 * k + m, 2, special[k] >> (7 - m) & 1);
+  const Sent s = Send(src, {0, 0, 650, 25});
+  const size_t row2 = 16 + 2 * 88 + 6;
+  EXPECT_EQ(Bytes(s.bytes.begin() + row2, s.bytes.begin() + row2 + 5), Bytes(special, special + 5));
+}
+
+TEST(Printlaser, RefusesRowsWiderThanTheRowBuffer) {
+  Source src(1100, 2);
+  const Sent s = Send(src, {0, 0, 1024, 2});
+  EXPECT_EQ(s.result, -1);
+  EXPECT_TRUE(s.bytes.empty());
+  EXPECT_EQ(s.err, "line too wide for printer\n");
+}
+
+TEST(Printlaser, EveryShortWrite) {
+  Source src(1024, 25, 3);
+  struct Case {
+    Rect r;
+    size_t limit;
+    std::string out, err;
+  };
+  const Rect line{0, 0, 650, 25};
+  const auto row = [&](int y, int k) { return std::to_string(Rowbyte(src, line, y, k)); };
+  const auto diag = [&](int len, int y) {
+    return "len written = " + std::to_string(len) + "\nbuf[len-1] = " + row(y, len - 1) +
+           "\nbuf[len] = " + row(y, len) + "\nbuf[len+1] = " + row(y, len + 1) + "\n";
+  };
+  const Case cases[] = {
+      {line, 0, "", Refused("printer error 1\n")},
+      {line, 5, "", Refused("printer error 1\n")},
+      {line, 6, "", Refused("printer error 2\n")},
+      {line, 10, "", Refused("printer error 2\n")},
+      {line, 11, "", Refused("printer error 3\n")},
+      {line, 16, "", Refused("printer error 4\n")},
+      {line, 21, "", Refused("printer error 4\n")},
+      {line, 22, diag(0, 0), Refused("printer error 5\n")},
+      {line, 32, diag(10, 0), Refused("printer error 5\n")},
+      {line, 22 + 81, diag(81, 0), Refused("printer error 5\n")},
+      {line, 16 + 88 * 3 + 6 + 40, diag(40, 3), Refused("printer error 5\n")},
+      {line, 16 + 88 * 25, "", Refused("printer error\n")},
+      {line, 16 + 88 * 25 + 3, "", Refused("printer error\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const Sent s = Send(src, c.r, c.limit);
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.out, c.out);
+    EXPECT_EQ(s.err, c.err);
+    const Bytes all = Laserstream(src, c.r);
+    EXPECT_EQ(s.bytes, Bytes(all.begin(), all.begin() + c.limit));
+  }
+}
+
+TEST(Printlaser, DiagnosticsPastTheRowBufferShowZero) {
+  Source src(1024, 2, 5);
+  src.Set(1016, 0, 1);  // byte 127 of row 0 non-zero
+  const Rect r{0, 0, 1023, 2};
+  const Sent s = Send(src, r, 16 + 7 + 127);
+  EXPECT_EQ(s.result, -1);
+  EXPECT_NE(Rowbyte(src, r, 0, 127), 0);
+  EXPECT_EQ(s.out, "len written = 127\nbuf[len-1] = " + std::to_string(Rowbyte(src, r, 0, 126)) +
+                       "\nbuf[len] = " + std::to_string(Rowbyte(src, r, 0, 127)) +
+                       "\nbuf[len+1] = 0\n");
+}
+
+}  // namespace
