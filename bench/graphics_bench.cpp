@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display/ega.h"
 #include "graphics/graphics.h"
 
 namespace {
@@ -60,9 +61,26 @@ void BM_Memcpy(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * p.bytes());
 }
 
+// The same copy onto emulated display memory (640 x 350, planes 0 and 2 enabled): every byte
+// goes through the read plane, the latches and the map mask.
+void BM_Copybits_display(benchmark::State& st) {
+  Pair p(640, 350);
+  Bitmap screen{640, 350, egawindow};
+  Selectwriteplanes(5);
+  const int16_t off = static_cast<int16_t>(st.range(0));
+  const Rect r{0, 0, static_cast<int16_t>(640 - off), 350};
+  for (auto _ : st) {
+    Copybits(&p.src, {off, 0}, screen, r, r);
+    benchmark::DoNotOptimize(ega.plane[0][0]);
+  }
+  Selectwriteplanes(1);
+  st.SetBytesProcessed(st.iterations() * p.bytes());
+}
+
 }  // namespace
 
+BENCHMARK(BM_Copybits_display)->Arg(0)->Arg(3);
 BENCHMARK(BM_Memcpy)->Args({656, 25})->Args({4096, 4096});
-BENCHMARK(BM_Copybits)->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});
+BENCHMARK(BM_Copybits)->Args({640, 350, 0})->Args({640, 350, 3})->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});
 BENCHMARK(BM_Ropbits)->Args({656, 25, 3})->Args({4096, 4096, 3});
 BENCHMARK(BM_Fillrect)->Args({656, 25})->Args({4096, 4096});
