@@ -66,9 +66,8 @@ TEST(ModesTest, GraphicsmodeFollowsTheDisplayAndTextmodeReturns) {
 
 TEST(ModesDeathTest, TextmodeBeforeAnyGraphicsmodeIsMonochrome) {
   // A fresh run of this binary, so that no Graphicsmode has happened yet; the exit status is
-  // the mode that Textmode set.
+  // the mode that Textmode set. The card is a colour one: mode 7 comes from the display kind.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  videocard.monochrome = false;
   EXPECT_EXIT(
       {
         videocard.monochrome = false;
