@@ -30,6 +30,7 @@ static_assert(offsetof(Fileheader, locns) == 32);
 
 // Newfont's tables: codes 0 to 255 and the element past code 255.
 constexpr std::size_t newentries = 257;
+// Every block is at most this large: block sizes are 16-bit.
 constexpr uint32_t maxblock = 0xFFFF;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -58,11 +59,13 @@ void Report(const char* text) {
   Syserror(text);
 }
 
+// Restores the text display, then writes text as it stands.
 void Message(const char* text) {
   Textmode();
   std::fputs(text, stderr);
 }
 
+// Newfont's way out: releases what it got, reports and ends the program.
 [[noreturn]] void Die(Font* partial, const char* text) {
   Freefont(partial);
   Message(text);
@@ -185,8 +188,8 @@ Font* Newfont(int16_t cellwidth, int16_t height, int16_t last) {
   font->cellwidth = static_cast<uint8_t>(cellwidth);
   font->height = static_cast<uint8_t>(height);
   font->ascent = font->height;
-  // The stored cell width and height size the image, so that it always fits the record. The
-  // row width is figured in signed 16-bit arithmetic: last cells, rounded up to whole bytes.
+  // Rows hold last cells of the stored (low-byte) cell width, rounded up to whole bytes, figured
+  // in signed 16-bit arithmetic; the stored height gives the rows.
   const auto product = static_cast<int16_t>(font->cellwidth * last);
   const auto less = static_cast<int16_t>(product - 1);
   font->rowbytes = static_cast<uint16_t>(static_cast<int16_t>(less / 8 + 1));
