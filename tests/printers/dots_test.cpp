@@ -1,42 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "printers/printer.h"
-#include "tests/printers/capture.h"
 #include "tests/printers/source.h"
+#include "tests/printers/streams.h"
 
 namespace {
 
-int Padded(int n) { return n - n % 8 + 8; }
-
-// Column x of band i, top row in bit 7, before the 0x1A rule.
-int Column(const Source& src, Rect r, int band, int x) {
-  int v = 0;
-  for (int j = 0; j < 8; ++j) v = v << 1 | src.Inrect(r, x, 8 * band + j);
-  return v;
-}
-
-// The bands of rect, built from the documented layout.
-Bytes Bands(const Source& src, Rect r) {
-  const int width = Padded(r.w), bands = Padded(r.h) / 8;
-  Bytes b;
-  for (int i = 0; i < bands; ++i) {
-    Append(b, {0x1B, 0x4C, width % 256, width / 256});
-    for (int x = 0; x < width; ++x) {
-      const int c = Column(src, r, i, x);
-      b.push_back(static_cast<uint8_t>(c == 0x1A ? 0x12 : c));
-    }
-    Append(b, {0x0D, 0x0A});
-  }
-  return b;
-}
-
-Bytes Dotstream(const Source& src, Rect r) {
-  Bytes b{0x1B, 0x33, 0x18};
-  const Bytes bands = Bands(src, r);
-  b.insert(b.end(), bands.begin(), bands.end());
-  Append(b, {0x1B, 0x32});
-  return b;
-}
+Bytes Bandstream(const Source& src, Rect r) { return Bands(src.In(r), r.w, r.h); }
+Bytes Dotstream(const Source& src, Rect r) { return Dotline(src.In(r), r.w, r.h); }
 
 struct Sent {
   Bytes bytes;
@@ -94,7 +65,7 @@ TEST(Printbands, BandsWidthsAndSourcePoints) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
     const Sent s = Send(src, r, SIZE_MAX, true);
     EXPECT_EQ(s.result, 0);
-    EXPECT_EQ(s.bytes, Bands(src, r));
+    EXPECT_EQ(s.bytes, Bandstream(src, r));
     EXPECT_EQ(s.bytes.size(), c.bands * (4 + Padded(r.w) + 2));
     EXPECT_EQ(s.err, "");
   }

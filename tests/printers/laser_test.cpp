@@ -1,32 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "printers/printer.h"
-#include "tests/printers/capture.h"
 #include "tests/printers/source.h"
+#include "tests/printers/streams.h"
 
 namespace {
 
-int Count(Rect r) { return (r.w - r.w % 8 + 8) / 8; }
-
-// Byte k of row y of the 128-byte row buffer.
+Bytes Laserstream(const Source& src, Rect r) { return Laserline(src.In(r), r.w, r.h); }
 int Rowbyte(const Source& src, Rect r, int y, int k) {
-  if (k < 0 || k >= Count(r)) return 0;
-  int v = 0;
-  for (int m = 0; m < 8; ++m) v = v << 1 | src.Inrect(r, 8 * k + m, y);
-  return v;
-}
-
-// The laser stream of rect, built from the documented command layout.
-Bytes Laserstream(const Source& src, Rect r) {
-  const int count = Count(r);
-  Bytes b;
-  Append(b, "\x1B*t75R\x1B&a0C\x1B*r1A");
-  for (int y = 0; y < r.h; ++y) {
-    Append(b, "\x1B*b" + (count ? std::to_string(count) : "") + "W");
-    for (int k = 0; k < count; ++k) b.push_back(static_cast<uint8_t>(Rowbyte(src, r, y, k)));
-  }
-  Append(b, "\x1B*rB");
-  return b;
+  return ::Rowbyte(src.In(r), r.w, r.h, y, k);
 }
 
 struct Sent {

@@ -2,6 +2,7 @@
 // A source bitmap for the back-ends, filled with a fixed pseudo-random pattern, and its
 // pixels read straight from the bit layout.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -28,8 +29,8 @@ struct Source {
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
     b = ink ? b | bit : b & ~bit;
   }
-  // Pixel (x, y) of rect as the back-ends see it: blank outside rect.
-  int Inrect(Rect r, int x, int y) const {
-    return x < r.w && y < r.h ? Pixel(r.x + x, r.y + y) : 0;
+  // The pixels of rect, for the stream builders.
+  std::function<int(int, int)> In(Rect r) const {
+    return [this, r](int x, int y) { return Pixel(r.x + x, r.y + y); };
   }
 };
