@@ -59,6 +59,11 @@ inline Picture Plane(int k) {
   return p;
 }
 
+inline void Randomplanes(std::mt19937& rng) {
+  for (auto& plane : ega.plane)
+    for (auto& b : plane) b = static_cast<uint8_t>(rng());
+}
+
 inline testing::AssertionResult Same(const Picture& got, const Picture& want) {
   int wrong = 0, fx = -1, fy = -1;
   for (int y = 0; y < want.bm.height; ++y)
@@ -67,6 +72,18 @@ inline testing::AssertionResult Same(const Picture& got, const Picture& want) {
   if (wrong == 0) return testing::AssertionSuccess();
   return testing::AssertionFailure() << wrong << " pixels differ, the first at (" << fx << ", " << fy
                                      << "): got " << got.get(fx, fy);
+}
+
+// The window's own bitmap (its height rows, not the spare) as a picture.
+inline Picture Bitsof(const Window& w) {
+  Picture p(w.width, w.height);
+  std::copy(w.bits, w.bits + p.bytes(), p.mem.get());
+  return p;
+}
+
+inline void Fillbits(Window& w, std::mt19937& rng) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w.width / 8) * w.height; ++i)
+    w.bits[i] = static_cast<uint8_t>(rng());
 }
 
 struct Windowfree {
