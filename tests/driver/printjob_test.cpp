@@ -1,0 +1,224 @@
+// The print job end to end in this process: the printer bytes of every file, byte for byte,
+// against line images modelled from the fixture fonts.
+#include <gtest/gtest.h>
+
+#include "tests/driver/fixture.h"
+
+namespace {
+
+const std::string loading = "Loading font files...\n";
+
+std::string Printing_(const std::string& name) { return "Now printing " + name + "...\n"; }
+
+// Line n: glyph n of slot 1 at the start.
+std::vector<Line> Numbered(int count, std::vector<Codes>& codes) {
+  std::vector<Line> lines;
+  for (int n = 1; n <= count; ++n) {
+    const int c = (n - 1) % 255 + 1;
+    codes.push_back({static_cast<uint16_t>(0x0100 | c)});
+    lines.push_back(Line({{1, c, 5}}));
+  }
+  return lines;
+}
+
+using Printjob = Printing;
+
+TEST_F(Printjob, EmptyFileFraming) {
+  Spill("empty", "");
+  const struct {
+    std::vector<std::string> args;
+    Bytes printed;
+  } cases[] = {
+      {{"-laser", "empty"}, {0x1B, 0x45, 0x0D, 0x0A, 0x1B, 0x45}},
+      {{"-pro", "empty"}, {0x0D, 0x0A}},
+      {{"empty", "-epson"}, {0x0D, 0x0A}},
+      {{"empty"}, {0x0D, 0x0A}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome r = Print(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.printed, c.printed);
+    EXPECT_EQ(r.out, loading + Printing_("empty"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(Printjob, BareLineIsAFullBlankLine) {
+  Spill("blank", Codetext({{}}));
+  const Outcome laser = Print({"-laser", "blank"});
+  ASSERT_EQ(laser.printed.size(), 4u + 16 + 25 * 88 + 4 + 2);
+  EXPECT_EQ(laser.printed, Jobstream(0, {Line()}));
+  const Outcome dots = Print({"blank"});
+  ASSERT_EQ(dots.printed.size(), 2u + 3 + 4 * 662 + 2);
+  EXPECT_EQ(dots.printed, Jobstream(1, {Line()}));
+}
+
+TEST_F(Printjob, FormFeedsAtThePageLimits) {
+  const struct {
+    std::string kind;
+    int lines;
+    std::set<size_t> ff;
+  } cases[] = {
+      {"-laser", 29, {}}, {"-laser", 30, {30}}, {"-laser", 61, {30, 60}},
+      {"-pro", 22, {}},   {"-pro", 23, {23}},   {"-pro", 47, {23, 46}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + " " + std::to_string(c.lines));
+    std::vector<Codes> codes;
+    const std::vector<Line> lines = Numbered(c.lines, codes);
+    Spill("pages", Codetext(codes));
+    const Outcome r = Print({c.kind, "pages"});
+    EXPECT_EQ(r.printed, Jobstream(c.kind == "-laser" ? 0 : 1, lines, c.ff));
+  }
+}
+
+// Codes of one line and the glyphs they draw.
+struct Linecase {
+  std::string what;
+  Codes codes;
+  std::vector<Glyph> glyphs;
+};
+
+std::vector<Linecase> Linecases() {
+  const uint16_t tab = 0x8009;
+  std::vector<Linecase> cases = {
+      {"tab from 5", {tab, 0x0141}, {{1, 0x41, 81}}},
+      {"tab from 81", {tab, tab, 0x0141}, {{1, 0x41, 161}}},
+      {"tab from 13", {0x0142, tab, 0x0141}, {{1, 0x42, 5}, {1, 0x41, 81}}},
+      {"last stop", {tab, tab, tab, tab, tab, tab, tab, 0x0141}, {{1, 0x41, 561}}},
+      {"tab at 561 stays", {tab, tab, tab, tab, tab, tab, tab, tab, 0x0141}, {{1, 0x41, 561}}},
+      {"pinyin", {0x8141, 0x0142}, {{pinyin, 0x41, 5}, {1, 0x42, 18}}},
+      {"pinyin ignores bits 8 to 14", {0x8041, 0xFF41}, {{pinyin, 0x41, 5}, {pinyin, 0x41, 18}}},
+      {"bit 14", {0x4123, 0x0123}, {{1, 0x23, 5}, {1, 0x23, 13}}},
+      {"slots 0, 2 and 21", {0x0023, 0x0241, 0x1523}, {{0, 0x23, 5}, {2, 0x41, 13}, {21, 0x23, 21}}},
+      {"slots 22 and up skipped", {0x1623, 0x3F23, 0x5623, 0x0141}, {{1, 0x41, 5}}},
+      {"0 ends the line", {0x0141, 0x0000, 0x0142}, {{1, 0x41, 5}}},
+  };
+  // 75 glyphs bring the pen to 605, past the last stop; the line runs on to the bitmap's edge.
+  Linecase edge{"past the last stop", {}, {}};
+  for (int i = 0; i < 82; ++i) {
+    if (i == 75) edge.codes.push_back(tab);
+    edge.codes.push_back(static_cast<uint16_t>(0x0301 + i));
+    edge.glyphs.push_back({3, 1 + i, 5 + 8 * i});
+  }
+  cases.push_back(edge);
+  return cases;
+}
+
+TEST_F(Printjob, CodesOfALine) {
+  for (const Linecase& c : Linecases()) {
+    SCOPED_TRACE(c.what);
+    Spill("line", Codetext({c.codes}));
+    EXPECT_EQ(Print({"-laser", "line"}).printed, Jobstream(0, {Line(c.glyphs)}));
+    EXPECT_EQ(Print({"line"}).printed, Jobstream(1, {Line(c.glyphs)}));
+  }
+}
+
+TEST_F(Printjob, TallGlyphInkDoesNotPrintUnderTheNextLine) {
+  const Line tall({{pinyin, 0x41, 5}});
+  ASSERT_TRUE(tall.px[0][0] && tall.px[24][0] && tall.px[12][0]);  // outside the view
+  Spill("tall", Codetext({{0x8141}, {}, {0x0141}}));
+  const std::vector<Line> lines{tall, Line(), Line({{1, 0x41, 5}})};
+  EXPECT_EQ(Print({"-laser", "tall"}).printed, Jobstream(0, lines));
+  EXPECT_EQ(Print({"tall"}).printed, Jobstream(1, lines));
+}
+
+TEST_F(Printjob, EmptySlotsAreSkipped) {
+  Writebadfont("qlm3.fnt");
+  Writebadfont("qlmpyin.fnt");
+  Spill("f", Codetext({{0x0341, 0x8141, 0x8009, 0x0142}}));
+  const Outcome r = Print({"f"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Readfont: bad font header in qlmpyin.fnt\nReadfont: bad font header in qlm3.fnt\n");
+  EXPECT_EQ(r.printed, Jobstream(1, {Line({{1, 0x42, 81}})}));
+}
+
+TEST_F(Printjob, HowAFileEnds) {
+  Codes longline(599, 0x0141);
+  std::filesystem::create_directory("adir");
+  const struct {
+    std::string what, text, message;
+    int lines, status;
+  } cases[] = {
+      {"clean end", Codetext({{0x0141}, {0x0142}}), "", 2, 0},
+      {"no end byte", Codetext({{0x0141}, {0x0142}}, ""), "", 2, 0},
+      {"unfinished line", Codetext({{0x0141}}, "\x01\x42"), "File has funny line at EOF\n", 1, 1},
+      {"stray byte in a line", Codetext({{0x0141}}, "\x01\x42\x01"), "File has funny line at EOF\n",
+       1, 1},
+      {"long line", Codetext({{0x0141}, longline, {0x0142}}), "File has long line\n", 1, 1},
+  };
+  const Line first({{1, 0x41, 5}}), second({{1, 0x42, 5}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spill("f", c.text);
+    const std::vector<Line> lines =
+        c.lines == 2 ? std::vector<Line>{first, second} : std::vector<Line>{first};
+    const Outcome laser = Print({"-laser", "f"});
+    EXPECT_EQ(laser.status, c.status);
+    EXPECT_EQ(laser.out, loading + Printing_("f") + c.message);
+    EXPECT_EQ(laser.printed, Jobstream(0, lines));
+    const Outcome dots = Print({"f"});
+    EXPECT_EQ(dots.status, c.status);
+    EXPECT_EQ(dots.printed, Jobstream(1, lines));
+  }
+  const Outcome dir = Print({"-laser", "adir"});
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_EQ(dir.out, loading + Printing_("adir") + "File read error\n");
+  EXPECT_EQ(dir.printed, Jobstream(0, {}));
+}
+
+TEST_F(Printjob, SeveralFilesEachFramedAndPaged) {
+  std::vector<Codes> codes;
+  const std::vector<Line> lines = Numbered(25, codes);
+  Spill("a", Codetext(codes));
+  Spill("b", Codetext({{0x0142}}));
+
+  const Outcome dots = Print({"a", "missing", "b", "a"});
+  EXPECT_EQ(dots.status, 1);
+  EXPECT_EQ(dots.out, loading + Printing_("a") + "File missing not found\n" + Printing_("b") +
+                          Printing_("a"));
+  const Line b({{1, 0x42, 5}});
+  EXPECT_EQ(dots.printed,
+            Cat({Jobstream(1, lines, {23}), Jobstream(1, {b}), Jobstream(1, lines, {23})}));
+
+  const Outcome laser = Print({"-laser", "b", "b"});
+  EXPECT_EQ(laser.status, 0);
+  EXPECT_EQ(laser.printed, Cat({Jobstream(0, {b}), Jobstream(0, {b})}));
+}
+
+TEST_F(Printjob, OptionScan) {
+  Spill("f", Codetext({{0x0141}}));
+  const Line f({{1, 0x41, 5}});
+  const std::string usage =
+      "Usage: glyphprint [-PRINTER] file1 [file2..]\n"
+      "       PRINTER is one of the following: (default pro)\n"
+      "       laser -- HP Laserjet\n"
+      "       epson -- EPSON FX-80\n"
+      "       pro   -- IBM Proprinter\n\n";
+  const std::string job = loading + Printing_("f");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    Bytes printed;
+  } cases[] = {
+      {{}, usage, {}},
+      {{"-laser", "f", "-pro"}, job, Jobstream(1, {f})},
+      {{"-pro", "f", "-laser"}, job, Jobstream(0, {f})},
+      {{"-epson", "-laser", "f"}, job, Jobstream(0, {f})},
+      {{"-Laser", "f"}, "Printer Laser not yet supported\n", {}},
+      {{"f", "-xyz", "f"}, "Printer xyz not yet supported\n", {}},
+      {{"-laser", "f", "-"}, "Printer  not yet supported\n", {}},
+      {{"-laser"}, loading, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome r = Print(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.printed, c.printed);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
