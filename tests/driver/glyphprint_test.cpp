@@ -1,0 +1,138 @@
+// The built program itself: run in a directory of fixture fonts with GLYPHPRINT_PRINTER
+// pointing into it, its exit status, console and printer file checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/driver/fixture.h"
+
+namespace {
+
+const std::string program = GP_BUILD_DIR "/glyphprint";
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+class Glyphprint : public Printing {
+ protected:
+  // Runs the program in the font directory with the printer named printer.
+  Result Exec(const std::string& args, const std::string& printer) {
+    const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER='" + printer + "' '" +
+                            program + "' " + args + " >'" + (dir / "out") + "' 2>'" +
+                            (dir / "err") + "'";
+    const int raw = std::system(cmd.c_str());
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
+    std::filesystem::remove(dir / "out");
+    std::filesystem::remove(dir / "err");
+    return r;
+  }
+  std::string Printed() { return Slurp(dir / "printer"); }
+  bool Opened() { return std::filesystem::exists(dir / "printer"); }
+  std::string printer = dir / "printer";
+};
+
+std::string Str(const Bytes& b) { return {b.begin(), b.end()}; }
+
+TEST_F(Glyphprint, Usage) {
+  const Result r = Exec("", printer);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Usage: " + program + " [-PRINTER] file1 [file2..]\n"
+                   "       PRINTER is one of the following: (default pro)\n"
+                   "       laser -- HP Laserjet\n"
+                   "       epson -- EPSON FX-80\n"
+                   "       pro   -- IBM Proprinter\n\n");
+  EXPECT_FALSE(Opened());
+}
+
+TEST_F(Glyphprint, PrintsFilesToThePrinterFile) {
+  Spill(dir / "a", Codetext({{0x0141, 0x8009, 0x8141}, {}}));
+  Spill(dir / "b", "");
+  Spill(printer, "left from before");
+  const Result r = Exec("a -laser b", printer);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\nNow printing b...\n");
+  EXPECT_EQ(r.err, "");
+  const Line a({{1, 0x41, 5}, {pinyin, 0x41, 81}});
+  EXPECT_EQ(Printed(), Str(Cat({Jobstream(0, {a, Line()}), Jobstream(0, {})})));
+}
+
+TEST_F(Glyphprint, PrinterCommand) {
+  Spill(dir / "a", Codetext({{0x0142}}));
+  const Result r = Exec("a", "|cat > " + (dir / "spool"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Slurp(dir / "spool"), Str(Jobstream(1, {Line({{1, 0x42, 5}})})));
+}
+
+TEST_F(Glyphprint, PrinterOpenedOnlyForAJob) {
+  const Result options = Exec("-laser", printer);
+  EXPECT_EQ(options.status, 0);
+  EXPECT_EQ(options.out, "Loading font files...\n");
+  EXPECT_FALSE(Opened());
+  const Result missing = Exec("nothing here", printer);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "Loading font files...\nFile nothing not found\nFile here not found\n");
+  EXPECT_FALSE(Opened());
+}
+
+TEST_F(Glyphprint, UnknownPrinterWordStopsBeforeLoading) {
+  std::filesystem::remove(dir / "qlmpyin.fnt");  // loading would end the run with status 1
+  Spill(dir / "a", Codetext({{0x0141}}));
+  const Result r = Exec("a -xyz a", printer);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Printer xyz not yet supported\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Opened());
+}
+
+TEST_F(Glyphprint, MissingFontFileStopsLoading) {
+  std::filesystem::remove(dir / "qlm7.fnt");
+  Writebadfont(dir / "qlm8.fnt");  // would be reported if it were read
+  Spill(dir / "a", Codetext({{0x0141}}));
+  const Result r = Exec("a", printer);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Loading font files...\n");
+  EXPECT_EQ(r.err, "Readfont: cannot open font file: No such file or directory\n");
+  EXPECT_FALSE(Opened());
+}
+
+TEST_F(Glyphprint, LastSlotEmpty) {
+  Writebadfont(dir / "qlm21.fnt");
+  Spill(dir / "a", Codetext({{0x0141}}));
+  const Result r = Exec("a", printer);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Loading font files...\n");
+  EXPECT_TRUE(r.err.starts_with("Readfont: bad font header in qlm21.fnt\nError reaading fonts: "))
+      << r.err;
+  EXPECT_FALSE(Opened());
+}
+
+TEST_F(Glyphprint, PrinterCannotBeOpened) {
+  Spill(dir / "a", Codetext({{0x0141}}));
+  const std::string bad = dir / "no/such/printer";
+  const Result r = Exec("a", bad);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
+  EXPECT_EQ(r.err, "Cannot open printer " + bad + ": No such file or directory\n");
+}
+
+TEST_F(Glyphprint, ExitStatusOfTheFileList) {
+  Spill(dir / "good", Codetext({{0x0141}}));
+  Spill(dir / "funny", Codetext({{0x0141}}, "\x01\x42"));
+  Spill(dir / "long", Codetext({Codes(599, 0x0141)}));
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"good good", 0}, {"good missing", 1}, {"funny good", 1}, {"good long", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Exec(c.args, printer).status, c.status);
+  }
+}
+
+}  // namespace
