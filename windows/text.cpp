@@ -46,7 +46,7 @@ void Wscroll(Window& w, int16_t margin, int16_t count) {
   const int n = w.view.h - count;
   const Rect band{static_cast<int16_t>(w.view.x + o.x),
                   static_cast<int16_t>(o.y + w.view.y + w.view.h - margin - count),
-                  static_cast<int16_t>(w.view.w), count};
+                  static_cast<int16_t>(w.view.w - 2), count};
   Pass(rows, top, top + count, n);
   Fillrect(shown ? screen : static_cast<Bitmap&>(w), band, 0);
   if (shown) {
