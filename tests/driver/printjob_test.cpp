@@ -221,4 +221,30 @@ TEST_F(Printjob, OptionScan) {
   }
 }
 
+TEST_F(Printjob, EachJobFlushesThePrinter) {
+  Spill("empty", "");
+  Capture cap(SIZE_MAX, true);
+  Setprinterstream(cap.file());
+  printerkind = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Printfile("empty"), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cap.received(), (Bytes{0x1B, 0x45, 0x0D, 0x0A, 0x1B, 0x45}));
+  Setprinterstream(nullptr);
+}
+
+TEST_F(Printjob, KindWithoutBackEnd) {
+  Spill("blank", Codetext(std::vector<Codes>(23)));
+  Capture cap;
+  Setprinterstream(cap.file());
+  printerkind = 2;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Printfile("blank"), 0);
+  std::string lines;
+  for (int n = 0; n < 23; ++n) lines += "Printer not supported\n";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), Printing_("blank") + lines);
+  EXPECT_EQ(cap.bytes(), (Bytes{0x0D, 0x0A, 0x0C}));
+  Setprinterstream(nullptr);
+}
+
 }  // namespace

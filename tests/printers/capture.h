@@ -1,6 +1,6 @@
 #pragma once
-// Printer streams for tests: a memory stream, or an unbuffered stream that takes only the
-// first so many bytes and refuses the rest (errno ENOSPC), so every short write is real.
+// A printer stream for tests that keeps what it receives: unbuffered, so that every short
+// write is real, it takes only the first so many bytes and refuses the rest (errno ENOSPC).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,9 @@ using Bytes = std::vector<uint8_t>;
 
 class Capture {
  public:
-  explicit Capture(size_t limit = SIZE_MAX) : limit_(limit) {
+  // buffered: fully buffered like the real printer stream, so that received() shows only
+  // what was flushed.
+  explicit Capture(size_t limit = SIZE_MAX, bool buffered = false) : limit_(limit) {
     cookie_io_functions_t io{};
     io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
       auto* self = static_cast<Capture*>(c);
@@ -22,7 +24,7 @@ class Capture {
       return static_cast<ssize_t>(n);
     };
     file_ = fopencookie(this, "wb", io);
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!buffered) std::setvbuf(file_, nullptr, _IONBF, 0);
   }
   ~Capture() { std::fclose(file_); }
   Capture(const Capture&) = delete;
@@ -33,6 +35,7 @@ class Capture {
     std::fflush(file_);
     return bytes_;
   }
+  const Bytes& received() const { return bytes_; }
 
  private:
   size_t limit_;

@@ -81,6 +81,16 @@ TEST(Printbands, TooLongForPrinting) {
   EXPECT_EQ(Send(src, {0, 0, 960, 25}, SIZE_MAX, true).result, -1);
 }
 
+TEST(Printbands, PrintBitmapThatCannotBeObtained) {
+  Source src(656, 25);
+  for (const Rect r : {Rect{0, 0, 650, 1000}, Rect{0, 0, 650, -16}}) {
+    const Sent s = Send(src, r);
+    EXPECT_EQ(s.bytes, (Bytes{0x1B, 0x33, 0x18, 0x1B, 0x32}));
+    EXPECT_EQ(s.err, "insufficient memory for bit map in printer routine\n");
+    EXPECT_EQ(Send(src, r, SIZE_MAX, true).result, -1);
+  }
+}
+
 TEST(Printbands, ColumnOf0x1AIsSentAs0x12) {
   Source src(656, 25);
   const int columns[] = {0x1A, 0x0A, 0x0D, 0x1B, 0x0C, 0x1A, 0xFF, 0x00};

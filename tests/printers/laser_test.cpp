@@ -86,6 +86,19 @@ TEST(Printlaser, RefusesRowsWiderThanTheRowBuffer) {
   EXPECT_EQ(s.err, "line too wide for printer\n");
 }
 
+TEST(Printlaser, PrintBitmapThatCannotBeObtained) {
+  // Over 65535 bytes, or a negative height: no bitmap; the started raster graphics end.
+  Source src(656, 25);
+  for (const Rect r : {Rect{0, 0, 650, 1000}, Rect{0, 0, 650, -1}}) {
+    const Sent s = Send(src, r);
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.err, "insufficient memory for bit map in printer routine\n");
+    Bytes expect;
+    Append(expect, "\x1B*t75R\x1B&a0C\x1B*r1A\x1B*rB");
+    EXPECT_EQ(s.bytes, expect);
+  }
+}
+
 TEST(Printlaser, EveryShortWrite) {
   Source src(1024, 25, 3);
   struct Case {
