@@ -50,10 +50,11 @@ void Wscroll(Window& w, int16_t margin, int16_t count) {
   Pass(rows, top, top + count, n);
   Fillrect(shown ? screen : static_cast<Bitmap&>(w), band, 0);
   if (shown) {
-    // The caret plane scrolls with the picture.
+    // The caret plane scrolls with the picture. A screen in plain memory has no caret plane,
+    // and a second pass there would scroll the picture twice.
     Selectwriteplanes(4);
     Selectreadplane(2);
-    Pass(rows, top, top + count, n);
+    if (Isdisplay(rows.bits)) Pass(rows, top, top + count, n);
   }
   Selectwriteplanes(1);
   Selectreadplane(0);
