@@ -141,8 +141,11 @@ class Printing : public testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    for (int id = 0; id <= pinyin; ++id) Writetestfont(id, dir / Fontname(id));
+    Writefonts();
     std::filesystem::current_path(dir.path());
+  }
+  void Writefonts() {
+    for (int id = 0; id <= pinyin; ++id) Writetestfont(id, dir / Fontname(id));
   }
   void TearDown() override { std::filesystem::current_path(home_); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "tests/driver/fixture.h"
 
@@ -78,36 +79,43 @@ TEST_F(Glyphprint, PrinterOpenedOnlyForAJob) {
   EXPECT_FALSE(Opened());
 }
 
-TEST_F(Glyphprint, UnknownPrinterWordStopsBeforeLoading) {
-  std::filesystem::remove(dir / "qlmpyin.fnt");  // loading would end the run with status 1
+// Runs that end before anything is printed.
+TEST_F(Glyphprint, EndsBeforePrinting) {
+  const struct {
+    std::string what;
+    std::function<void()> setup;
+    std::string args;
+    int status;
+    std::string out, err;
+    bool errprefix;  // err is only the start: the system's text for the last error follows
+  } cases[] = {
+      // Loading would end the run with status 1.
+      {"unknown printer word stops before loading",
+       [&] { std::filesystem::remove(dir / "qlmpyin.fnt"); }, "a -xyz a", 0,
+       "Printer xyz not yet supported\n", "", false},
+      // qlm8.fnt would be reported if it were read.
+      {"missing font file stops loading",
+       [&] {
+         std::filesystem::remove(dir / "qlm7.fnt");
+         Writebadfont(dir / "qlm8.fnt");
+       },
+       "a", 1, "Loading font files...\n",
+       "Readfont: cannot open font file: No such file or directory\n", false},
+      {"last slot empty", [&] { Writebadfont(dir / "qlm21.fnt"); }, "a", 255,
+       "Loading font files...\n",
+       "Readfont: bad font header in qlm21.fnt\nError reaading fonts: ", true},
+  };
   Spill(dir / "a", Codetext({{0x0141}}));
-  const Result r = Exec("a -xyz a", printer);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Printer xyz not yet supported\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_FALSE(Opened());
-}
-
-TEST_F(Glyphprint, MissingFontFileStopsLoading) {
-  std::filesystem::remove(dir / "qlm7.fnt");
-  Writebadfont(dir / "qlm8.fnt");  // would be reported if it were read
-  Spill(dir / "a", Codetext({{0x0141}}));
-  const Result r = Exec("a", printer);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Loading font files...\n");
-  EXPECT_EQ(r.err, "Readfont: cannot open font file: No such file or directory\n");
-  EXPECT_FALSE(Opened());
-}
-
-TEST_F(Glyphprint, LastSlotEmpty) {
-  Writebadfont(dir / "qlm21.fnt");
-  Spill(dir / "a", Codetext({{0x0141}}));
-  const Result r = Exec("a", printer);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "Loading font files...\n");
-  EXPECT_TRUE(r.err.starts_with("Readfont: bad font header in qlm21.fnt\nError reaading fonts: "))
-      << r.err;
-  EXPECT_FALSE(Opened());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writefonts();
+    c.setup();
+    const Result r = Exec(c.args, printer);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(c.errprefix ? r.err.substr(0, c.err.size()) : r.err, c.err);
+    EXPECT_FALSE(Opened());
+  }
 }
 
 TEST_F(Glyphprint, PrinterCannotBeOpened) {
