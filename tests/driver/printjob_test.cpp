@@ -8,7 +8,7 @@ namespace {
 
 const std::string loading = "Loading font files...\n";
 
-std::string Printing_(const std::string& name) { return "Now printing " + name + "...\n"; }
+std::string Nowprinting(const std::string& name) { return "Now printing " + name + "...\n"; }
 
 // Line n: glyph n of slot 1 at the start.
 std::vector<Line> Numbered(int count, std::vector<Codes>& codes) {
@@ -39,7 +39,7 @@ TEST_F(Printjob, EmptyFileFraming) {
     const Outcome r = Print(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.printed, c.printed);
-    EXPECT_EQ(r.out, loading + Printing_("empty"));
+    EXPECT_EQ(r.out, loading + Nowprinting("empty"));
     EXPECT_EQ(r.err, "");
   }
 }
@@ -156,7 +156,7 @@ TEST_F(Printjob, HowAFileEnds) {
         c.lines == 2 ? std::vector<Line>{first, second} : std::vector<Line>{first};
     const Outcome laser = Print({"-laser", "f"});
     EXPECT_EQ(laser.status, c.status);
-    EXPECT_EQ(laser.out, loading + Printing_("f") + c.message);
+    EXPECT_EQ(laser.out, loading + Nowprinting("f") + c.message);
     EXPECT_EQ(laser.printed, Jobstream(0, lines));
     const Outcome dots = Print({"f"});
     EXPECT_EQ(dots.status, c.status);
@@ -164,7 +164,7 @@ TEST_F(Printjob, HowAFileEnds) {
   }
   const Outcome dir = Print({"-laser", "adir"});
   EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(dir.out, loading + Printing_("adir") + "File read error\n");
+  EXPECT_EQ(dir.out, loading + Nowprinting("adir") + "File read error\n");
   EXPECT_EQ(dir.printed, Jobstream(0, {}));
 }
 
@@ -176,8 +176,8 @@ TEST_F(Printjob, SeveralFilesEachFramedAndPaged) {
 
   const Outcome dots = Print({"a", "missing", "b", "a"});
   EXPECT_EQ(dots.status, 1);
-  EXPECT_EQ(dots.out, loading + Printing_("a") + "File missing not found\n" + Printing_("b") +
-                          Printing_("a"));
+  EXPECT_EQ(dots.out, loading + Nowprinting("a") + "File missing not found\n" + Nowprinting("b") +
+                          Nowprinting("a"));
   const Line b({{1, 0x42, 5}});
   EXPECT_EQ(dots.printed,
             Cat({Jobstream(1, lines, {23}), Jobstream(1, {b}), Jobstream(1, lines, {23})}));
@@ -196,7 +196,7 @@ TEST_F(Printjob, OptionScan) {
       "       laser -- HP Laserjet\n"
       "       epson -- EPSON FX-80\n"
       "       pro   -- IBM Proprinter\n\n";
-  const std::string job = loading + Printing_("f");
+  const std::string job = loading + Nowprinting("f");
   const struct {
     std::vector<std::string> args;
     std::string out;
@@ -242,7 +242,7 @@ TEST_F(Printjob, KindWithoutBackEnd) {
   EXPECT_EQ(Printfile("blank"), 0);
   std::string lines;
   for (int n = 0; n < 23; ++n) lines += "Printer not supported\n";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), Printing_("blank") + lines);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), Nowprinting("blank") + lines);
   EXPECT_EQ(cap.bytes(), (Bytes{0x0D, 0x0A, 0x0C}));
   Setprinterstream(nullptr);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Printerstream_ : public testing::Test {
+class Standardstream : public testing::Test {
  protected:
   void TearDown() override {
     Closeprinter();
@@ -18,7 +18,7 @@ class Printerstream_ : public testing::Test {
   Tempdir dir;
 };
 
-TEST_F(Printerstream_, FileOpenedOnFirstUseTruncatedBufferedAndClosed) {
+TEST_F(Standardstream, FileOpenedOnFirstUseTruncatedBufferedAndClosed) {
   const std::string out = dir / "printer";
   Spill(out, "old contents");
   setenv("GLYPHPRINT_PRINTER", out.c_str(), 1);
@@ -33,7 +33,7 @@ TEST_F(Printerstream_, FileOpenedOnFirstUseTruncatedBufferedAndClosed) {
   EXPECT_EQ(Slurp(out), std::string("\x1B" "E\r\n\x00\x1A\n", 7));
 }
 
-TEST_F(Printerstream_, CommandReadsTheStream) {
+TEST_F(Standardstream, CommandReadsTheStream) {
   const std::string out = dir / "spooled";
   const std::string cmd = "|cat > " + out;
   setenv("GLYPHPRINT_PRINTER", cmd.c_str(), 1);
@@ -42,7 +42,7 @@ TEST_F(Printerstream_, CommandReadsTheStream) {
   EXPECT_EQ(Slurp(out), "\r\n\f");
 }
 
-TEST_F(Printerstream_, FailingCommandIsReportedAtClose) {
+TEST_F(Standardstream, FailingCommandIsReportedAtClose) {
   setenv("GLYPHPRINT_PRINTER", "|cat >/dev/null; exit 3", 1);
   std::fputs("x", Printerstream());
   testing::internal::CaptureStderr();
@@ -51,14 +51,14 @@ TEST_F(Printerstream_, FailingCommandIsReportedAtClose) {
             "Printer command cat >/dev/null; exit 3 ended with status 3\n");
 }
 
-TEST_F(Printerstream_, CannotOpenEndsTheProgram) {
+TEST_F(Standardstream, CannotOpenEndsTheProgram) {
   const std::string out = dir / "no/such/dir";
   setenv("GLYPHPRINT_PRINTER", out.c_str(), 1);
   EXPECT_EXIT(Printerstream(), testing::ExitedWithCode(1),
               "^Cannot open printer " + out + ": No such file or directory\n$");
 }
 
-TEST_F(Printerstream_, DefaultDevice) {
+TEST_F(Standardstream, DefaultDevice) {
   if (std::filesystem::exists("/dev/usb/lp0")) GTEST_SKIP() << "a printer is attached";
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
     if (value)
@@ -70,7 +70,7 @@ TEST_F(Printerstream_, DefaultDevice) {
   }
 }
 
-TEST_F(Printerstream_, StreamPutInPlaceIsFlushedNotClosed) {
+TEST_F(Standardstream, StreamPutInPlaceIsFlushedNotClosed) {
   char* buf = nullptr;
   size_t len = 0;
   FILE* mem = open_memstream(&buf, &len);
