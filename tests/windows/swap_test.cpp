@@ -207,9 +207,7 @@ TEST_F(Edges, ScrollAnywhereStaysInside) {
   std::mt19937 rng(4);
   for (Point o : origins)
     for (int16_t count : counts) {
-      auto w = Makewindow(64, 30);
-      w->flags |= onscreen;
-      w->origin = o;
+      auto w = Makeshown(64, 30, o, nullptr);
       Wscroll(*w, 0, count);
       auto off = Makewindow(64, 30);
       off->view = {-3, -7, 70, 50};  // a view that reaches outside the bits
@@ -218,9 +216,7 @@ TEST_F(Edges, ScrollAnywhereStaysInside) {
   // At the bottom edge: rows below the screen are not read, those on it move.
   plain.randomize(rng);
   const Picture before = plain;
-  auto w = Makewindow(64, 30);
-  w->flags |= onscreen;
-  w->origin = {16, 180};
+  auto w = Makeshown(64, 30, {16, 180}, nullptr);
   Wscroll(*w, 0, 4);
   Picture want = before;
   for (int y = 181; y < 181 + 28 - 4; ++y)

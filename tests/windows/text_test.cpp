@@ -129,9 +129,7 @@ using Displayedtext = Displayed;
 TEST_F(Displayedtext, ScrollMovesPlanesZeroAndTwo) {
   std::mt19937 rng(5);
   Randomplanes(rng);
-  auto w = Makewindow(64, 25);
-  w->flags |= onscreen;
-  w->origin = {96, 50};
+  auto w = Makeshown(64, 25, {96, 50}, nullptr);
   Picture p[4] = {Plane(0), Plane(1), Plane(2), Plane(3)};
   Wscroll(*w, 0, 5);
   Picture moved0 = p[0], moved2 = p[2];
@@ -161,10 +159,7 @@ TEST_F(Displayedtext, StylesAndPlanes) {
   };
   for (auto& c : cases) {
     SetUp();
-    auto w = Makewindow(80, 30);
-    w->font = f.get();
-    w->flags |= onscreen;
-    w->origin = {200, 100};
+    auto w = Makeshown(80, 30, {200, 100}, f.get());
     w->pen = {4, 12};
     w->style = c.style;
     Wputc(*w, 'A', 0);
@@ -187,12 +182,7 @@ TEST_F(Displayedtext, StylesAndPlanes) {
 TEST_F(Displayedtext, CaretFollowsThePen) {
   auto f = Makefont(8, 10, 8, 2);
   auto c = Makefont(2, 10, 8, 2);
-  auto w = Makewindow(80, 40);
-  w->font = f.get();
-  w->caretfont = c.get();
-  w->caret = 1;
-  w->flags |= onscreen;
-  w->origin = {16, 16};
+  auto w = Makeshown(80, 40, {16, 16}, f.get(), c.get(), 1);
   w->pen = {1, 9};
   Wshowcaret(*w);
   Wputc(*w, 'x', 0);

@@ -92,10 +92,7 @@ using Displayedwindow = Displayed;
 
 TEST_F(Displayedwindow, WputglyphDrawsOnPlaneZeroAtTheOrigin) {
   auto f = Makefont(8, 10, 8, 2);
-  auto w = Makewindow(64, 16);
-  w->font = f.get();
-  w->flags |= onscreen;
-  w->origin = {200, 100};
+  auto w = Makeshown(64, 16, {200, 100}, f.get());
   w->pen = {3, 9};
   Wputglyph(*w, 'A');
   EXPECT_EQ(w->pen.x, 11);
@@ -112,12 +109,7 @@ TEST_F(Displayedwindow, WputglyphDrawsOnPlaneZeroAtTheOrigin) {
 TEST_F(Displayedwindow, CaretUpAndDownLeavesTheText) {
   auto f = Makefont(8, 10, 8, 2);
   auto caretfont = Makefont(8, 10, 8, 2);
-  auto w = Makewindow(64, 16);
-  w->font = f.get();
-  w->caretfont = caretfont.get();
-  w->caret = 'C';
-  w->flags |= onscreen;
-  w->origin = {96, 40};
+  auto w = Makeshown(64, 16, {96, 40}, f.get(), caretfont.get(), 'C');
   w->pen = {4, 10};
   Wputglyph(*w, 'A');
   w->pen = {4, 10};
@@ -145,12 +137,7 @@ TEST_F(Displayedwindow, CaretUpAndDownLeavesTheText) {
 // up again at the new pen.
 TEST_F(Displayedwindow, ClearwindowWipesAndRedrawsTheCaret) {
   auto f = Makefont(8, 10, 7, 3);
-  auto w = Makewindow(80, 30);
-  w->font = f.get();
-  w->caretfont = f.get();
-  w->caret = 'K';
-  w->flags |= onscreen;
-  w->origin = {160, 64};
+  auto w = Makeshown(80, 30, {160, 64}, f.get(), f.get(), 'K');
   std::memset(ega.plane[0], 0xFF, egaplanesize);
   std::memset(ega.plane[1], 0xFF, egaplanesize);
   w->pen = {40, 20};
@@ -206,10 +193,7 @@ TEST_F(Displayedwindow, CaretFontWithFirstCodeAndBearing) {
   cf.offsets = offsets;
   cf.locns = locns;
   cf.bits = bits;
-  auto w = Makewindow(64, 16);
-  w->caretfont = &cf;
-  w->flags |= onscreen;
-  w->origin = {8, 8};
+  auto w = Makeshown(64, 16, {8, 8}, nullptr, &cf);
   w->pen = {10, 10};
   std::memset(ega.plane[0], 0xFF, egaplanesize);
   const Picture text = Plane(0);

@@ -98,6 +98,18 @@ inline Windowptr Makewindow(int w, int h) {
   return Windowptr(win == nowindow ? nullptr : win);
 }
 
+// A window marked displayed at origin (its bits are not exchanged with the screen).
+inline Windowptr Makeshown(int width, int height, Point origin, Font* font, Font* caretfont = nullptr,
+                           uint8_t caret = 0) {
+  Windowptr w = Makewindow(width, height);
+  w->font = font;
+  w->caretfont = caretfont;
+  w->caret = caret;
+  w->flags |= onscreen;
+  w->origin = origin;
+  return w;
+}
+
 // A colour display in mode 0x10 (640 x 350), in the resting plane state.
 class Displayed : public testing::Test {
  protected:
