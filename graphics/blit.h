@@ -62,12 +62,14 @@ inline bool Plan(const Bitmap& src, bool same, Point srcpt, const Bitmap& dst, R
 struct Span {
   int j0, j1, qoff, t, s0, s1;
   uint8_t firstmask, lastmask;
+  uint64_t keep;  // in every byte of a word, the bits that come from the byte itself
 };
 
 inline Span Spanof(const Job& j) {
   Span s;
   const int d = j.dx - j.sx;
   s.t = d & 7;
+  s.keep = 0x0101010101010101ull * (0xFF >> s.t);
   s.j0 = j.dx >> 3;
   s.j1 = (j.dx + j.w - 1) >> 3;
   s.qoff = (7 - d) >> 3;  // floor division: the shift is arithmetic
@@ -87,26 +89,25 @@ struct Copyop {
   uint64_t operator()(uint64_t s, uint64_t) const { return s; }
 };
 
-// Eight bytes in memory order as one word, the first byte in the top bits, so that shifting
-// the word moves pixels across byte boundaries as the byte merge does.
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
-inline void Store64(uint8_t* p, uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  std::memcpy(p, &v, 8);
-}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-// Destination bytes j..j+7 of a row in plain memory at once: the same merge, one word shift
-// for eight bytes. Reads source bytes j+q-1 to j+q+7, all inside the span.
+// Whether rows in plain memory may go eight bytes at a time: the word merge below relies on
+// byte k of a word being the byte at address k.
+constexpr bool wordrows = std::endian::native == std::endian::little;
+
+// Destination bytes j..j+7 of a row in plain memory at once, each the same merge as the byte
+// loop: its source byte shifted right by t, topped up with the low t bits of the byte before.
+// No shift crosses from one byte into another that the masks keep. Reads source bytes
+// j+q-1 to j+q+7, all inside the span.
 template <class Op>
 void Word(const uint8_t* srow, uint8_t* drow, int j, const Span& sp, const Op& op) {
   const uint8_t* s = srow + j + sp.qoff;
-  uint64_t v = Load64(s);
-  if (sp.t) v = (v >> sp.t) | (static_cast<uint64_t>(s[-1]) << (64 - sp.t));
+  const uint64_t v = ((Load64(s) >> sp.t) & sp.keep) | ((Load64(s - 1) << (8 - sp.t)) & ~sp.keep);
   Store64(drow + j, op(v, Op::readsdst ? Load64(drow + j) : 0));
 }
 
@@ -144,7 +145,7 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
         j = j1;
       }
     }
-    if constexpr (S::plain && D::plain) {
+    if constexpr (S::plain && D::plain && wordrows) {
       for (; j + 8 <= j1; j += 8) Word(srow, drow, j, sp, op);
       prev = S::get(srow + j + q - 1);
     }
@@ -164,7 +165,7 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
         j = j0;
       }
     }
-    if constexpr (S::plain && D::plain) {
+    if constexpr (S::plain && D::plain && wordrows) {
       for (; j - 7 > j0; j -= 8) Word(srow, drow, j - 7, sp, op);
       next = S::get(srow + j + q);
     }
