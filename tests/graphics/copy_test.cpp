@@ -1,6 +1,4 @@
-// Copybits and Ropbits against a per-pixel model: every destination pixel inside drect, clip,
-// the destination and (mapped back) the source takes op(S, D) combined with the pattern; every
-// other pixel keeps its value.
+// Copybits and Ropbits against the per-pixel model of tests/graphics/model.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,53 +7,10 @@
 
 #include "display/ega.h"
 #include "graphics/graphics.h"
+#include "tests/graphics/model.h"
 #include "tests/graphics/picture.h"
 
 namespace {
-
-int Ropbit(unsigned op, int s, int d) {
-  op &= 0xFF;
-  if (op > 15) op = 5;
-  return (op >> (3 - (2 * s + d))) & 1;
-}
-
-int Patternbit(uint16_t pattern, unsigned mode, int x, int y) {
-  const int nibble = (pattern >> (12 - 4 * (y % 4))) & 0xF;
-  int p = (nibble >> (3 - x % 4)) & 1;
-  if ((mode & 0xFF) >= 128) p ^= 1;
-  return p;
-}
-
-int Modebit(unsigned mode, int r, int p) {
-  mode &= 0xFF;
-  if (mode >= 128) mode -= 128;
-  switch (mode) {
-    case 1: return p;
-    case 2: return r & p;
-    case 3: return r | p;
-    case 4: return r ^ p;
-    default: return r;
-  }
-}
-
-// The model: returns the expected result and fills `want`.
-int Model(const Picture* src, Point sp, const Picture& dst, Rect dr, Rect clip, unsigned op,
-          uint16_t pattern, unsigned mode, Picture& want) {
-  const Picture& s = src ? *src : dst;  // dst as it was before the call
-  int firstrow = -1, lastrow = -1;
-  for (int y = dr.y; y < dr.y + dr.h; ++y)
-    for (int x = dr.x; x < dr.x + dr.w; ++x) {
-      const int sx = x - dr.x + sp.x, sy = y - dr.y + sp.y;
-      if (x < clip.x || x >= clip.x + clip.w || y < clip.y || y >= clip.y + clip.h) continue;
-      if (x < 0 || y < 0 || x >= dst.bm.width || y >= dst.bm.height) continue;
-      if (sx < 0 || sy < 0 || sx >= s.bm.width || sy >= s.bm.height) continue;
-      const int r = Ropbit(op, s.get(sx, sy), dst.get(x, y));
-      want.set(x, y, Modebit(mode, r, Patternbit(pattern, mode, x, y)));
-      if (firstrow < 0) firstrow = y;
-      lastrow = y;
-    }
-  return firstrow < 0 ? -1 : lastrow - firstrow + 1;
-}
 
 struct Case {
   int sw, sh, dw, dh;

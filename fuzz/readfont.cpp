@@ -1,0 +1,62 @@
+// Readfont on arbitrary bytes; then every code of the font is drawn, in every style, into a
+// bitmap of the line window's size that owns exactly its bytes, and the font must come back
+// unchanged through Writefont and Readfont.
+#include <cstring>
+#include <vector>
+
+#include "fonts/font.h"
+#include "fuzz/input.h"
+#include "graphics/graphics.h"
+#include "windows/window.h"
+
+namespace {
+
+// The entries that the file holds for codes first to last, and the image.
+void Same(const Font& a, const Font& b) {
+  Require(a.fixed == b.fixed && a.first == b.first && a.last == b.last);
+  Require(a.cellwidth == b.cellwidth && a.rowbytes == b.rowbytes && a.bearing == b.bearing);
+  Require(a.height == b.height && a.ascent == b.ascent && a.descent == b.descent);
+  Require(a.spare == b.spare);
+  const size_t n = a.last - a.first + 1;
+  Require(std::memcmp(a.offsets, b.offsets, n) == 0);
+  Require(std::memcmp(a.widths, b.widths, n) == 0);
+  Require(std::memcmp(a.locns, b.locns, 2 * n) == 0);
+  Require(std::memcmp(a.bits, b.bits, static_cast<size_t>(a.height) * a.rowbytes) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* name = Spillinput(data, size);
+  Font* font = Readfont(name);
+  if (!font) return 0;
+
+  std::vector<uint8_t> bits(Stride(656) * 25);
+  Bitmap line{656, 25, bits.data()};
+  for (uint16_t style : {0, 1, 3, 0x80, 0x81, 0x83}) {
+    Point pen{5, 17};
+    for (unsigned c = 0; c < 256; ++c) {
+      curstyle = style;
+      const int16_t adv = Drawglyph(line, *font, pen, static_cast<uint16_t>(c));
+      if (c < font->first || c > font->last) Require(adv == -1);
+    }
+  }
+  curstyle = 0;
+
+  // The print job's way: through the line window, codes in order from the pen at (5, 17).
+  const Point linesize{650, 25};
+  Window* w = Newwindow(&linesize);
+  Require(w != nowindow);
+  w->font = font;
+  w->pen = Point{5, 17};
+  for (unsigned c = 0; c < 256; ++c) Wputglyph(*w, static_cast<uint16_t>(c));
+  Freewindow(w);
+
+  Require(Writefont(*font, name) == 1);
+  Font* again = Readfont(name);
+  Require(again != nullptr);
+  Same(*font, *again);
+  Freefont(again);
+  Freefont(font);
+  return 0;
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ (tiny files).
+
+Run from anywhere: python3 fuzz/seeds.py. Inputs that fuzzing found are added next to these
+under names of their own and are kept.
+"""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    d = os.path.join(here, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def font(first=0, last=3, cellwidth=8, rowbytes=4, height=4, bearing=0, ascent=4, fixed=1,
+         widths=None, locns=None, image=None, order=("offsets", "widths", "locns", "bits"),
+         cut=None):
+    """A font file: the 36-byte header, then the tables in the given order."""
+    n = last - first + 1 if last >= first else 0
+    tables = {
+        "offsets": bytes(n),
+        "widths": bytes(widths if widths is not None else [cellwidth] * n),
+        "locns": b"".join(struct.pack("<h", v)
+                          for v in (locns if locns is not None else [cellwidth * i for i in range(n)])),
+        "bits": bytes(image if image is not None else [(i * 37 + 5) & 0xFF for i in range(height * rowbytes)]),
+    }
+    at, pos = 36, {}
+    for t in order:
+        pos[t] = at
+        at += len(tables[t])
+    header = struct.pack("<BxHHBxHBBBBBxIIIII", fixed, first, last, cellwidth, rowbytes, bearing,
+                         height, ascent, 0, 0, pos["offsets"], pos["widths"], 0, pos["bits"],
+                         pos["locns"])
+    assert len(header) == 36
+    data = header + b"".join(tables[t] for t in order)
+    return data[:cut] if cut is not None else data
+
+
+put("readfont", "small", font())
+put("readfont", "first65", font(first=65, last=70, rowbytes=6, height=5))
+put("readfont", "reordered", font(order=("bits", "locns", "widths", "offsets")))
+put("readfont", "proportional", font(fixed=0, bearing=2, ascent=9, height=6,
+                                     widths=[0, 0xFF, 0x80, 12], locns=[-5, 40, -32768, 32767]))
+put("readfont", "truncated", font(cut=50))
+put("readfont", "headeronly", font(cut=36))
+put("readfont", "firstpastlast", font(first=9, last=3))
+put("readfont", "last300", font(first=0, last=300)[:36])
+put("readfont", "hugeimage", font(rowbytes=0xFFFF, height=2)[:36])
+put("readfont", "empty", b"")
+
+
+def codes(*cs):
+    return b"".join(struct.pack(">H", c) for c in cs)
+
+
+END = codes(0x800A)
+put("readline", "twolines", b"\xff" + codes(0x0141, 0x8009) + END + codes(0x1234) + END + b"\x1a")
+put("readline", "empty", b"\xff")
+put("readline", "strayhigh", b"\xff" + END + b"\x00")
+put("readline", "reserved", b"\xff" + codes(0x0101, 0xFFFF, 0x0102) + END)
+put("readline", "funny", b"\xff" + codes(0x0101, 0x0102))
+put("readline", "longsmall", bytes([10]) + codes(*range(1, 12)) + END)
+put("readline", "refused", bytes([3]) + END)
+
+put("printjob", "everyslot", codes(*[(k << 8) | 0x41 for k in range(0, 64, 3)], 0x8141, 0x8009,
+                                   0x4123, 0x0123) + END + b"\x1a")
+put("printjob", "tabs", codes(*[0x8009] * 9, 0x0242) + END + codes(0x0100, 0x0242) + END)
+put("printjob", "pagebreaks", END * 47 + b"\x1a")
+put("printjob", "wide", codes(*[0x0040 | (i & 0x1F) | 0x0100 for i in range(120)]) + END)
+put("printjob", "oddglyphs", codes(*[i for i in range(0x0080, 0x0100, 5)]) + END)
+put("printjob", "reserved", codes(0x0141) + END + codes(0xFFFF) + END)
+put("printjob", "long", codes(*[0x0141] * 599) + END)
+
+
+def g(*parts):
+    out = b""
+    for p in parts:
+        out += p if isinstance(p, bytes) else bytes([p & 0xFF])
+    return out
+
+
+def word(v):
+    return struct.pack("<H", v & 0xFFFF)
+
+
+def big(v):
+    return b"\x80" + struct.pack("<h", v)
+
+
+# what, dst width, dst height, seed, then the operation's own values.
+put("graphics", "copy", g(0, word(63), 9, word(1), word(40), 8, 3, 1, 5, 2, 30, 6, 1))
+put("graphics", "copyclip", g(0, word(99), 9, word(2), word(70), 12, 0, 0, 10, 5, 20, 8, 0,
+                              12, 0, 100, 100))
+put("graphics", "copywide", g(0, word(300), 4, word(3), word(319), 4, 3, 0, 5, 0, 120, 4, 1))
+put("graphics", "overlap", g(4, word(167), 8, word(4), word(0), 0, 16, 3, 19, 4, 120, 3, 1))
+put("graphics", "overlapnull", g(12, word(167), 8, word(5), word(0), 0, 19, 3, 16, 2, 120, 3, 1))
+put("graphics", "rop", g(1, word(63), 9, word(6), word(40), 8, 3, 1, 5, 2, 30, 6, 1,
+                         word(6), word(0x8421), word(3)))
+put("graphics", "ropdisplay", g(0x81, word(95), 7, word(7), word(50), 7, 1, 2, 3, 1, 60, 5, 1,
+                                word(12), word(0x1234), word(130)))
+put("graphics", "extremes", g(1, word(31), 5, word(8), word(20), 3, big(-32768), 0, big(32767),
+                              0, big(32767), big(32767), 1, word(15), word(0), word(0)))
+put("graphics", "fill", g(2, word(655), 24, word(9), 1, 1, 127, 23, word(0x1234)))
+put("graphics", "filldisplay", g(0x82, word(79), 10, word(10), 5, 2, 100, 3, word(0xF0F0)))
+put("graphics", "fillrejected", g(2, word(15), 3, word(11), 16, 0, 5, 1, word(0xFFFF)))
+put("graphics", "line", g(3, word(19), 19, word(12), 0, 0, 4, 2))
+put("graphics", "lineoff", g(3, word(19), 19, word(13), -5, 30, 25, -9))
+put("graphics", "linelong", g(3, word(99), 9, word(14), big(-32768), 3, big(32767), 5))
