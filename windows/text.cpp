@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "display/memory.h"
 #include "windows/rows.h"
 #include "windows/window.h"
@@ -8,11 +10,15 @@ namespace {
 // either row outside the holding bitmap is skipped.
 template <class M>
 void Moverows(const Windowrows& r, int dst, int src, int n) {
+  if (r.c1 <= r.c0) return;
   for (int i = 0; i < n; ++i, ++dst, ++src) {
     if (!r.has(dst) || !r.has(src)) continue;
-    uint8_t* d = r.row(dst);
-    const uint8_t* s = r.row(src);
-    for (int c = r.c0; c < r.c1; ++c) M::put(d + c, M::get(s + c));
+    uint8_t* d = r.row(dst) + r.c0;
+    const uint8_t* s = r.row(src) + r.c0;
+    if constexpr (M::plain)
+      std::memmove(d, s, r.c1 - r.c0);
+    else
+      for (int c = 0; c < r.c1 - r.c0; ++c) M::put(d + c, M::get(s + c));
   }
 }
 
