@@ -1,0 +1,121 @@
+#include "tools/pageout.h"
+
+#include <cairo-pdf.h>
+#include <png.h>
+
+#include <bit>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double pointsperinch = 72;
+
+std::string Cannot(const std::string& path, const char* why) {
+  return "cannot write " + path + ": " + why;
+}
+
+// libpng reports errors by longjmp; nothing with a destructor lives across the jump.
+bool Pngrows(std::FILE* f, const Page& page) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, page.width, page.height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const auto permetre = static_cast<png_uint_32>(page.dpi / 0.0254 + 0.5);
+  png_set_pHYs(png, info, permetre, permetre, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  // A set bit is ink and grey 0 is black.
+  png_set_invert_mono(png);
+  for (int y = 0; y < page.height; ++y)
+    png_write_row(png, page.bits.data() + static_cast<size_t>(y) * page.stride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// The byte with its bits in the opposite order.
+uint8_t Mirror(uint8_t b) {
+  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+}  // namespace
+
+struct Pdf {
+  cairo_surface_t* surface;
+  std::string path;
+};
+
+std::string Writepagepng(const Page& page, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return Cannot(path, std::strerror(errno));
+  const bool written = Pngrows(f, page);
+  const int err = errno;
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(path.c_str());
+    return Cannot(path, written ? std::strerror(errno) : err ? std::strerror(err) : "libpng failed");
+  }
+  return {};
+}
+
+Pdf* Openpdf(const std::string& path, std::string& error) {
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(path.c_str(), 8.5 * pointsperinch, 11 * pointsperinch);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    error = Cannot(path, cairo_status_to_string(cairo_surface_status(surface)));
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return new Pdf{surface, path};
+}
+
+std::string Addpdfpage(Pdf* pdf, const Page& page) {
+  // The sheet goes in as a 1-bit stencil of black ink, scaled to the page.
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, page.width, page.height);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return Cannot(pdf->path, "no memory for the page image");
+  }
+  cairo_surface_flush(mask);
+  uint8_t* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  // A1 pixels fill 32-bit words from the low bit on a little-endian machine.
+  const bool mirror = std::endian::native == std::endian::little;
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.stride;
+    for (int k = 0; k < page.stride; ++k) data[y * stride + k] = mirror ? Mirror(row[k]) : row[k];
+  }
+  cairo_surface_mark_dirty(mask);
+
+  cairo_t* cr = cairo_create(pdf->surface);
+  cairo_scale(cr, pointsperinch / page.dpi, pointsperinch / page.dpi);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, pattern);
+  cairo_show_page(cr);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+  cairo_surface_destroy(mask);
+  return status == CAIRO_STATUS_SUCCESS ? std::string() : Cannot(pdf->path, cairo_status_to_string(status));
+}
+
+std::string Closepdf(Pdf* pdf) {
+  cairo_surface_finish(pdf->surface);
+  const cairo_status_t status = cairo_surface_status(pdf->surface);
+  cairo_surface_destroy(pdf->surface);
+  std::string error;
+  if (status != CAIRO_STATUS_SUCCESS) error = Cannot(pdf->path, cairo_status_to_string(status));
+  delete pdf;
+  return error;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Sheets to files: a PNG of each, or one PDF with a page of its physical size for each.
+#include <string>
+
+#include "tools/preview.h"
+
+// Writes page to path as a 1-bit grey PNG, ink black, with the page's resolution recorded.
+// Returns an error text, empty when the file is written.
+std::string Writepagepng(const Page& page, const std::string& path);
+
+// A PDF being written, one page per sheet.
+struct Pdf;
+
+// Starts the PDF at path; null, with the reason in error, when it cannot be written.
+Pdf* Openpdf(const std::string& path, std::string& error);
+
+// Adds page as the next page, 8.5 x 11 in whatever its resolution. Returns an error text.
+std::string Addpdfpage(Pdf* pdf, const Page& page);
+
+// Finishes the file and frees pdf. Returns an error text, empty when the file is complete.
+std::string Closepdf(Pdf* pdf);

@@ -1,0 +1,136 @@
+// glyphfont show: a font file's header, tables and glyphs, as text or as a PNG sheet.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "fonts/font.h"
+#include "graphics/graphics.h"
+#include "tools/glyphfont.h"
+
+namespace {
+
+constexpr int scale = 3;  // sheet pixels per font pixel
+
+// The width entry that drawing code c uses (Drawglyph's rule for 0xFF), or -1 for a code
+// with no glyph of its own.
+int Width(const Font& f, int c) {
+  const uint8_t w = f.widths[c - f.first];
+  return w == 0xFF ? -1 : static_cast<int8_t>(w);
+}
+
+// Draws code c with its glyph rectangle's left edge at column x of row band y (the band's top
+// row) on dst.
+void Draw(Bitmap& dst, const Font& f, int c, int x, int y) {
+  Point pen{static_cast<int16_t>(x + f.bearing), static_cast<int16_t>(y + f.ascent)};
+  Drawglyph(dst, f, pen, static_cast<uint16_t>(c));
+}
+
+void Printtext(const Font& f) {
+  std::printf("fixed %u\nfirst %u\nlast %u\ncellwidth %u\nrowbytes %u\nbearing %u\n"
+              "height %u\nascent %u\ndescent %u\nspare %u\n",
+              f.fixed, f.first, f.last, f.cellwidth, f.rowbytes, f.bearing, f.height, f.ascent,
+              f.descent, f.spare);
+  std::printf("\ncode  width  locn  offset\n");
+  for (int c = f.first; c <= f.last; ++c) {
+    const int i = c - f.first;
+    if (f.widths[i] == 0xFF)
+      std::printf("0x%02X  none   %5d  %u\n", c, f.locns[i], f.offsets[i]);
+    else
+      std::printf("0x%02X  %4d   %5d  %u\n", c, static_cast<int8_t>(f.widths[i]), f.locns[i],
+                  f.offsets[i]);
+  }
+  for (int c = f.first; c <= f.last; ++c) {
+    const int w = Width(f, c);
+    if (w < 0) continue;
+    std::printf("\nglyph 0x%02X width %d locn %d\n", c, w, f.locns[c - f.first]);
+    if (w == 0) continue;
+    std::vector<uint8_t> bits(static_cast<std::size_t>(Stride(static_cast<int16_t>(w))) * f.height);
+    Bitmap cell{static_cast<int16_t>(w), f.height, bits.data()};
+    Draw(cell, f, c, 0, 0);
+    for (int16_t y = 0; y < f.height; ++y) {
+      std::string row;
+      for (int16_t x = 0; x < w; ++x) row += Getpixel(cell, Point{x, y}) ? '#' : '.';
+      std::printf("%s%s\n", row.c_str(), y == f.ascent ? "  baseline" : "");
+    }
+  }
+}
+
+// libpng reports errors by longjmp; nothing with a destructor lives across the jump.
+bool Writegray(std::FILE* out, int width, int height, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// A sheet of 16 cells a row, cell number = code, each glyph drawn as the glyph drawer draws it,
+// on white between grey grid lines, the baseline row tinted.
+bool Writesheet(const Font& f, const char* path) {
+  int widest = 1;
+  for (int c = f.first; c <= f.last; ++c) widest = std::max(widest, Width(f, c));
+  const int cellw = widest + 1, cellh = f.height + 1;
+  const int gridrows = f.last / 16 + 1;
+  const int width = 16 * cellw + 1, height = gridrows * cellh + 1;
+  std::vector<uint8_t> bits(static_cast<std::size_t>(Stride(static_cast<int16_t>(width))) * height);
+  Bitmap sheet{static_cast<int16_t>(width), static_cast<int16_t>(height), bits.data()};
+  for (int c = f.first; c <= f.last; ++c)
+    if (Width(f, c) > 0) Draw(sheet, f, c, c % 16 * cellw + 1, c / 16 * cellh + 1);
+
+  std::vector<uint8_t> gray(static_cast<std::size_t>(width) * scale * height * scale);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height) * scale);
+  for (int16_t y = 0; y < height; ++y) {
+    for (int16_t x = 0; x < width; ++x) {
+      uint8_t v = 255;
+      if (x % cellw == 0 || y % cellh == 0) v = 190;
+      else if ((y - 1) % cellh == f.ascent) v = 230;
+      if (Getpixel(sheet, Point{x, y})) v = 0;
+      for (int dy = 0; dy < scale; ++dy)
+        std::fill_n(&gray[(static_cast<std::size_t>(y) * scale + dy) * width * scale + x * scale], scale, v);
+    }
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = &gray[r * width * scale];
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  const bool written = Writegray(out, width * scale, height * scale, rows);
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+int Showfont(const std::string& path, const std::string& png) {
+  // Readfont ends the program on a file it cannot open; the tool says which file first.
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) {
+    std::perror(("glyphfont: " + path).c_str());
+    return 1;
+  }
+  std::fclose(probe);
+  Font* f = Readfont(path.c_str());
+  if (!f) {
+    std::fprintf(stderr, "glyphfont: %s: not a font file\n", path.c_str());
+    return 1;
+  }
+  int status = 0;
+  if (png.empty()) {
+    Printtext(*f);
+  } else if (!Writesheet(*f, png.c_str())) {
+    std::fprintf(stderr, "glyphfont: %s: cannot write the PNG\n", png.c_str());
+    status = 1;
+  }
+  Freefont(f);
+  return status;
+}
