@@ -94,15 +94,17 @@ TEST_F(Text, CountZeroScrollMovesNothing) {
   EXPECT_TRUE(Same(Bitsof(*w), before));
 }
 
-// Rows [view.y, view.y + view.h - count) take the row count below, across the whole width;
-// the band of count rows margin above the view's bottom is cleared over view.w - 2 columns.
-Picture Scrolled(const Picture& before, int left, int top, Rect view, int margin, int count) {
+// A window width pixels wide at (left, top) of the picture: rows [view.y, view.y + view.h -
+// count) take the row count below, across the window's whole width; with band, the count rows
+// margin above the view's bottom are cleared over view.w - 2 columns.
+Picture Scrolled(const Picture& before, int left, int top, int width, Rect view, int margin, int count,
+                 bool band) {
   Picture want = before;
   for (int y = view.y; y < view.y + view.h - count; ++y)
-    for (int x = 0; x < before.bm.width; ++x)
-      want.set(left + x, top + y, before.get(left + x, top + y + count));
-  for (int y = 0; y < count; ++y)
-    for (int x = 0; x < view.w - 2; ++x) want.set(left + view.x + x, top + view.y + view.h - margin - count + y, 0);
+    for (int x = 0; x < width; ++x) want.set(left + x, top + y, before.get(left + x, top + y + count));
+  if (band)
+    Box(want, {static_cast<int16_t>(left + view.x), static_cast<int16_t>(top + view.y + view.h - margin - count),
+               static_cast<int16_t>(view.w - 2), static_cast<int16_t>(count)}, 0);
   return want;
 }
 
@@ -117,7 +119,7 @@ TEST(Wscroll, OffscreenMovesRowsAndClearsTheBand) {
     w->bits[8 * 25] = 0x5A;
     const Picture before = Bitsof(*w);
     Wscroll(*w, c.margin, c.count);
-    EXPECT_TRUE(Same(Bitsof(*w), Scrolled(before, 0, 0, w->view, c.margin, c.count)))
+    EXPECT_TRUE(Same(Bitsof(*w), Scrolled(before, 0, 0, 64, w->view, c.margin, c.count, true)))
         << "margin " << c.margin << " count " << c.count;
     EXPECT_EQ(w->bits[8 * 25], 0x5A) << "the spare row";
   }
@@ -127,23 +129,23 @@ using Displayedtext = Displayed;
 
 // Both passes: plane 0 moves and loses the band, plane 2 (the caret plane) moves alone.
 TEST_F(Displayedtext, ScrollMovesPlanesZeroAndTwo) {
+  const struct {
+    int16_t margin, count;
+  } cases[] = {{0, 5}, {0, 0}, {2, 3}};
   std::mt19937 rng(5);
-  Randomplanes(rng);
-  auto w = Makeshown(64, 25, {96, 50}, nullptr);
-  Picture p[4] = {Plane(0), Plane(1), Plane(2), Plane(3)};
-  Wscroll(*w, 0, 5);
-  Picture moved0 = p[0], moved2 = p[2];
-  for (int y = 1; y < 1 + 23 - 5; ++y)
-    for (int x = 96; x < 160; ++x) {
-      moved0.set(x, 50 + y, p[0].get(x, 55 + y));
-      moved2.set(x, 50 + y, p[2].get(x, 55 + y));
-    }
-  Box(moved0, {97, 50 + 19, 60, 5}, 0);
-  EXPECT_TRUE(Same(Plane(0), moved0));
-  EXPECT_TRUE(Same(Plane(2), moved2));
-  EXPECT_TRUE(Same(Plane(1), p[1]));
-  EXPECT_TRUE(Same(Plane(3), p[3]));
-  Expectresting();
+  for (auto& c : cases) {
+    Randomplanes(rng);
+    auto w = Makeshown(64, 25, {96, 50}, nullptr);
+    const Picture p[4] = {Plane(0), Plane(1), Plane(2), Plane(3)};
+    Wscroll(*w, c.margin, c.count);
+    EXPECT_TRUE(Same(Plane(0), Scrolled(p[0], 96, 50, 64, w->view, c.margin, c.count, true)))
+        << c.margin << "/" << c.count;
+    EXPECT_TRUE(Same(Plane(2), Scrolled(p[2], 96, 50, 64, w->view, c.margin, c.count, false)))
+        << c.margin << "/" << c.count;
+    EXPECT_TRUE(Same(Plane(1), p[1]));
+    EXPECT_TRUE(Same(Plane(3), p[3]));
+    Expectresting();
+  }
 }
 
 // What each style leaves on plane 0 and plane 2, with the underline on the baseline row.
@@ -206,6 +208,25 @@ TEST_F(Displayedtext, CaretFollowsThePen) {
   Whidecaret(*w);
   Wmoveto(*w, 2, 9);
   EXPECT_TRUE(Same(Plane(2), Picture(640, 350))) << "no caret while it is off";
+  Expectresting();
+}
+
+// A line feed at the bottom of a displayed window with its caret on: the text scrolls on
+// plane 0, and plane 2 holds only the caret at the new pen.
+TEST_F(Displayedtext, ScrollWithTheCaretOn) {
+  auto f = Makefont(8, 10, 8, 2);
+  auto c = Makefont(2, 10, 8, 2);
+  auto w = Makeshown(64, 40, {160, 100}, f.get(), c.get(), 1);
+  w->pen = {1, 29};
+  Wshowcaret(*w);
+  Wputc(*w, 'q', 0);
+  Wputc(*w, 10, 0);
+  EXPECT_EQ(w->flags, onscreen | careton | scrolled);
+  Picture text(640, 350), caret(640, 350);
+  Stamp(text, *f, 'q', 161, 100 + 26);
+  Stamp(caret, *c, 1, 161, 100 + 36);
+  EXPECT_TRUE(Same(Plane(0), text));
+  EXPECT_TRUE(Same(Plane(2), caret));
   Expectresting();
 }
 
