@@ -180,10 +180,15 @@ TEST_F(Displayedtext, StylesAndPlanes) {
   }
 }
 
+// A displayed window's text font and a caret font two pixels wide.
+class Caret : public Displayed {
+ protected:
+  Fontptr f = Makefont(8, 10, 8, 2);
+  Fontptr c = Makefont(2, 10, 8, 2);
+};
+
 // The caret follows the pen through Wputc and Wmoveto on plane 2; the text stays as drawn.
-TEST_F(Displayedtext, CaretFollowsThePen) {
-  auto f = Makefont(8, 10, 8, 2);
-  auto c = Makefont(2, 10, 8, 2);
+TEST_F(Caret, FollowsThePen) {
   auto w = Makeshown(80, 40, {16, 16}, f.get(), c.get(), 1);
   w->pen = {1, 9};
   Wshowcaret(*w);
@@ -213,9 +218,7 @@ TEST_F(Displayedtext, CaretFollowsThePen) {
 
 // A line feed at the bottom of a displayed window with its caret on: the text scrolls on
 // plane 0, and plane 2 holds only the caret at the new pen.
-TEST_F(Displayedtext, ScrollWithTheCaretOn) {
-  auto f = Makefont(8, 10, 8, 2);
-  auto c = Makefont(2, 10, 8, 2);
+TEST_F(Caret, ComesBackWholeAfterAScroll) {
   auto w = Makeshown(64, 40, {160, 100}, f.get(), c.get(), 1);
   w->pen = {1, 29};
   Wshowcaret(*w);
