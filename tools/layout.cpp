@@ -1,0 +1,107 @@
+#include "tools/layout.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/charmap.h"
+
+namespace {
+
+constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
+
+// The font behind a code as the print job picks it: pinyin for bit 15, else the slot of bits
+// 8 to 13; null for slots 22 to 63.
+const Font* Fontof(const FontSet& set, GlyphCode code) {
+  if (code & 0x8000) return set.pinyin;
+  const int slot = code >> 8 & 0x3F;
+  return slot < 22 ? set.table[slot] : nullptr;
+}
+
+// Moves pen over one code as the print job draws it; false when the code's glyph would reach
+// past the last printed column.
+bool Step(const FontSet& set, GlyphCode code, int16_t& pen) {
+  if (code == tabcode) {
+    for (int16_t stop : tabstops)
+      if (stop > pen) {
+        pen = stop;
+        break;
+      }
+    return true;
+  }
+  const Font* f = Fontof(set, code);
+  const unsigned c = code & 0xFF;
+  if (!f || c < f->first || c > f->last) return true;
+  unsigned i = c - f->first;
+  if (f->widths[i] == 0xFF) i = f->last - f->first + 1;
+  const int width = static_cast<int8_t>(f->widths[i]);
+  const int left = pen - f->bearing;
+  if (width > 0 && left + width - 1 > lastcolumn) return false;
+  pen = static_cast<int16_t>(pen + (f->fixed ? f->cellwidth : width) + f->bearing);
+  return true;
+}
+
+bool Chinese(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) != 0; }
+bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) == 0; }
+
+}  // namespace
+
+bool Loadset(const std::string& dir, FontSet& set, std::string& error) {
+  set = FontSet{};
+  for (int k = 0; k < setsize; ++k) {
+    const std::string path = (std::filesystem::path(dir) / Fontfile(k)).string();
+    // Readfont ends the program on a file it cannot open; the tool names the file first.
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) {
+      error = path + ": cannot open the font";
+      Freeset(set);
+      return false;
+    }
+    std::fclose(probe);
+    Font* f = Readfont(path.c_str());
+    if (!f) {
+      error = path + ": not a font file";
+      Freeset(set);
+      return false;
+    }
+    (k == 0 ? set.pinyin : set.table[k - 1]) = f;
+  }
+  return true;
+}
+
+void Freeset(FontSet& set) {
+  Freefont(set.pinyin);
+  for (Font*& f : set.table) Freefont(f);
+  set = FontSet{};
+}
+
+std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector<GlyphCode>& line) {
+  std::vector<std::vector<GlyphCode>> out;
+  const std::size_t n = line.size();
+  const auto blank = [&](std::size_t k) { return line[k] == tabcode || layout.blanks.count(line[k]); };
+  // A line may break before code k (start < k): after a space, or at a Chinese character.
+  const auto breakable = [&](std::size_t k) {
+    if (blank(k)) return !blank(k - 1);
+    return !Punctuation(line[k]) && (Chinese(line[k]) || Chinese(line[k - 1]));
+  };
+  std::size_t start = 0;
+  do {
+    std::size_t i = start;
+    int16_t pen = startx;
+    while (i < n && i - start < maxcodes && (!layout.fonts || Step(*layout.fonts, line[i], pen))) ++i;
+    if (i == n) {
+      out.emplace_back(line.begin() + start, line.end());
+      break;
+    }
+    std::size_t cut = i, next = i;
+    if (layout.fonts) {
+      std::size_t k = i;
+      while (k > start && !breakable(k)) --k;
+      if (k > start) cut = next = k;
+      else if (i == start) cut = next = i + 1;  // a glyph too wide for any line stands alone
+      while (next < n && blank(next)) ++next;
+    }
+    out.emplace_back(line.begin() + start, line.begin() + cut);
+    start = next;
+  } while (start < n);
+  return out;
+}
