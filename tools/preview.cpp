@@ -49,7 +49,7 @@ void Home(Printer& p) {
 // Hands the sheet to the sink and starts a blank one with the cursor at its top-left.
 bool Putpage(Printer& p, size_t at) {
   if (p.result.pages == p.maxpages)
-    return Fail(p, at, "the stream needs more than " + std::to_string(p.maxpages) + " pages");
+    return Fail(p, at, "past the page limit of " + std::to_string(p.maxpages));
   std::string err = p.sink(p.page, p.result.pages + 1);
   if (!err.empty()) {
     p.result.error = std::move(err);
@@ -118,9 +118,6 @@ bool Row(Printer& p, size_t at, int count) {
 // One parameterized laser command: parameter and group character, value, terminator.
 bool Pclcommand(Printer& p, size_t at, uint8_t param, uint8_t group, int value, uint8_t term) {
   const std::string name = "ESC " + Show(param) + " " + Show(group) + " " + Show(term);
-  if (value > maxvalue)
-    return Fail(p, at, name + ": value " + std::to_string(value) + " exceeds " +
-                           std::to_string(maxvalue));
   if (param == '*' && group == 't' && term == 'R') {
     const int scales[][2] = {{75, 4}, {100, 3}, {150, 2}, {300, 1}};
     for (const auto& s : scales)
@@ -165,9 +162,16 @@ bool Pcl(Printer& p, size_t at) {
   if (group < 0x60 || group > 0x7E)
     return Fail(p, at, name + " " + Show(group) + ": unknown command");
   for (;;) {
+    const size_t digits = p.pos;
     int value = 0;
     while (p.pos < p.in.size() && p.in[p.pos] >= '0' && p.in[p.pos] <= '9')
       value = std::min(value * 10 + (p.in[p.pos++] - '0'), maxvalue + 1);
+    if (value > maxvalue) {
+      const size_t n = p.pos - digits;
+      const std::string shown(p.in.begin() + digits, p.in.begin() + digits + std::min<size_t>(n, 12));
+      return Fail(p, at, name + " " + Show(group) + ": value " + shown + (n > 12 ? "..." : "") +
+                             " exceeds " + std::to_string(maxvalue));
+    }
     if (p.pos == p.in.size())
       return Fail(p, at, name + " " + Show(group) + ": the stream ends inside the command");
     const uint8_t term = p.in[p.pos++];

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "printers/printer.h"
 #include "tests/printers/capture.h"
 #include "tests/printers/source.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -229,6 +233,258 @@ TEST(Preview, LaserResolutionsColumnsAndStartModes) {
     const Rendered r = Render(rows(c.start), Streamkind::laser);
     EXPECT_EQ(r.result.error, "");
     Expectsheets(r, {want});
+  }
+}
+
+// Line spacing and carriage moves of the dot kind, one dot (3 x 5) per band: a band of one
+// column at the cursor after what the case sends from the top-left.
+TEST(Preview, DotSpacingAndCarriage) {
+  struct Case {
+    std::string moves;
+    int x, y;
+  } cases[] = {
+      {"", 90, 180},
+      {"\r\n", 90, 240},                        // the default 1/6 in
+      {"\x1B" "3\x18\n", 90, 220},               // 24/216 in: 8 dot rows
+      {"\x1B" "3\x24\n\n", 90, 300},            // 36/216 in twice
+      {"\x1B" "3\x18\x1B" "2\n", 90, 240},      // ESC 2: back to 1/6 in
+      {"\x1B" "3\x01\n", 90, 181},               // 1/216 in is 5/3 of a pixel
+      {"\x1B" "3\x01\n\n\n", 90, 185},          // three of them: exactly 5
+      {"\x1B" "3\x00\n"s, 90, 180},
+      {"\x1BL\x02\x00\x00\x00"s, 96, 180},         // the head moves on by two columns
+      {"\x1BL\x02\x00\x00\x00\r"s, 90, 180},
+      {"\x1BL\x02\x00\x00\x00\n"s, 90, 240},      // LF returns the carriage too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.moves));
+    Bytes b;
+    Append(b, c.moves);
+    Append(b, {0x1B, 'L', 1, 0, 0x80});
+    Sheet want(Streamkind::dots);
+    want.Block(c.x, c.y, 3, 5);
+    const Rendered r = Render(b, Streamkind::dots);
+    EXPECT_EQ(r.result.error, "");
+    Expectsheets(r, {want});
+  }
+}
+
+// When sheets are put out: every form feed, ESC E and the end only with graphics on the sheet.
+TEST(Preview, SheetsPutOut) {
+  struct Case {
+    Streamkind kind;
+    std::string bytes;
+    std::vector<bool> inked;  // per sheet put out
+  } cases[] = {
+      {Streamkind::laser, "\x1B" "E\r\n\x1B" "E", {}},
+      {Streamkind::laser, "\f\f", {false, false}},
+      {Streamkind::laser, "\x1B*b1W\x80\x1B" "E\x1B" "E\f", {true, false}},
+      {Streamkind::laser, "\x1B*b1W\x00"s, {false}},  // a blank row is graphics too
+      {Streamkind::laser, "\x1B*b1W\x80\f", {true}},
+      {Streamkind::dots, "\r\n", {}},
+      {Streamkind::dots, "\x1BL\x01\x00\x01\f\r\n\x1BL\x01\x00\x01"s, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    Bytes b;
+    Append(b, c.bytes);
+    const Rendered r = Render(b, c.kind);
+    EXPECT_EQ(r.result.error, "");
+    ASSERT_EQ(r.pages.size(), c.inked.size());
+    for (size_t i = 0; i < c.inked.size(); ++i) {
+      const bool ink = std::any_of(r.pages[i].bits.begin(), r.pages[i].bits.end(),
+                                   [](uint8_t v) { return v != 0; });
+      EXPECT_EQ(ink, c.inked[i]) << "sheet " << i + 1;
+    }
+  }
+}
+
+// Rows and bands that reach past the right edge: the ink beyond is cut, once reported.
+TEST(Preview, InkPastTheRightEdgeIsCut) {
+  Bytes full;
+  Append(full, "\x1B*b32767W");
+  full.resize(full.size() + 32767, 0xFF);
+  Bytes blank;
+  Append(blank, "\r\n\x1B*b32767W");
+  blank.resize(blank.size() + 32767, 0x00);
+  Bytes bands{'\r', '\n'};
+  for (int i = 0; i < 2; ++i) {
+    Append(bands, {0x1B, 'L', 960 % 256, 960 / 256});
+    bands.resize(bands.size() + 960, 0x01);
+  }
+  struct Case {
+    Streamkind kind;
+    Bytes bytes;
+    std::string warning;
+    int inkright;  // the rightmost inked column of the sheet
+  } cases[] = {
+      {Streamkind::laser, full, "offset 0: ESC * b W: ink past the sheet's right edge is cut", 2549},
+      {Streamkind::laser, blank, "", -1},
+      // The second band starts at 90 + 2880 = 2970; its column 29 is the last on the sheet.
+      {Streamkind::dots, bands, "offset 966: ESC L: ink past the sheet's right edge is cut", 3059},
+  };
+  for (const Case& c : cases) {
+    const Rendered r = Render(c.bytes, c.kind);
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.result.warning, c.warning);
+    ASSERT_EQ(r.pages.size(), 1u);
+    int right = -1;
+    for (int x = 0; x < r.pages[0].width; ++x)
+      for (int y = 0; y < r.pages[0].height && right < x; ++y)
+        if (Pagepixel(r.pages[0], x, y)) right = x;
+    EXPECT_EQ(right, c.inkright);
+  }
+}
+
+Bytes Of(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(Preview, Detectkind) {
+  struct Case {
+    std::string bytes;
+    bool known;
+    Streamkind kind;
+    std::string error;
+  } cases[] = {
+      {"", false, {}, "offset 0: the stream is empty"},
+      {"\r\n\f", false, {}, "no printer command in the stream tells its kind"},
+      {"\r\n\x1B", false, {}, "no printer command in the stream tells its kind"},
+      {"\r\n\x1BK", false, {}, "offset 2: ESC K belongs to neither kind"},
+      {"\x1B" "E\r\n", true, Streamkind::laser, ""},
+      {"\r\n\x1B*t75R", true, Streamkind::laser, ""},
+      {"\x1B&a0C", true, Streamkind::laser, ""},
+      {"\r\n\x1B" "3\x18", true, Streamkind::dots, ""},
+      {"\x1B" "2", true, Streamkind::dots, ""},
+      {"\x1BL\x01\x00\x00"s, true, Streamkind::dots, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    Streamkind kind = c.kind == Streamkind::laser ? Streamkind::dots : Streamkind::laser;
+    std::string error;
+    EXPECT_EQ(Detectkind(Of(c.bytes), kind, error), c.known);
+    EXPECT_EQ(error, c.error);
+    if (c.known) {
+      EXPECT_EQ(kind, c.kind);
+    }
+  }
+}
+
+// Malformed streams: the error names the offset of the command at fault; sheets finished
+// before it were put out.
+TEST(Preview, MalformedStreams) {
+  const std::string ten(10, '\0');
+  struct Case {
+    Streamkind kind;
+    std::string bytes;
+    std::string error;
+    int pages;
+  } cases[] = {
+      {Streamkind::laser, "", "offset 0: the stream is empty", 0},
+      {Streamkind::laser, "\x1B", "offset 0: ESC: the stream ends inside the command", 0},
+      {Streamkind::laser, "\r\n\x1B*", "offset 2: ESC *: the stream ends inside the command", 0},
+      {Streamkind::laser, "\x1B*b", "offset 0: ESC * b: the stream ends inside the command", 0},
+      {Streamkind::laser, "\x1B*b82", "offset 0: ESC * b: the stream ends inside the command", 0},
+      {Streamkind::laser, "\x1B*r1A\x1B*b82W" + ten,
+       "offset 5: ESC * b W: 82 data bytes announced, the stream ends after 10", 0},
+      {Streamkind::laser, "\x1B*b99999W", "offset 0: ESC * b: value 99999 exceeds 32767", 0},
+      {Streamkind::laser, "\x1B*b32768W", "offset 0: ESC * b: value 32768 exceeds 32767", 0},
+      {Streamkind::laser, "\x1B*b12345678901234567W",
+       "offset 0: ESC * b: value 123456789012... exceeds 32767", 0},
+      {Streamkind::laser, "\x1B&a99999C", "offset 0: ESC & a: value 99999 exceeds 32767", 0},
+      {Streamkind::laser, "\x1B*b-1W", "offset 0: ESC * b: byte - is neither a digit nor a terminator", 0},
+      {Streamkind::laser, "\x1B*b1.5W", "offset 0: ESC * b: byte . is neither a digit nor a terminator", 0},
+      {Streamkind::laser, "\x1B&l2A", "offset 0: ESC & l 2 A: unknown command", 0},
+      {Streamkind::laser, "\x1B*t72R",
+       "offset 0: ESC * t R: 72 dpi is none of the raster resolutions 75, 100, 150, 300", 0},
+      {Streamkind::laser, "\x1B*t75r72R",
+       "offset 0: ESC * t R: 72 dpi is none of the raster resolutions 75, 100, 150, 300", 0},
+      {Streamkind::laser, "\x1B*r2A", "offset 0: ESC * r A: start mode 2 unknown", 0},
+      {Streamkind::laser, "\x1BZ", "offset 0: ESC Z: unknown command", 0},
+      {Streamkind::laser, "\x1B*\x01", "offset 0: ESC * 0x01: unknown command", 0},
+      {Streamkind::laser, "\x1B\n", "offset 0: ESC 0x0A: unknown command", 0},
+      {Streamkind::laser, "A", "offset 0: stray byte 0x41 outside a command", 0},
+      {Streamkind::laser, "\x1B*b1W\xFF\fX", "offset 7: stray byte 0x58 outside a command", 1},
+      {Streamkind::dots, "\x1B", "offset 0: ESC: the stream ends inside the command", 0},
+      {Streamkind::dots, "\r\n\x1B" "3", "offset 2: ESC 3: the stream ends inside the command", 0},
+      {Streamkind::dots, "\x1BL", "offset 0: ESC L: the stream ends inside the command", 0},
+      {Streamkind::dots, "\x1BL\x90", "offset 0: ESC L: the stream ends inside the command", 0},
+      {Streamkind::dots, "\x1BL\x90\x02" + ten,
+       "offset 0: ESC L: 656 column bytes announced, the stream ends after 10", 0},
+      {Streamkind::dots, "\x1BL\xFF\xFF", "offset 0: ESC L: 65535 columns exceed the printer's line of 960", 0},
+      {Streamkind::dots, "\x1BL\xC1\x03", "offset 0: ESC L: 961 columns exceed the printer's line of 960", 0},
+      {Streamkind::dots, "\x1BK\x01\x00\x80"s, "offset 0: ESC K: unknown command", 0},
+      {Streamkind::dots, "\x1B*b1W", "offset 0: ESC *: unknown command", 0},
+      {Streamkind::dots, "\x1B" "3\x18\r\n!", "offset 5: stray byte 0x21 outside a command", 0},
+      {Streamkind::dots, std::string(1, '\0'), "offset 0: stray byte 0x00 outside a command", 0},
+      {Streamkind::dots, "\x1BL\x01\x00\x01\f\x1B"s, "offset 6: ESC: the stream ends inside the command", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const Rendered r = Render(Of(c.bytes), c.kind);
+    EXPECT_EQ(r.result.error, c.error);
+    EXPECT_EQ(r.result.pages, c.pages);
+  }
+}
+
+TEST(Preview, PageLimitAndSinkErrors) {
+  for (Streamkind kind : {Streamkind::laser, Streamkind::dots}) {
+    const Rendered r = Render(Of("\r\f\f\f\f"), kind, 3);
+    EXPECT_EQ(r.result.error, "offset 4: past the page limit of 3");
+    EXPECT_EQ(r.result.pages, 3);
+  }
+  // The last sheet, put out at the end of the stream, counts too.
+  EXPECT_EQ(Render(Of("\f\x1B*b1W\x00"s), Streamkind::laser, 1).result.error,
+            "offset 7: past the page limit of 1");
+  int calls = 0;
+  const Preview p = Previewstream(Of("\f\f\f"), Streamkind::laser, 10, [&](const Page&, int n) {
+    ++calls;
+    return n == 2 ? std::string("cannot write x-2.png: No space left on device") : std::string();
+  });
+  EXPECT_EQ(p.error, "cannot write x-2.png: No space left on device");
+  EXPECT_EQ(p.pages, 1);
+  EXPECT_EQ(calls, 2);
+}
+
+// Damaged copies of real lines: every one is rendered or refused with an offset inside the
+// stream, within the page limit. The sanitizer build checks the memory on the way.
+TEST(Preview, DamagedStreamsNeverEscape) {
+  const Source src(656, 25, 5);
+  const Rect narrow{0, 0, 90, 25};
+  Bytes base[2];
+  for (int k = 0; k < 2; ++k) {
+    Capture cap;
+    Setprinterstream(cap.file());
+    prnstream = cap.file();
+    std::fwrite(k == 0 ? "\x1B" "E\r\n" : "\r\n", 1, k == 0 ? 4 : 2, cap.file());
+    for (int n = 0; n < 2; ++n) k == 0 ? void(Printlaser(src.map, narrow)) : Printdots(src.map, narrow);
+    std::fwrite("\f", 1, 1, cap.file());
+    k == 0 ? void(Printlaser(src.map, narrow)) : Printdots(src.map, narrow);
+    base[k] = cap.bytes();
+    Setprinterstream(nullptr);
+    prnstream = nullptr;
+  }
+  const uint8_t likely[] = {0x1B, '*', 'b', 'W', 'L', '3', '0', '9', 0x0C, 0x0A, 0xFF, 0x00};
+  uint32_t seed = 1;
+  auto next = [&](uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+  for (int round = 0; round < 400; ++round) {
+    const int k = round % 2;
+    Bytes b = base[k];
+    for (int edits = 1 + next(4); edits > 0 && !b.empty(); --edits) {
+      const size_t at = next(static_cast<uint32_t>(b.size()));
+      switch (next(4)) {
+        case 0: b[at] = likely[next(sizeof likely)]; break;
+        case 1: b[at] = static_cast<uint8_t>(next(256)); break;
+        case 2: b.insert(b.begin() + at, likely[next(sizeof likely)]); break;
+        default: b.resize(at); break;
+      }
+    }
+    int pages = 0;
+    const Preview p = Previewstream(b, k == 0 ? Streamkind::laser : Streamkind::dots, 2,
+                                    [&](const Page&, int) { return ++pages, std::string(); });
+    EXPECT_LE(p.pages, 2);
+    EXPECT_EQ(p.pages, pages);
+    if (p.error.empty()) continue;
+    unsigned long offset = 0;
+    ASSERT_EQ(std::sscanf(p.error.c_str(), "offset %lu: ", &offset), 1) << p.error;
+    EXPECT_LE(offset, b.size()) << p.error;
   }
 }
 
