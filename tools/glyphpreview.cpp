@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   if (!read) return Fail(error);
 
   Streamkind kind = o.kind == "dots" ? Streamkind::dots : Streamkind::laser;
-  if (o.kind.empty() && !Detectkind(bytes, kind, error))
+  // An empty stream gets its own error from the renderer.
+  if (o.kind.empty() && !bytes.empty() && !Detectkind(bytes, kind, error))
     return Fail(error + "; name the kind with --kind laser or --kind dots");
 
   Pdf* pdf = nullptr;

@@ -1,0 +1,130 @@
+// The built glyphpreview program: files it writes, its messages and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/printers/source.h"
+#include "tests/printers/streams.h"
+#include "tests/printers/tempdir.h"
+
+namespace {
+
+const std::string program = GP_BUILD_DIR "/glyphpreview";
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+class Glyphpreview : public testing::Test {
+ protected:
+  // Runs the program in the directory with args (shell words).
+  Result Run(const std::string& args) {
+    const std::string cmd =
+        "cd '" + dir.path() + "' && '" + program + "' " + args + " 2>'" + (dir / "err") + "'";
+    const int raw = std::system(cmd.c_str());
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "err")};
+    std::filesystem::remove(dir / "err");
+    return r;
+  }
+  bool Has(const std::string& name) { return std::filesystem::exists(dir / name); }
+  void Write(const std::string& name, const Bytes& b) { Spill(dir / name, {b.begin(), b.end()}); }
+
+  Tempdir dir;
+  const Source src{656, 25, 3};
+};
+
+Bytes Laserjob(const Source& src, int lines) {
+  Bytes b;
+  Append(b, "\x1B" "E\r\n");
+  for (int i = 0; i < lines; ++i) {
+    if (i == 1) Append(b, "\f");
+    const Bytes line = Laserline(src.In({0, 0, 650, 25}), 650, 25);
+    b.insert(b.end(), line.begin(), line.end());
+  }
+  Append(b, "\x1B" "E");
+  return b;
+}
+
+TEST_F(Glyphpreview, LaserStreamToPngPages) {
+  Write("job.prn", Laserjob(src, 2));
+  const Result r = Run("job.prn");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n");
+  EXPECT_TRUE(Has("job-1.png"));
+  EXPECT_TRUE(Has("job-2.png"));
+  EXPECT_FALSE(Has("job-3.png"));
+}
+
+TEST_F(Glyphpreview, DotStreamFromStandardInputToPngAndPdf) {
+  Bytes b;
+  Append(b, "\r\n");
+  const Bytes line = Dotline(src.In({0, 0, 650, 25}), 650, 25);
+  b.insert(b.end(), line.begin(), line.end());
+  Append(b, "\f");
+  b.insert(b.end(), line.begin(), line.end());
+  Write("dots.prn", b);
+  std::filesystem::create_directory(dir / "out");
+  const Result r = Run("--png out/p --pdf out/p.pdf < dots.prn");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Has("out/p-1.png"));
+  EXPECT_TRUE(Has("out/p-2.png"));
+  EXPECT_FALSE(Has("out/p-3.png"));
+  const std::string pdf = Slurp(dir / "out/p.pdf");
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
+TEST_F(Glyphpreview, Failures) {
+  Write("job.prn", Laserjob(src, 2));
+  Write("empty.prn", {});
+  Write("blank.prn", {0x1B, 'E', '\r', '\n', 0x1B, 'E'});
+  Write("bad.prn", {'\r', '\n', 0x1B, '*', 'b', '9', '9', '9', '9', '9', 'W'});
+  Write("text.prn", {'\r', '\n', 'h', 'i'});
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+    std::string written;  // a file the run leaves, or ""
+  } cases[] = {
+      {"--kind dots job.prn", 1, "glyphpreview: offset 0: ESC E: unknown command\n", ""},
+      {"bad.prn", 1, "glyphpreview: offset 2: ESC * b: value 99999 exceeds 32767\n", ""},
+      {"empty.prn", 1, "glyphpreview: offset 0: the stream is empty\n", ""},
+      {"text.prn", 1,
+       "glyphpreview: no printer command in the stream tells its kind; name the kind with "
+       "--kind laser or --kind dots\n", ""},
+      {"--kind laser text.prn", 1, "glyphpreview: offset 2: stray byte 0x68 outside a command\n", ""},
+      {"--pdf blank.pdf blank.prn", 1, "glyphpreview: the stream puts nothing on paper\n", ""},
+      {"--max-pages 1 --png m job.prn", 1,
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n"
+       "glyphpreview: offset 4445: past the page limit of 1\n", "m-1.png"},
+      {"nosuch.prn", 1, "glyphpreview: cannot open nosuch.prn: No such file or directory\n", ""},
+      {"--png nosuch/p job.prn", 1,
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n"
+       "glyphpreview: cannot write nosuch/p-1.png: No such file or directory\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Has("blank.pdf"));
+    if (!c.written.empty()) {
+      EXPECT_TRUE(Has(c.written));
+    }
+  }
+}
+
+TEST_F(Glyphpreview, UsageErrors) {
+  for (const char* args : {"--kind paper x", "--max-pages 0 x", "--pdf", "--frobnicate x", "a b"}) {
+    SCOPED_TRACE(args);
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: glyphpreview"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
