@@ -111,3 +111,22 @@ put("graphics", "fillrejected", g(2, word(15), 3, word(11), 16, 0, 5, 1, word(0x
 put("graphics", "line", g(3, word(19), 19, word(12), 0, 0, 4, 2))
 put("graphics", "lineoff", g(3, word(19), 19, word(13), -5, 30, 25, -9))
 put("graphics", "linelong", g(3, word(99), 9, word(14), big(-32768), 3, big(32767), 5))
+
+# First byte: bit 0 dots, bit 1 detect the kind, bits 2-3 the most sheets.
+LASERLINE = b"\x1b*t75R\x1b&a0C\x1b*r1A" + b"\x1b*b2W\xff\x0f" * 3 + b"\x1b*rB"
+DOTLINE = b"\x1b3\x18" + b"\x1bL\x08\x00" + bytes(range(0x10, 0x18)) + b"\r\n" + b"\x1b2"
+put("preview", "laser", b"\x04" + b"\x1bE\r\n" + LASERLINE + b"\f" + LASERLINE + b"\x1bE")
+put("preview", "dots", b"\x05" + b"\r\n" + DOTLINE + b"\f" + DOTLINE)
+put("preview", "detect", b"\x0e" + b"\r\n" + DOTLINE)
+put("preview", "sheets", b"\x08" + b"\f\f\f")
+put("preview", "rowlimit", b"\x04" + b"\x1b*b40000W")
+put("preview", "bandlimit", b"\x05" + b"\x1bL\xc8\x03")
+put("preview", "cut", b"\x04" + b"\x1b*t75R\x1b*r1A\x1b*b")
+put("preview", "unknown", b"\x06" + b"\x1b\x7f")
+
+put("utf8", "text", "glyph 汉字 ñ 😀\tend\r\n".encode())
+put("utf8", "malformed", b"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82 \x80 \xff")
+put("utf8", "map", "# map\nU+4E00 0x0141 一\nU+0020 0x0120\n\nU+0041 0x0241 A\nU+0041 0x0242\n".encode())
+put("utf8", "surrogate", b"U+D800 0x0101\n")
+put("utf8", "reserved", b"U+0041 0x800A\n")
+put("utf8", "twice", b"U+0041 0x0101\nU+0042 0x0101\n")

@@ -1,0 +1,215 @@
+// Failing printers and failing input files under a whole print job.
+//
+// The printer streams here are unbuffered cookie streams: every fwrite of the job and the
+// back-ends reaches the cookie as one write, so the write that the printer cuts short is the one
+// whose result the program sees. (On a fully buffered stream fwrite only copies into the buffer;
+// a refusal shows in whichever later write fills it, or at the final flush.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/codetext.h"
+#include "driver/driver.h"
+#include "printers/printer.h"
+#include "tests/driver/fixture.h"
+
+namespace {
+
+// One write of a job, in the order the job makes them.
+struct Write {
+  size_t at, n;        // its bytes in the whole job's stream
+  int line;            // 0 for the job's framing, else the line it belongs to
+  enum { framing, always, checked, laserrow, dotband } kind;
+  std::string message;  // for checked writes: the back-end's report when it is cut short
+};
+
+// The writes of a job of lines on kind, laid out from the printer command formats; the
+// stream's length must come out equal to the job's whole stream.
+std::vector<Write> Layout(int kind, int lines) {
+  std::vector<Write> w;
+  size_t at = 0;
+  auto add = [&](size_t n, int line, decltype(Write::kind) k, std::string msg = "") {
+    w.push_back({at, n, line, k, std::move(msg)});
+    at += n;
+  };
+  if (kind == 0) add(2, 0, Write::framing);
+  add(2, 0, Write::framing);
+  for (int line = 1; line <= lines; ++line) {
+    if (kind == 0) {
+      add(6, line, Write::checked, "printer error 1\n");
+      add(5, line, Write::checked, "printer error 2\n");
+      add(5, line, Write::checked, "printer error 3\n");
+      for (int row = 0; row < 25; ++row) {
+        add(6, line, Write::checked, "printer error 4\n");
+        add(82, line, Write::laserrow);
+      }
+      add(4, line, Write::checked, "printer error\n");
+    } else {
+      add(3, line, Write::always);
+      for (int band = 0; band < 4; ++band) {
+        add(4, line, Write::checked, "cannot write cntrl to printer\n");
+        add(656, line, Write::dotband);
+        add(2, line, Write::checked, "cannot write lf to printer\n");
+      }
+      add(2, line, Write::always);
+    }
+  }
+  if (kind == 0) add(2, 0, Write::framing);
+  return w;
+}
+
+std::string Refusal(const std::string& text) { return text + ": " + std::strerror(ENOSPC) + "\n"; }
+
+struct Expected {
+  Bytes printed;
+  std::string out, err;
+};
+
+// What the job sends and says when the printer takes take(n) bytes of each n-byte write: a
+// back-end whose checked write is cut reports it and drops the rest of its line, except the
+// dot back-end's closing string; the job goes on with the next line.
+Expected Simulate(const std::vector<Write>& writes, const Bytes& full,
+                  const std::function<size_t(size_t)>& take) {
+  Expected e;
+  int dropped = -1;
+  for (const Write& w : writes) {
+    if (w.line == dropped && w.kind != Write::always) continue;
+    const size_t n = take(w.n);
+    e.printed.insert(e.printed.end(), full.begin() + w.at, full.begin() + w.at + n);
+    if (n == w.n || w.kind == Write::framing || w.kind == Write::always) continue;
+    dropped = w.line;
+    if (w.kind == Write::checked) {
+      // The laser back-end reports through the system error report, the dot back-end plainly.
+      e.err += w.message.rfind("printer error", 0) == 0 ? Refusal(w.message) : w.message;
+    } else if (w.kind == Write::dotband) {
+      e.err += "can't write to printerbytes sent : " + std::to_string(n) + "\n";
+    } else {
+      // The row buffer: the row's 82 bytes, then zeros to 128; outside it 0.
+      auto at = [&](long i) { return i >= 0 && i < 82 ? unsigned{full[w.at + i]} : 0u; };
+      const long len = static_cast<long>(n);
+      e.out += "len written = " + std::to_string(n) + "\nbuf[len-1] = " +
+               std::to_string(at(len - 1)) + "\nbuf[len] = " + std::to_string(at(len)) +
+               "\nbuf[len+1] = " + std::to_string(at(len + 1)) + "\n";
+      e.err += Refusal("printer error 5\n");
+    }
+  }
+  return e;
+}
+
+// A printer that refuses once: the write that would take it past limit bytes is cut there
+// (errno ENOSPC), and every later write is taken whole.
+class Hiccup {
+ public:
+  explicit Hiccup(size_t limit) : limit_(limit) {
+    cookie_io_functions_t io{};
+    io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
+      auto* self = static_cast<Hiccup*>(c);
+      size_t n = size;
+      if (!self->refused_ && self->taken_ + size > self->limit_) {
+        n = self->limit_ - self->taken_;
+        self->refused_ = true;
+        errno = ENOSPC;
+      }
+      self->taken_ += n;
+      self->bytes_.insert(self->bytes_.end(), buf, buf + n);
+      return static_cast<ssize_t>(n);
+    };
+    file_ = fopencookie(this, "wb", io);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
+  ~Hiccup() { std::fclose(file_); }
+  Hiccup(const Hiccup&) = delete;
+  Hiccup& operator=(const Hiccup&) = delete;
+  FILE* file() const { return file_; }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  size_t limit_, taken_ = 0;
+  bool refused_ = false;
+  Bytes bytes_;
+  FILE* file_;
+};
+
+// The fixture's fonts loaded once in this process; jobs run with Printfile.
+class Faults : public Printing {
+ protected:
+  void SetUp() override {
+    Printing::SetUp();
+    testing::internal::CaptureStdout();
+    Loadfonts();
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override {
+    Freefont(std::exchange(fontset.pinyin, nullptr));
+    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
+    Printing::TearDown();
+  }
+  struct Run {
+    std::string out, err;
+  };
+  Run Job(FILE* printer, int kind, const char* name) {
+    printerkind = static_cast<PrinterKind>(kind);
+    Setprinterstream(printer);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Printfile(name);
+    Run r{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    Setprinterstream(nullptr);
+    return r;
+  }
+};
+
+// Two lines with ink, cut at every byte of the job on both kinds: once for good (the printer
+// takes nothing more) and once for a single write (the printer takes everything after it).
+TEST_F(Faults, PrinterThatStopsAtEveryByte) {
+  Spill("a", Codetext({{0x0141, 0x0242}, {0x8143}}));
+  const std::vector<Line> lines = {Line({{1, 0x41, 5}, {2, 0x42, 13}}),
+                                   Line({{pinyin, 0x43, 5}})};
+  const std::string now = "Now printing a...\n";
+  for (int kind : {0, 1}) {
+    const Bytes full = Jobstream(kind, lines);
+    const std::vector<Write> writes = Layout(kind, 2);
+    ASSERT_EQ(writes.back().at + writes.back().n, full.size());
+    for (size_t k = 0; k <= full.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", printer takes " << k);
+      {
+        size_t taken = 0;
+        const Expected want = Simulate(writes, full, [&](size_t n) {
+          const size_t t = std::min(n, k - taken);
+          taken += t;
+          return t;
+        });
+        Capture cap(k);
+        const Run r = Job(cap.file(), kind, "a");
+        ASSERT_EQ(cap.bytes(), want.printed);
+        ASSERT_EQ(Bytes(full.begin(), full.begin() + k), want.printed);
+        ASSERT_EQ(r.out, now + want.out);
+        ASSERT_EQ(r.err, want.err);
+      }
+      size_t taken = 0;
+      bool refused = false;
+      const Expected want = Simulate(writes, full, [&](size_t n) {
+        if (refused || taken + n <= k) return taken += n, n;
+        refused = true;
+        const size_t t = k - taken;
+        taken += t;
+        return t;
+      });
+      Hiccup hic(k);
+      const Run r = Job(hic.file(), kind, "a");
+      ASSERT_EQ(hic.bytes(), want.printed);
+      ASSERT_EQ(r.out, now + want.out);
+      ASSERT_EQ(r.err, want.err);
+    }
+  }
+}
+
+}  // namespace
