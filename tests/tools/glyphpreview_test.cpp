@@ -31,6 +31,12 @@ class Glyphpreview : public testing::Test {
     return r;
   }
   bool Has(const std::string& name) { return std::filesystem::exists(dir / name); }
+  // How many of prefix-1.png, prefix-2.png ... there are in a row.
+  int Pngs(const std::string& prefix) {
+    int n = 0;
+    while (Has(prefix + "-" + std::to_string(n + 1) + ".png")) ++n;
+    return n;
+  }
   void Write(const std::string& name, const Bytes& b) { Spill(dir / name, {b.begin(), b.end()}); }
 
   Tempdir dir;
@@ -54,9 +60,7 @@ TEST_F(Glyphpreview, LaserStreamToPngPages) {
   const Result r = Run("job.prn");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n");
-  EXPECT_TRUE(Has("job-1.png"));
-  EXPECT_TRUE(Has("job-2.png"));
-  EXPECT_FALSE(Has("job-3.png"));
+  EXPECT_EQ(Pngs("job"), 2);
 }
 
 TEST_F(Glyphpreview, DotStreamFromStandardInputToPngAndPdf) {
@@ -71,9 +75,7 @@ TEST_F(Glyphpreview, DotStreamFromStandardInputToPngAndPdf) {
   const Result r = Run("--png out/p --pdf out/p.pdf < dots.prn");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(Has("out/p-1.png"));
-  EXPECT_TRUE(Has("out/p-2.png"));
-  EXPECT_FALSE(Has("out/p-3.png"));
+  EXPECT_EQ(Pngs("out/p"), 2);
   const std::string pdf = Slurp(dir / "out/p.pdf");
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }

@@ -118,45 +118,43 @@ std::vector<Source> Lines(int n, Streamkind kind) {
   return lines;
 }
 
-// Laser: 300 dpi, a 75 dpi dot is 4 x 4, column 0 at 75, the top margin 150, LF 50, a line
-// of 25 rows 100 pixels. A first page of 29 lines after the job's CR LF, a second of 30.
-TEST(Preview, LaserJobPagesAndLinesFromTheBackEnd) {
-  const std::vector<Source> lines = Lines(59, Streamkind::laser);
-  Job job(Streamkind::laser);
-  job.Put("\x1B" "E\r\n");
-  std::vector<Sheet> want(2, Sheet(Streamkind::laser));
-  for (int n = 0; n < 59; ++n) {
-    if (n == 29) job.Put("\f");
-    job.Line(lines[n]);
-    const int y = n < 29 ? 150 + 50 + 100 * n : 150 + 100 * (n - 29);
-    want[n < 29 ? 0 : 1].Strip(lines[n], 0, 25, 75, y, 4, 4);
+// A job's two pages through the back-end, as the print job sends them: the framing, a first
+// page after the job's CR LF, a form feed, a second page one line longer.
+TEST(Preview, JobPagesAndLinesFromTheBackEnd) {
+  struct Case {
+    Streamkind kind;
+    std::string start, end;
+    int first, later;             // lines on each page
+    int left, top, feed, pitch;   // pixels: margins, the job's LF, a line
+    int rows, dotw, doth;         // rows a line sends, a dot's size
+    std::string warning;
+  } cases[] = {
+      // 300 dpi, a 75 dpi dot 4 x 4, LF 1/6 in, 25 rows a line. The line is 650/75 in wide:
+      // from 1/4 in, ink past 8.5 in (dot 619 on) is cut. The first row command follows
+      // ESC E, CR LF and the 16 bytes of raster start commands.
+      {Streamkind::laser, "\x1B" "E\r\n", "\x1B" "E", 29, 30, 75, 150, 50, 100, 25, 4, 4,
+       "offset 20: ESC * b W: ink past the sheet's right edge is cut"},
+      // 360 dpi, a column 3 wide, a dot row 5 high, four bands of 8 rows and 8/72 in a line.
+      {Streamkind::dots, "\r\n", "", 22, 23, 90, 180, 60, 160, 32, 3, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind == Streamkind::laser ? "laser" : "dots");
+    const std::vector<Source> lines = Lines(c.first + c.later, c.kind);
+    Job job(c.kind);
+    job.Put(c.start);
+    std::vector<Sheet> want(2, Sheet(c.kind));
+    for (int n = 0; n < c.first + c.later; ++n) {
+      if (n == c.first) job.Put("\f");
+      job.Line(lines[n]);
+      const int y = n < c.first ? c.top + c.feed + c.pitch * n : c.top + c.pitch * (n - c.first);
+      want[n < c.first ? 0 : 1].Strip(lines[n], 0, c.rows, c.left, y, c.dotw, c.doth);
+    }
+    job.Put(c.end);
+    const Rendered r = Render(job.bytes(), c.kind);
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.result.warning, c.warning);
+    Expectsheets(r, want);
   }
-  job.Put("\x1B" "E");
-  const Rendered r = Render(job.bytes(), Streamkind::laser);
-  EXPECT_EQ(r.result.error, "");
-  Expectsheets(r, want);
-  // The line is 650 / 75 in wide: from 1/4 in, ink past 8.5 in (dot 619 on) is cut. The first
-  // row command follows ESC E, CR LF and the 16 bytes of raster start commands.
-  EXPECT_EQ(r.result.warning, "offset 20: ESC * b W: ink past the sheet's right edge is cut");
-}
-
-// Dot kind: 360 dpi, a column 3 pixels wide, a dot row 5 high, column 0 at 90, the top margin
-// 180, the job's LF 1/6 in (60), a band 40 and a line of four bands 160.
-TEST(Preview, DotJobPagesAndLinesFromTheBackEnd) {
-  const std::vector<Source> lines = Lines(45, Streamkind::dots);
-  Job job(Streamkind::dots);
-  job.Put("\r\n");
-  std::vector<Sheet> want(2, Sheet(Streamkind::dots));
-  for (int n = 0; n < 45; ++n) {
-    if (n == 22) job.Put("\f");
-    job.Line(lines[n]);
-    const int y = n < 22 ? 180 + 60 + 160 * n : 180 + 160 * (n - 22);
-    want[n < 22 ? 0 : 1].Strip(lines[n], 0, 32, 90, y, 3, 5);
-  }
-  const Rendered r = Render(job.bytes(), Streamkind::dots);
-  EXPECT_EQ(r.result.error, "");
-  EXPECT_EQ(r.result.warning, "");
-  Expectsheets(r, want);
 }
 
 // What does not fit above the bottom edge goes whole to the top margin of a new sheet: a
