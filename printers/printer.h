@@ -20,7 +20,8 @@ FILE* Printerstream();
 void Setprinterstream(FILE* stream);
 
 // Flushes the standard printer stream, and closes it if Printerstream() opened it. Returns 0,
-// or -1 after reporting a failed flush or close, or a printer command's failing status.
+// or -1 after reporting a failed flush or close, output lost to an earlier refused write, or a
+// printer command's failing status.
 int Closeprinter();
 
 // Laser raster back-end: sends rect of the line as PCL raster graphics at 75 dpi.

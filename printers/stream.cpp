@@ -56,9 +56,12 @@ int Closeprinter() {
   FILE* f = std::exchange(standard, nullptr);
   if (!f) return 0;
   if (prnstream == f) prnstream = nullptr;
-  if (!std::exchange(owned, false)) return std::fflush(f) == 0 ? 0 : -1;
+  if (!std::exchange(owned, false)) return std::fflush(f) == 0 && !std::ferror(f) ? 0 : -1;
   bool ok = std::fflush(f) == 0;
   int err = errno;
+  // A refused write drops its bytes from the buffer, so the last flush can succeed after
+  // output was lost; the stream's error flag remembers it.
+  const bool lost = ok && std::ferror(f);
   const int status = piped ? pclose(f) : std::fclose(f);
   if (ok && piped && status > 0) {
     std::fprintf(stderr, "Printer command %s ended with status %d\n", name.c_str() + 1,
@@ -66,6 +69,10 @@ int Closeprinter() {
     return -1;
   }
   if (ok && status != 0) ok = false, err = errno;
+  if (ok && lost) {
+    std::fprintf(stderr, "Cannot write to printer %s: part of the output was lost\n", name.c_str());
+    return -1;
+  }
   if (ok) return 0;
   errno = err;
   Syserror(("Cannot write to printer " + name).c_str());
