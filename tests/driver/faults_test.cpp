@@ -6,12 +6,14 @@
 // a refusal shows in whichever later write fills it, or at the final flush.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,6 +211,77 @@ TEST_F(Faults, PrinterThatStopsAtEveryByte) {
       ASSERT_EQ(r.out, now + want.out);
       ASSERT_EQ(r.err, want.err);
     }
+  }
+}
+
+// The built program, run in the font directory under a time limit, so that a hang fails the
+// test and not the run: status 124 means it timed out, 128 + n that signal n ended it.
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+class Program : public Printing {
+ protected:
+  Ran Exec(const std::string& args, const std::string& printer) {
+    const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER='" + printer +
+                            "' timeout 60 '" GP_BUILD_DIR "/glyphprint' " + args + " >out 2>err";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
+  }
+};
+
+// Each line of text is one of the back-ends' failure reports, or the system's text for errno
+// on the line after a laser report; the last is the printer stream's own report at the end.
+void Expectreports(const std::string& text, const std::string& printer, int err) {
+  const std::string sys = std::string(": ") + std::strerror(err);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  ASSERT_GE(lines.size(), 2u) << text;
+  const std::string last = lines.back();
+  lines.pop_back();
+  EXPECT_TRUE(last == "Cannot write to printer " + printer + sys ||
+              last == "Cannot write to printer " + printer + ": part of the output was lost")
+      << last;
+  const std::regex report(
+      "printer error [1-5]?|cannot write cntrl to printer|cannot write lf to printer|"
+      "can't write to printerbytes sent : [0-9]+");
+  for (const std::string& l : lines) EXPECT_TRUE(l == sys || std::regex_match(l, report)) << l;
+}
+
+// A printer device that takes nothing: every back-end report, the stream's report at the end,
+// status 1, and the job still ran to its end.
+TEST_F(Program, FullPrinterDevice) {
+  Spill(dir / "a", Codetext(std::vector<Codes>(40, Codes{0x0141, 0x0242})));
+  for (const char* kind : {"-laser", "-pro"}) {
+    SCOPED_TRACE(kind);
+    const Ran r = Exec(std::string(kind) + " a", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, 40), "Loading font files...\nNow printing a...\n");
+    Expectreports(r.err, "/dev/full", ENOSPC);
+  }
+}
+
+// A printer command that reads 100 bytes and ends: those 100 bytes arrive as the job sent
+// them, the program is not killed by SIGPIPE and does not hang, it reports the broken pipe and
+// ends with status 1. The job is larger than a pipe holds, so writes fail whatever the timing.
+TEST_F(Program, PrinterCommandThatStopsReading) {
+  const std::vector<Codes> codes(40, Codes{0x0141, 0x0242});
+  Spill(dir / "a", Codetext(codes));
+  const std::vector<Line> lines(40, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    const std::string printer = "|head -c 100 >" + (dir / "spool");
+    const Ran r = Exec(kind == 0 ? "-laser a" : "-pro a", printer);
+    EXPECT_EQ(r.status, 1);
+    const Bytes job = Jobstream(kind, lines);
+    EXPECT_EQ(Slurp(dir / "spool"), std::string(job.begin(), job.begin() + 100));
+    EXPECT_EQ(r.out.substr(0, 40), "Loading font files...\nNow printing a...\n");
+    Expectreports(r.err, printer, EPIPE);
   }
 }
 
