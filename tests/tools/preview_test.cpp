@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "printers/printer.h"
+#include "tests/driver/fixture.h"
 #include "tests/printers/capture.h"
 #include "tests/printers/source.h"
+#include "tests/printers/streams.h"
 
 using namespace std::string_literals;
 
@@ -36,10 +38,11 @@ Rendered Render(const Bytes& b, Streamkind kind, int maxpages = 1000) {
   return r;
 }
 
-// Ink expected on one sheet: blocks of w x h pixels.
+// Ink expected on one sheet of kind: blocks of pixels.
 struct Sheet {
+  Streamkind kind;
   Page page;
-  explicit Sheet(Streamkind kind) {
+  explicit Sheet(Streamkind k) : kind(k) {
     const int dpi = Pagelayout(kind).dpi;
     page = Newpage(dpi * 17 / 2, dpi * 11, dpi);
   }
@@ -48,12 +51,19 @@ struct Sheet {
       for (int c = x; c < x + w && c < page.width; ++c)
         page.bits[r * page.stride + c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
   }
-  // Rows first to first + count - 1 of the printed area of src, each pixel a w x h block, the
-  // top-left pixel at (x, y).
-  void Strip(const Source& src, int first, int count, int x, int y, int w, int h) {
+  // Rows first to first + count - 1 of a printed line px (650 x 25), its top-left pixel at
+  // (x, y): a laser dot 4 x 4, a dot-kind dot 3 x 5. The dot back-end sends a column that
+  // comes out as 0x1A as 0x12, so the dot of that band's row 4 does not reach the paper.
+  void Strip(const Pixels& px, int first, int count, int x, int y) {
+    const bool laser = kind == Streamkind::laser;
+    const int w = laser ? 4 : 3, h = laser ? 4 : 5;
     for (int r = 0; r < count; ++r)
-      for (int c = 0; c < area.w; ++c)
-        if (first + r < area.h && src.Pixel(c, first + r)) Block(x + c * w, y + r * h, w, h);
+      for (int c = 0; c < area.w; ++c) {
+        const int row = first + r;
+        if (row >= area.h || !px(c, row)) continue;
+        if (!laser && row % 8 == 4 && Column(px, area.w, area.h, row / 8, c) == 0x1A) continue;
+        Block(x + c * w, y + r * h, w, h);
+      }
   }
 };
 
@@ -98,23 +108,9 @@ class Job {
   Capture cap_;
 };
 
-// The dot back-end sends a column that comes out as 0x1A as 0x12: the dot of band row 4 is
-// not printed. The source takes that loss so that it shows what reaches the paper.
-void Dropsubstitute(Source& src) {
-  for (int band = 0; band < 4; ++band)
-    for (int x = 0; x < area.w; ++x) {
-      int c = 0;
-      for (int j = 0; j < 8; ++j) c = c << 1 | src.Pixel(x, 8 * band + j);
-      if (c == 0x1A) src.Set(x, 8 * band + 4, 0);
-    }
-}
-
-std::vector<Source> Lines(int n, Streamkind kind) {
+std::vector<Source> Lines(int n) {
   std::vector<Source> lines;
-  for (int i = 0; i < n; ++i) {
-    lines.emplace_back(656, 25, 100 + i);
-    if (kind == Streamkind::dots) Dropsubstitute(lines.back());
-  }
+  for (int i = 0; i < n; ++i) lines.emplace_back(656, 25, 100 + i);
   return lines;
 }
 
@@ -126,20 +122,20 @@ TEST(Preview, JobPagesAndLinesFromTheBackEnd) {
     std::string start, end;
     int first, later;             // lines on each page
     int left, top, feed, pitch;   // pixels: margins, the job's LF, a line
-    int rows, dotw, doth;         // rows a line sends, a dot's size
+    int rows;                     // rows a line sends
     std::string warning;
   } cases[] = {
       // 300 dpi, a 75 dpi dot 4 x 4, LF 1/6 in, 25 rows a line. The line is 650/75 in wide:
       // from 1/4 in, ink past 8.5 in (dot 619 on) is cut. The first row command follows
       // ESC E, CR LF and the 16 bytes of raster start commands.
-      {Streamkind::laser, "\x1B" "E\r\n", "\x1B" "E", 29, 30, 75, 150, 50, 100, 25, 4, 4,
+      {Streamkind::laser, "\x1B" "E\r\n", "\x1B" "E", 29, 30, 75, 150, 50, 100, 25,
        "offset 20: ESC * b W: ink past the sheet's right edge is cut"},
       // 360 dpi, a column 3 wide, a dot row 5 high, four bands of 8 rows and 8/72 in a line.
-      {Streamkind::dots, "\r\n", "", 22, 23, 90, 180, 60, 160, 32, 3, 5, ""},
+      {Streamkind::dots, "\r\n", "", 22, 23, 90, 180, 60, 160, 32, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind == Streamkind::laser ? "laser" : "dots");
-    const std::vector<Source> lines = Lines(c.first + c.later, c.kind);
+    const std::vector<Source> lines = Lines(c.first + c.later);
     Job job(c.kind);
     job.Put(c.start);
     std::vector<Sheet> want(2, Sheet(c.kind));
@@ -147,7 +143,7 @@ TEST(Preview, JobPagesAndLinesFromTheBackEnd) {
       if (n == c.first) job.Put("\f");
       job.Line(lines[n]);
       const int y = n < c.first ? c.top + c.feed + c.pitch * n : c.top + c.pitch * (n - c.first);
-      want[n < c.first ? 0 : 1].Strip(lines[n], 0, c.rows, c.left, y, c.dotw, c.doth);
+      want[n < c.first ? 0 : 1].Strip(lines[n].In(area), 0, c.rows, c.left, y);
     }
     job.Put(c.end);
     const Rendered r = Render(job.bytes(), c.kind);
@@ -157,11 +153,53 @@ TEST(Preview, JobPagesAndLinesFromTheBackEnd) {
   }
 }
 
+// The whole program on a code text file of the fixture fonts: every line's glyphs where the
+// job's page rule and the back-end put them, over three sheets.
+using Printedjob = Printing;
+
+TEST_F(Printedjob, PreviewShowsEveryGlyphInPlace) {
+  struct Case {
+    std::string option;
+    Streamkind kind;
+    int first, later;  // lines on the first and the later sheets
+    int left, top, feed, pitch, rows;
+  } cases[] = {
+      {"-laser", Streamkind::laser, 29, 30, 75, 150, 50, 100, 25},
+      {"-pro", Streamkind::dots, 22, 23, 90, 180, 60, 160, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::vector<Codes> codes;
+    std::vector<Line> lines;
+    for (int n = 0; n < c.first + c.later + 5; ++n) {
+      const uint16_t g = static_cast<uint16_t>(n + 1);
+      const uint16_t code = static_cast<uint16_t>(0x0100 | g);
+      codes.push_back({0x8141, code, 0x0241, 0x8009, code});
+      lines.push_back(Line({{pinyin, 0x41, 5}, {1, g, 18}, {2, 0x41, 26}, {1, g, 81}}));
+    }
+    Spill("text", Codetext(codes));
+    const Outcome o = Print({c.option, "text"});
+    ASSERT_EQ(o.status, 0);
+    std::vector<Sheet> want(3, Sheet(c.kind));
+    for (int n = 0; n < static_cast<int>(lines.size()); ++n) {
+      const int later = n - c.first;
+      if (later < 0)
+        want[0].Strip(lines[n].Pixelsof(), 0, c.rows, c.left, c.top + c.feed + c.pitch * n);
+      else
+        want[1 + later / c.later].Strip(lines[n].Pixelsof(), 0, c.rows, c.left, c.top + c.pitch * (later % c.later));
+    }
+    const Rendered r = Render(o.printed, c.kind);
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.result.warning, "");
+    Expectsheets(r, want);
+  }
+}
+
 // What does not fit above the bottom edge goes whole to the top margin of a new sheet: a
 // laser row of 4 pixels, a band of 40.
 TEST(Preview, RowsAndBandsPastTheBottomGoToANewSheet) {
   {
-    const std::vector<Source> lines = Lines(33, Streamkind::laser);
+    const std::vector<Source> lines = Lines(33);
     Job job(Streamkind::laser);
     job.Put("\r\n");
     std::vector<Sheet> want(2, Sheet(Streamkind::laser));
@@ -169,26 +207,26 @@ TEST(Preview, RowsAndBandsPastTheBottomGoToANewSheet) {
       job.Line(lines[n]);
       // Line 30 ends at 200 + 3100 = 3300, the bottom edge.
       if (n <= 30)
-        want[0].Strip(lines[n], 0, 25, 75, 200 + 100 * n, 4, 4);
+        want[0].Strip(lines[n].In(area), 0, 25, 75, 200 + 100 * n);
       else
-        want[1].Strip(lines[n], 0, 25, 75, 150 + 100 * (n - 31), 4, 4);
+        want[1].Strip(lines[n].In(area), 0, 25, 75, 150 + 100 * (n - 31));
     }
     const Rendered r = Render(job.bytes(), Streamkind::laser);
     EXPECT_EQ(r.result.error, "");
     Expectsheets(r, want);
   }
   {
-    const std::vector<Source> lines = Lines(23, Streamkind::dots);
+    const std::vector<Source> lines = Lines(23);
     Job job(Streamkind::dots);
     job.Put("\r\n\r\n");
     std::vector<Sheet> want(2, Sheet(Streamkind::dots));
     for (int n = 0; n < 23; ++n) {
       job.Line(lines[n]);
-      if (n < 22) want[0].Strip(lines[n], 0, 32, 90, 300 + 160 * n, 3, 5);
+      if (n < 22) want[0].Strip(lines[n].In(area), 0, 32, 90, 300 + 160 * n);
     }
     // Line 22's last band would reach 300 + 3680 + 40 = 4020 > 3960.
-    want[0].Strip(lines[22], 0, 24, 90, 300 + 160 * 22, 3, 5);
-    want[1].Strip(lines[22], 24, 8, 90, 180, 3, 5);
+    want[0].Strip(lines[22].In(area), 0, 24, 90, 300 + 160 * 22);
+    want[1].Strip(lines[22].In(area), 24, 8, 90, 180);
     const Rendered r = Render(job.bytes(), Streamkind::dots);
     EXPECT_EQ(r.result.error, "");
     Expectsheets(r, want);
