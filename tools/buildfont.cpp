@@ -1,8 +1,8 @@
 // glyphfont build: places the characters of a bitmap font in the 23 fonts of a set.
 //
 // The pinyin font holds printable ASCII at its own glyph (code 0x8000 + the ASCII value), then
-// the tone-marked pinyin vowels and a few marks shared by Chinese and English text at glyph
-// 0xA0 upwards (then 0x80 to 0x9F). The punctuation font (slot 0) holds U+3000 to U+303F,
+// the tone-marked pinyin vowels, a few marks shared by Chinese and English text and U+FFFD at
+// glyph 0xA0 upwards (then 0x80 to 0x9F). The punctuation font (slot 0) holds U+3000 to U+303F,
 // U+FF01 to U+FF65 and the rest of GB2312 row 1. Slots 1 to 21 hold the GB2312 characters of
 // rows 16 to 87 in GB2312 order, or the characters of a list file. No font uses glyph 0, so
 // no character can take the line terminator 0x0000, and the pinyin font leaves glyphs 9, 10
@@ -38,8 +38,8 @@ constexpr char32_t pinyinvowels[] = {
     U'ū', U'ú', U'ǔ', U'ù', U'ǖ', U'ǘ', U'ǚ', U'ǜ', U'ü', U'Ā', U'Á', U'Ǎ', U'À', U'Ē', U'É', U'Ě',
     U'È', U'Ī', U'Í', U'Ǐ', U'Ì', U'Ō', U'Ó', U'Ǒ', U'Ò', U'Ū', U'Ú', U'Ǔ', U'Ù', U'Ǖ', U'Ǘ', U'Ǚ',
     U'Ǜ', U'Ü', U'ê', U'Ê',
-    // quotes, dashes, ellipsis and middle dot, which both scripts use
-    U'‘', U'’', U'“', U'”', U'–', U'—', U'…', U'·'};
+    // quotes, dashes, ellipsis and middle dot, which both scripts use, and the replacement mark
+    U'‘', U'’', U'“', U'”', U'–', U'—', U'…', U'·', U'\uFFFD'};
 
 struct Fontplan {
   std::vector<std::pair<int, char32_t>> glyphs;  // glyph number, character

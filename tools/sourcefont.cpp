@@ -227,6 +227,10 @@ bool Readsource(const std::string& path, Sourcefont& font, std::string& error) {
   }
   font.path = path;
   Reader r{path, error};
-  const bool bdf = in.peek() == 'S';
+  std::string start(9, '\0');
+  in.read(start.data(), 9);
+  in.clear();
+  in.seekg(0);
+  const bool bdf = start == "STARTFONT" || path.ends_with(".bdf");
   return bdf ? Readbdf(in, font, r) : Readhex(in, font, r);
 }

@@ -22,6 +22,6 @@ struct Sourcefont {
   std::unordered_map<char32_t, Sourceglyph> glyphs;
 };
 
-// Reads a .hex or BDF file (BDF when its first line begins with STARTFONT). False with a
-// message "path:line: ..." for input it cannot take.
+// Reads a .hex or BDF file (BDF when its name ends in .bdf or it begins with STARTFONT).
+// False with a message "path:line: ..." for input it cannot take.
 bool Readsource(const std::string& path, Sourcefont& font, std::string& error);

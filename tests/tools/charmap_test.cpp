@@ -1,0 +1,101 @@
+#include "tools/charmap.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/printers/tempdir.h"
+
+namespace {
+
+TEST(Utf8, DecodesAndRefuses) {
+  const struct {
+    std::string bytes;
+    char32_t c;
+    std::size_t next;
+  } cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xA1", U'á', 2},
+      {"\xE5\x95\x8A", U'啊', 3},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      {"\xC0\x80", badchar, 1},          // overlong
+      {"\xE0\x80\x80", badchar, 1},      // overlong
+      {"\xED\xA0\x80", badchar, 1},      // surrogate
+      {"\xF4\x90\x80\x80", badchar, 1},  // past U+10FFFF
+      {"\xE5\x95", badchar, 1},          // cut short
+      {"\x80", badchar, 1},              // continuation alone
+      {"\xE5" "A\x8A", badchar, 1},      // not a continuation
+      {"\xFF", badchar, 1},
+  };
+  for (const auto& c : cases) {
+    std::size_t pos = 0;
+    EXPECT_EQ(Decodeutf8(c.bytes, pos), c.c) << c.bytes;
+    EXPECT_EQ(pos, c.next) << c.bytes;
+  }
+  for (char32_t c : {U'A', U'\u00E1', U'\u07FF', U'\u0800', U'啊', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
+    std::string text;
+    Appendutf8(text, c);
+    std::size_t pos = 0;
+    EXPECT_EQ(Decodeutf8(text, pos), c);
+    EXPECT_EQ(pos, text.size());
+  }
+}
+
+TEST(Charmap, DescribesCharacters) {
+  EXPECT_EQ(Describe(U'啊'), "U+554A '啊'");
+  EXPECT_EQ(Describe(U'\t'), "U+0009");
+  EXPECT_EQ(Describe(U' '), "U+0020");
+  EXPECT_EQ(Describe(U'\U0001F600'), "U+1F600 '\xF0\x9F\x98\x80'");
+}
+
+TEST(Charmap, ReadsWhatItWrites) {
+  Tempdir dir;
+  const std::vector<Mapentry> entries{{U' ', 0x8020}, {U'啊', 0x0101}, {U'\U00020000', 0x0102}};
+  ASSERT_TRUE(Writemap(dir / "m.map", entries));
+  const std::string text = Slurp(dir / "m.map");
+  EXPECT_EQ(text.substr(text.find("\nU+") + 1),
+            "U+0020 0x8020\nU+554A 0x0101 啊\nU+20000 0x0102 \xF0\xA0\x80\x80\n");
+  Charmap map;
+  std::string error;
+  ASSERT_TRUE(Readmap(dir / "m.map", map, error)) << error;
+  EXPECT_EQ(map.code.size(), 3u);
+  for (const Mapentry& e : entries) {
+    EXPECT_EQ(map.code.at(e.character), e.code);
+    EXPECT_EQ(map.character.at(e.code), e.character);
+  }
+}
+
+TEST(Charmap, RefusesBadLines) {
+  const struct {
+    std::string text, error;
+  } cases[] = {
+      {"U+0041 0x8041\n\n# note\n\tU+0042 0x8042 B\nU+0043\n", "m.map:5: expected \"U+XXXX 0xCCCC\""},
+      {"U+41 0x8041\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},
+      {"U+0041 0x804\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},
+      {"U+0041 8041\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},
+      {"U+D800 0x8041\n", "m.map:1: not a Unicode character"},
+      {"U+110000 0x8041\n", "m.map:1: not a Unicode character"},
+      {"U+0041 0x8009\n", "m.map:1: code 0x8009 has a meaning of its own"},
+      {"U+0041 0x800a\n", "m.map:1: code 0x800A has a meaning of its own"},
+      {"U+0041 0x0000\n", "m.map:1: code 0x0000 has a meaning of its own"},
+      {"U+0041 0xFFFF\n", "m.map:1: code 0xFFFF has a meaning of its own"},
+      {"U+0041 0x8041\r\nU+0042 0x8041\r\n", "m.map:2: code 0x8041 stands twice"},
+  };
+  for (const auto& c : cases) {
+    Tempdir dir;
+    Spill(dir / "m.map", c.text);
+    Charmap map;
+    std::string error;
+    EXPECT_FALSE(Readmap(dir / "m.map", map, error)) << c.text;
+    EXPECT_EQ(error, dir / c.error);
+  }
+  // A character may have two codes; text takes the first.
+  Tempdir dir;
+  Spill(dir / "m.map", "U+0041 0x8041\nU+0041 0x0101\n");
+  Charmap map;
+  std::string error;
+  ASSERT_TRUE(Readmap(dir / "m.map", map, error)) << error;
+  EXPECT_EQ(map.code.at(U'A'), 0x8041);
+  EXPECT_EQ(map.character.at(0x0101), U'A');
+}
+
+}  // namespace

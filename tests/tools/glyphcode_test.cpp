@@ -1,0 +1,191 @@
+// glyphcode encode, decode and dump, run as built, with a font set that glyphfont builds from a
+// .hex font made here: ASCII and á 8 pixels wide in the pinyin font (bearing 0), 、，and 啊阿埃
+// 16 wide in the punctuation font and slot 1 (bearing 1, so an advance of 17).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/tools/toolrun.h"
+
+namespace {
+
+class Glyphcode : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    set = new Tempdir;
+    std::string hex;
+    for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
+    hex += Hexfont({U'á', U'、', U'，', U'啊', U'阿', U'埃'});
+    Spill(*set / "f.hex", hex);
+    const Ran r = Runtool(*set, "glyphfont", "build f.hex set");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  static void TearDownTestSuite() { delete set; }
+
+  // Encodes text (written to in.txt) with the fixture set and more arguments.
+  Ran Encode(const std::string& text, const std::string& args = "") {
+    Spill(dir / "in.txt", text);
+    return Runtool(dir, "glyphcode", "encode --map '" + *set / "set/qlm.map" + "' " + args + " in.txt out.cod");
+  }
+  // out.cod decoded to UTF-8; empty after a failure.
+  std::string Decoded() {
+    const Ran r = Runtool(dir, "glyphcode", "decode --map '" + *set / "set/qlm.map" + "' out.cod -");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static Tempdir* set;
+  Tempdir dir;
+};
+Tempdir* Glyphcode::set = nullptr;
+
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(Glyphcode, WritesCodesByteForByte) {
+  const Ran r = Encode("A?\tA\n\n啊，á");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir / "out.cod"), std::string("\x80\x41\x80\x3F\x80\x09\x80\x41\x80\x0A"
+                                                "\x80\x0A"
+                                                "\x01\x01\x00\x02\x80\xA0\x80\x0A"
+                                                "\x1A",
+                                                21));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.cod"}));
+  EXPECT_TRUE(std::filesystem::status(dir / "out.cod").permissions() != std::filesystem::perms::owner_read);
+
+  ASSERT_EQ(Encode("").status, 0);
+  EXPECT_EQ(Slurp(dir / "out.cod"), "\x1A");
+}
+
+TEST_F(Glyphcode, DecodesWhatItEncodes) {
+  const std::string text = "啊阿埃，、\n\tá A?\n\nhello world ~{}|\n 啊 \n";
+  ASSERT_EQ(Encode(text).status, 0);
+  EXPECT_EQ(Decoded(), text);
+  ASSERT_EQ(Encode("a\r\nb\r\n").status, 0);
+  EXPECT_EQ(Decoded(), "a\nb\n");
+  ASSERT_EQ(Encode("\xEF\xBB\xBFno end").status, 0);
+  EXPECT_EQ(Decoded(), "no end\n");
+}
+
+// Pen from x 5: an ASCII glyph covers pen to pen + 7 and advances 8, a Chinese one covers
+// pen - 1 to pen + 14 and advances 17. 66 ASCII and 7 Chinese end at column 649.
+TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
+  const struct {
+    std::string text, lines;
+  } cases[] = {
+      {Times(66, "x") + Times(7, "啊"), Times(66, "x") + Times(7, "啊") + "\n"},
+      // 64 ASCII and 8 Chinese end at column 650; a line may break before a Chinese character.
+      {Times(64, "x") + Times(8, "啊"), Times(64, "x") + Times(7, "啊") + "\n啊\n"},
+      // but never before punctuation.
+      {Times(64, "x") + Times(7, "啊") + "，", Times(64, "x") + Times(6, "啊") + "\n啊，\n"},
+      // 80 ASCII end at column 644, the 81st would end at 652.
+      {Times(80, "a"), Times(80, "a") + "\n"},
+      {Times(81, "a"), Times(80, "a") + "\na\n"},
+      // The last space that lets the line fit breaks it, and goes.
+      {Times(70, "a") + " bbbbbbbb cc", Times(70, "a") + " bbbbbbbb\ncc\n"},
+      {Times(79, "a") + " bb", Times(79, "a") + "\nbb\n"},
+      {Times(80, "a") + "   ", Times(80, "a") + "\n"},
+      {"  " + Times(100, "a"), "  " + Times(78, "a") + "\n" + Times(22, "a") + "\n"},
+      // A tab moves the pen from 5 to 81: after it 71 ASCII fit, a 72nd does not.
+      {"\t" + Times(71, "a"), "\t" + Times(71, "a") + "\n"},
+      {"\t" + Times(72, "a"), "\t" + Times(71, "a") + "\na\n"},
+      {"a\tb\tc", "a\tb\tc\n"},
+      // Right of the last stop a tab leaves the pen where it is (x 565 after 70 glyphs).
+      {Times(70, "a") + "\t" + Times(10, "b"), Times(70, "a") + "\t" + Times(10, "b") + "\n"},
+      {Times(70, "a") + "\t" + Times(11, "b"), Times(70, "a") + "\n" + Times(11, "b") + "\n"},
+      {Times(200, "ab "), Times(7, Times(26, "ab ") + "ab\n") + Times(11, "ab ") + "\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Encode(c.text).status, 0);
+    EXPECT_EQ(Decoded(), c.lines) << c.text;
+  }
+}
+
+TEST_F(Glyphcode, NoWrapCutsOnlyPast598Codes) {
+  ASSERT_EQ(Encode(Times(598, "a") + "\n" + Times(1197, "b"), "--no-wrap").status, 0);
+  EXPECT_EQ(Decoded(), Times(598, "a") + "\n" + Times(598, "b") + "\n" + Times(598, "b") + "\nb\n");
+  // Wrapped, a line is never longer either: 598 tabs take no room.
+  ASSERT_EQ(Encode(Times(600, "\t")).status, 0);
+  EXPECT_EQ(Decoded(), Times(598, "\t") + "\n");
+}
+
+TEST_F(Glyphcode, UnmappedCharactersAreErrors) {
+  Spill(dir / "out.cod", "old");
+  const Ran r = Encode("ab\nc中d\tЖ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "glyphcode: in.txt:2:2: U+4E2D '中' is not in the character map\n"
+            "glyphcode: in.txt:2:5: U+0416 'Ж' is not in the character map\n");
+  EXPECT_EQ(Slurp(dir / "out.cod"), "old");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.cod"}));
+
+  std::filesystem::remove(dir / "out.cod");
+  const Ran bad = Encode("ok\nx\xC3(\x01");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "glyphcode: in.txt:2:2: not UTF-8 (byte 0xC3)\n"
+            "glyphcode: in.txt:2:4: U+0001 is not in the character map\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+}
+
+TEST_F(Glyphcode, ReplaceSubstitutesAVisibleGlyph) {
+  Ran r = Encode("a中b", "--replace");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "glyphcode: 1 characters replaced\n");
+  EXPECT_EQ(Slurp(dir / "out.cod"), std::string("\x80\x61\x80\x3F\x80\x62\x80\x0A\x1A", 9));
+  // U+FFFD comes before '?' where the map has it.
+  Spill(dir / "m.map", "U+0061 0x8061\nU+003F 0x803F\nU+FFFD 0x8080\n");
+  Spill(dir / "in.txt", "a中");
+  r = Runtool(dir, "glyphcode", "encode --map m.map --no-wrap --replace in.txt out.cod");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir / "out.cod"), std::string("\x80\x61\x80\x80\x80\x0A\x1A", 7));
+  Spill(dir / "m.map", "U+0061 0x8061\n");
+  r = Runtool(dir, "glyphcode", "encode --map m.map --no-wrap --replace in.txt out.cod");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphcode: m.map has neither U+FFFD nor '?' to replace with\n");
+}
+
+TEST_F(Glyphcode, NeedsTheFontsToWrap) {
+  Spill(dir / "m.map", "U+0061 0x8061\n");
+  Spill(dir / "in.txt", "a");
+  const Ran r = Runtool(dir, "glyphcode", "encode --map m.map in.txt out.cod");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphcode: ./qlmpyin.fnt: cannot open the font\n");
+  EXPECT_EQ(Runtool(dir, "glyphcode", "encode --map m.map --fonts '" + *set / "set" + "' in.txt out.cod").status, 0);
+}
+
+TEST_F(Glyphcode, DumpsCodesWithFontAndGlyph) {
+  Spill(dir / "in.cod", std::string("\x80\x41\x80\x09\x01\x02\x80\x0A\x80\x0A\x56\x07\x80\x0A\x1A", 15));
+  Ran r = Runtool(dir, "glyphcode", "dump --map '" + *set / "set/qlm.map" + "' in.cod");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "line 1: 3 codes\n"
+            "  8041  pinyin   glyph 0x41  U+0041 'A'\n"
+            "  8009  tab\n"
+            "  0102  slot 1   glyph 0x02  U+963F '阿'\n"
+            "line 2: 0 codes\n"
+            "line 3: 1 codes\n"
+            "  5607  slot 22  glyph 0x07 (no font)\n");
+  // A code the map lacks cannot be decoded; a last line without its end does not read.
+  r = Runtool(dir, "glyphcode", "decode --map '" + *set / "set/qlm.map" + "' in.cod out.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphcode: in.cod: line 3, code 1: 0x5607 is not in the character map\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+  Spill(dir / "cut.cod", std::string("\x80\x41\x80\x0A\x80\x41", 6));
+  r = Runtool(dir, "glyphcode", "dump cut.cod");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "File has funny line at EOF\nline 1: 1 codes\n  8041  pinyin   glyph 0x41\n");
+  EXPECT_EQ(r.err, "glyphcode: cut.cod: line 2 does not read\n");
+}
+
+}  // namespace
