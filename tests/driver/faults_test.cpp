@@ -5,6 +5,7 @@
 // whose result the program sees. (On a fully buffered stream fwrite only copies into the buffer;
 // a refusal shows in whichever later write fills it, or at the final flush.)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -107,13 +109,16 @@ Expected Simulate(const std::vector<Write>& writes, const Bytes& full,
 }
 
 // A printer that refuses once: the write that would take it past limit bytes is cut there
-// (errno ENOSPC), and every later write is taken whole.
+// (errno ENOSPC), and every later write is taken whole. damage, if given, runs once the
+// printer has taken more than after bytes, in the middle of the job.
 class Hiccup {
  public:
-  explicit Hiccup(size_t limit) : limit_(limit) {
+  explicit Hiccup(size_t limit, std::function<void()> damage = {}, size_t after = 0)
+      : limit_(limit), after_(after), damage_(std::move(damage)) {
     cookie_io_functions_t io{};
     io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
       auto* self = static_cast<Hiccup*>(c);
+      if (self->damage_ && self->taken_ > self->after_) std::exchange(self->damage_, nullptr)();
       size_t n = size;
       if (!self->refused_ && self->taken_ + size > self->limit_) {
         n = self->limit_ - self->taken_;
@@ -134,8 +139,9 @@ class Hiccup {
   const Bytes& bytes() const { return bytes_; }
 
  private:
-  size_t limit_, taken_ = 0;
+  size_t limit_, after_, taken_ = 0;
   bool refused_ = false;
+  std::function<void()> damage_;
   Bytes bytes_;
   FILE* file_;
 };
@@ -211,6 +217,100 @@ TEST_F(Faults, PrinterThatStopsAtEveryByte) {
       ASSERT_EQ(r.out, now + want.out);
       ASSERT_EQ(r.err, want.err);
     }
+  }
+}
+
+// Code text files that fail while the job reads them. The printer does the damage once it has
+// the job's opening bytes and part of the first line, so the file has been read from.
+TEST_F(Faults, InputThatFailsDuringTheJob) {
+  const Codes wide = [] {
+    Codes c(200, 0x1641);  // slot 22: no font, nothing drawn
+    c[0] = 0x0141;
+    return c;
+  }();
+  Spill("long", Codetext(std::vector<Codes>(30, wide)));
+  const Line ink({{1, 0x41, 5}});
+  const std::vector<Line> all(30, ink);
+  // The stream reads a block of st_blksize bytes at a time: the lines wholly inside the first
+  // block are already read when the descriptor breaks.
+  struct stat st;
+  ASSERT_EQ(stat("long", &st), 0);
+  const size_t inblock = static_cast<size_t>(st.st_blksize) / (2 * wide.size() + 2);
+  ASSERT_LT(inblock, 30u);
+  const std::vector<Line> first(all.begin(), all.begin() + inblock);
+  const int directory = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+
+  const struct {
+    std::string what;
+    std::function<void()> damage;
+    std::vector<Line> printed;
+    std::string out;
+    bool failed;
+  } cases[] = {
+      // The open file stays readable to its end.
+      {"removed", [] { std::filesystem::remove("long"); }, all, "", false},
+      {"read error part-way", [&] { dup2(directory, fileno(codefile)); }, first,
+       "File read error\n", true},
+      // Cut inside line 13, after the first block was read.
+      {"truncated part-way", [] { std::filesystem::resize_file("long", 402 * 12 + 100); },
+       std::vector<Line>(12, ink), "File has funny line at EOF\n", true},
+  };
+  for (int kind : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", kind " << kind);
+      Spill("long", Codetext(std::vector<Codes>(30, wide)));
+      printfailed = false;
+      Hiccup printer(SIZE_MAX, c.damage, kind == 0 ? 4 : 2);
+      const Run r = Job(printer.file(), kind, "long");
+      EXPECT_EQ(r.out, "Now printing long...\n" + c.out);
+      // All 30 lines take one form feed: before line 30 (laser) or 23 (dots).
+      std::set<size_t> ff;
+      if (c.printed.size() == 30) ff.insert(kind == 0 ? 30 : 23);
+      EXPECT_EQ(printer.bytes(), Jobstream(kind, c.printed, ff));
+      EXPECT_EQ(printfailed, c.failed);
+      EXPECT_EQ(codefile, nullptr);
+    }
+  }
+  close(directory);
+}
+
+// A directory opens and fails at its first read, leaving only the job's framing; a file
+// removed while an earlier file prints is not found when its turn comes.
+TEST_F(Faults, InputThatCannotBeRead) {
+  std::filesystem::create_directory("folder");
+  Spill("first", Codetext({{0x0141}}));
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    Capture printer;
+    printfailed = false;
+    const Run r = Job(printer.file(), kind, "folder");
+    EXPECT_EQ(r.out, "Now printing folder...\nFile read error\n");
+    EXPECT_EQ(printer.bytes(), Jobstream(kind, {}));
+    EXPECT_TRUE(printfailed);
+
+    Spill("second", Codetext({{0x0141}}));
+    Hiccup remover(SIZE_MAX, [] { std::filesystem::remove("second"); });
+    EXPECT_EQ(Job(remover.file(), kind, "first").out, "Now printing first...\n");
+    printfailed = false;
+    const Run gone = Job(remover.file(), kind, "second");
+    EXPECT_EQ(gone.out, "File second not found\n");
+    EXPECT_TRUE(printfailed);
+    EXPECT_EQ(remover.bytes(), Jobstream(kind, {Line({{1, 0x41, 5}})}));
+  }
+}
+
+// Root reads any file, so this runs only for other users.
+TEST_F(Faults, UnreadableInput) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, who reads a file without permissions";
+  Spill("locked", Codetext({{0x0141}}));
+  std::filesystem::permissions("locked", std::filesystem::perms::none);
+  for (int kind : {0, 1}) {
+    Capture printer;
+    printfailed = false;
+    EXPECT_EQ(Job(printer.file(), kind, "locked").out, "File locked not found\n");
+    EXPECT_EQ(printer.bytes(), Bytes());
+    EXPECT_TRUE(printfailed);
   }
 }
 
