@@ -9,6 +9,8 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/codetext.h"
@@ -177,8 +179,13 @@ int Encode(const Options& o) {
     }
     layout.fonts = &fonts;
   }
-  for (char32_t c : {U' ', U'\u3000'})
-    if (map.code.count(c)) layout.blanks.insert(map.code.at(c));
+  const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
+    for (char32_t c : chars)
+      if (map.code.count(c)) set.insert(map.code.at(c));
+  };
+  codes(U" \u3000", layout.blanks);
+  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", layout.openers);
+  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", layout.closers);
   std::vector<std::vector<GlyphCode>> out;
   for (const auto& l : lines)
     for (auto& piece : Wrap(layout, l)) out.push_back(std::move(piece));

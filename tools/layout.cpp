@@ -40,6 +40,7 @@ bool Step(const FontSet& set, GlyphCode code, int16_t& pen) {
   return true;
 }
 
+// Codes of the numbered fonts, and of the punctuation font.
 bool Chinese(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) != 0; }
 bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) == 0; }
 
@@ -78,10 +79,12 @@ std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector
   std::vector<std::vector<GlyphCode>> out;
   const std::size_t n = line.size();
   const auto blank = [&](std::size_t k) { return line[k] == tabcode || layout.blanks.count(line[k]); };
-  // A line may break before code k (start < k): after a space, or at a Chinese character.
+  const auto wide = [&](std::size_t k) { return Chinese(line[k]) || Punctuation(line[k]); };
+  // Whether a line may break before code k (start < k).
   const auto breakable = [&](std::size_t k) {
     if (blank(k)) return !blank(k - 1);
-    return !Punctuation(line[k]) && (Chinese(line[k]) || Chinese(line[k - 1]));
+    if (layout.closers.count(line[k]) || layout.openers.count(line[k - 1])) return false;
+    return wide(k) || wide(k - 1);
   };
   std::size_t start = 0;
   do {

@@ -20,12 +20,15 @@ bool Loadset(const std::string& dir, FontSet& set, std::string& error);
 void Freeset(FontSet& set);
 
 struct Layout {
-  const FontSet* fonts = nullptr;      // null: lines are only cut at maxcodes
-  std::unordered_set<GlyphCode> blanks;  // codes of spaces, dropped where a line breaks
+  const FontSet* fonts = nullptr;         // null: lines are only cut at maxcodes
+  std::unordered_set<GlyphCode> blanks;   // spaces, dropped where a line breaks
+  std::unordered_set<GlyphCode> openers;  // marks no line ends with: ( [ 《 “ ...
+  std::unordered_set<GlyphCode> closers;  // marks no line begins with: , . ， 。 ” ...
 };
 
-// The line as lines that fit. With fonts, a line breaks after the last space that lets it fit,
-// else between two Chinese characters or before one (never before a punctuation font code),
-// else at the first code that does not fit; the spaces at a break are dropped. Without fonts
-// it is cut every maxcodes codes and keeps every code.
+// The line as lines that fit. With fonts, a line breaks at the last place that lets it fit:
+// at a space, or beside a Chinese character or a punctuation font code, unless a closer would
+// begin the next line or an opener end this one; where there is no such place, at the first
+// code that does not fit. The spaces at a break are dropped. Without fonts a line is cut every
+// maxcodes codes and keeps every code.
 std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector<GlyphCode>& line);

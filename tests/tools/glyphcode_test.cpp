@@ -1,6 +1,6 @@
 // glyphcode encode, decode and dump, run as built, with a font set that glyphfont builds from a
-// .hex font made here: ASCII and á 8 pixels wide in the pinyin font (bearing 0), 、，and 啊阿埃
-// 16 wide in the punctuation font and slot 1 (bearing 1, so an advance of 17).
+// .hex font made here: ASCII and á 8 pixels wide in the pinyin font (bearing 0), 、《，and
+// 啊阿埃 16 wide in the punctuation font and slot 1 (bearing 1, so an advance of 17).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +16,7 @@ class Glyphcode : public testing::Test {
     set = new Tempdir;
     std::string hex;
     for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
-    hex += Hexfont({U'á', U'、', U'，', U'啊', U'阿', U'埃'});
+    hex += Hexfont({U'á', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
     Spill(*set / "f.hex", hex);
     const Ran r = Runtool(*set, "glyphfont", "build f.hex set");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -57,7 +57,7 @@ TEST_F(Glyphcode, WritesCodesByteForByte) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Slurp(dir / "out.cod"), std::string("\x80\x41\x80\x3F\x80\x09\x80\x41\x80\x0A"
                                                 "\x80\x0A"
-                                                "\x01\x01\x00\x02\x80\xA0\x80\x0A"
+                                                "\x01\x01\x00\x03\x80\xA0\x80\x0A"
                                                 "\x1A",
                                                 21));
   EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.cod"}));
@@ -86,8 +86,11 @@ TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
       {Times(66, "x") + Times(7, "啊"), Times(66, "x") + Times(7, "啊") + "\n"},
       // 64 ASCII and 8 Chinese end at column 650; a line may break before a Chinese character.
       {Times(64, "x") + Times(8, "啊"), Times(64, "x") + Times(7, "啊") + "\n啊\n"},
-      // but never before punctuation.
+      // but never before a closing mark, nor after an opening one.
       {Times(64, "x") + Times(7, "啊") + "，", Times(64, "x") + Times(6, "啊") + "\n啊，\n"},
+      {Times(64, "x") + Times(6, "啊") + "《啊", Times(64, "x") + Times(6, "啊") + "\n《啊\n"},
+      {Times(72, "x") + "啊啊啊啊.", Times(72, "x") + "啊啊啊\n啊.\n"},
+      {Times(72, "x") + "啊啊啊(啊", Times(72, "x") + "啊啊啊\n(啊\n"},
       // 80 ASCII end at column 644, the 81st would end at 652.
       {Times(80, "a"), Times(80, "a") + "\n"},
       {Times(81, "a"), Times(80, "a") + "\na\n"},
