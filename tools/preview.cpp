@@ -75,19 +75,19 @@ int Place(Printer& p, size_t at, int h) {
   return static_cast<int>(p.y / p.sub);
 }
 
-// Inks the w x h block at (x, y); false when part of it lies past the right edge.
-bool Dot(Page& page, int x, int y, int w, int h) {
-  const int right = std::min(x + w, page.width);
+// Inks the w x h block at (x, y); false when part of it lies past the printable width.
+bool Dot(Printer& p, int x, int y, int w, int h) {
+  const int right = std::min(x + w, p.layout.right);
   for (int r = y; r < y + h; ++r)
     for (int c = x; c < right; ++c)
-      page.bits[static_cast<size_t>(r) * page.stride + c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
+      p.page.bits[static_cast<size_t>(r) * p.page.stride + c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
   return right == x + w;
 }
 
 void Cut(Printer& p, size_t at, const std::string& name) {
   if (p.result.warning.empty())
     p.result.warning = "offset " + std::to_string(at) + ": " + name +
-                       ": ink past the sheet's right edge is cut";
+                       ": ink past the printable width is cut";
 }
 
 bool Stray(Printer& p, size_t at, uint8_t c) {
@@ -108,7 +108,7 @@ bool Row(Printer& p, size_t at, int count) {
   bool whole = true;
   for (int i = 0; i < count * 8; ++i)
     if (p.in[p.pos + i / 8] & (0x80 >> i % 8))
-      whole &= Dot(p.page, p.rasterx + i * p.scale, top, p.scale, p.scale);
+      whole &= Dot(p, p.rasterx + i * p.scale, top, p.scale, p.scale);
   if (!whole) Cut(p, at, "ESC * b W");
   p.pos += count;
   Feed(p, p.scale * p.sub);
@@ -202,10 +202,10 @@ bool Band(Printer& p, size_t at) {
   bool whole = true;
   for (int i = 0; i < count; ++i)
     for (int j = 0; j < 8; ++j)
-      if (p.in[p.pos + i] & (0x80 >> j)) whole &= Dot(p.page, p.x + i * dotw, top + j * doth, dotw, doth);
+      if (p.in[p.pos + i] & (0x80 >> j)) whole &= Dot(p, p.x + i * dotw, top + j * doth, dotw, doth);
   if (!whole) Cut(p, at, "ESC L");
   p.pos += count;
-  p.x = std::min(p.x + count * dotw, p.page.width);
+  p.x = std::min(p.x + count * dotw, p.layout.right);
   return true;
 }
 
@@ -264,7 +264,7 @@ int Pagepixel(const Page& page, int x, int y) {
 
 Layout Pagelayout(Streamkind kind) {
   const int dpi = kind == Streamkind::laser ? 300 : 360;
-  return {dpi, dpi / 4, dpi / 2};
+  return {dpi, dpi / 4, dpi / 2, dpi / 4 + 8 * dpi};
 }
 
 bool Detectkind(std::span<const uint8_t> bytes, Streamkind& kind, std::string& error) {

@@ -7,7 +7,9 @@
 // dot 1/72 in is 5 pixels high, a 1/216 in line-spacing step 5/3 of a pixel).
 //
 // Cursor: a sheet starts with the cursor at the left margin (1/4 in) and the top margin
-// (1/2 in); everything is placed with its top-left corner at the cursor.
+// (1/2 in); everything is placed with its top-left corner at the cursor. Both printers reach
+// 8 in to the right of the left margin (the laser's logical page, the dot printer's line):
+// ink beyond is cut, with a warning.
 // Laser: CR goes to column 0, LF down 1/6 in, ESC & a n C to column n (1/10 in each); ESC * r
 // 1 A starts raster graphics at the cursor's column (0 A at column 0), each raster row is
 // placed at the cursor and moves it down one row; a row outside raster graphics starts them
@@ -17,7 +19,7 @@
 // it right by its columns.
 // Sheets: a form feed puts out the sheet, blank or not; the end of the stream puts out a
 // sheet that holds graphics. A raster row or band that would reach past the sheet's bottom
-// edge goes to the top margin of a new sheet. Dots past the right edge are cut (a warning).
+// edge goes to the top margin of a new sheet.
 //
 // Errors name the byte offset of the command at fault. Truncated commands, stray bytes and
 // unknown escape sequences are errors; so are laser rows over 32767 bytes and dot bands over
@@ -42,9 +44,10 @@ Page Newpage(int width, int height, int dpi);
 // 1 for ink at (x, y); 0 for blank or outside the sheet.
 int Pagepixel(const Page& page, int x, int y);
 
-// A kind's page raster: resolution, and the cursor's start (the margins) in pixels.
+// A kind's page raster: resolution, the cursor's start (the margins) and the first column
+// past the printable width, in pixels.
 struct Layout {
-  int dpi, left, top;
+  int dpi, left, top, right;
 };
 Layout Pagelayout(Streamkind kind);
 
@@ -58,7 +61,7 @@ using Pagesink = std::function<std::string(const Page& page, int number)>;
 struct Preview {
   int pages = 0;        // sheets handed to the sink
   std::string error;    // "offset N: ...", empty when the whole stream was read
-  std::string warning;  // the first cut at the right edge, if any
+  std::string warning;  // the first cut at the printable width, if any
 };
 
 // Renders bytes as a stream of kind and hands each sheet to sink, at most maxpages of them;

@@ -59,7 +59,7 @@ TEST_F(Glyphpreview, LaserStreamToPngPages) {
   Write("job.prn", Laserjob(src, 2));
   const Result r = Run("job.prn");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n");
+  EXPECT_EQ(r.err, "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n");
   EXPECT_EQ(Pngs("job"), 2);
 }
 
@@ -101,11 +101,11 @@ TEST_F(Glyphpreview, Failures) {
       {"--kind laser text.prn", 1, "glyphpreview: offset 2: stray byte 0x68 outside a command\n", ""},
       {"--pdf blank.pdf blank.prn", 1, "glyphpreview: the stream puts nothing on paper\n", ""},
       {"--max-pages 1 --png m job.prn", 1,
-       "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n"
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"
        "glyphpreview: offset 4445: past the page limit of 1\n", "m-1.png"},
       {"nosuch.prn", 1, "glyphpreview: cannot open nosuch.prn: No such file or directory\n", ""},
       {"--png nosuch/p job.prn", 1,
-       "glyphpreview: warning: offset 20: ESC * b W: ink past the sheet's right edge is cut\n"
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"
        "glyphpreview: cannot write nosuch/p-1.png: No such file or directory\n", ""},
   };
   for (const Case& c : cases) {

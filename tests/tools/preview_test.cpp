@@ -42,13 +42,14 @@ Rendered Render(const Bytes& b, Streamkind kind, int maxpages = 1000) {
 struct Sheet {
   Streamkind kind;
   Page page;
-  explicit Sheet(Streamkind k) : kind(k) {
+  int right;  // the first column past the printable width
+  explicit Sheet(Streamkind k) : kind(k), right(Pagelayout(k).right) {
     const int dpi = Pagelayout(kind).dpi;
     page = Newpage(dpi * 17 / 2, dpi * 11, dpi);
   }
   void Block(int x, int y, int w, int h) {
     for (int r = y; r < y + h; ++r)
-      for (int c = x; c < x + w && c < page.width; ++c)
+      for (int c = x; c < x + w && c < right; ++c)
         page.bits[r * page.stride + c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
   }
   // Rows first to first + count - 1 of a printed line px (650 x 25), its top-left pixel at
@@ -125,11 +126,11 @@ TEST(Preview, JobPagesAndLinesFromTheBackEnd) {
     int rows;                     // rows a line sends
     std::string warning;
   } cases[] = {
-      // 300 dpi, a 75 dpi dot 4 x 4, LF 1/6 in, 25 rows a line. The line is 650/75 in wide:
-      // from 1/4 in, ink past 8.5 in (dot 619 on) is cut. The first row command follows
-      // ESC E, CR LF and the 16 bytes of raster start commands.
+      // 300 dpi, a 75 dpi dot 4 x 4, LF 1/6 in, 25 rows a line. The line is 650/75 in wide,
+      // the printable width 8 in: dots 600 on are cut. The first row command follows ESC E,
+      // CR LF and the 16 bytes of raster start commands.
       {Streamkind::laser, "\x1B" "E\r\n", "\x1B" "E", 29, 30, 75, 150, 50, 100, 25,
-       "offset 20: ESC * b W: ink past the sheet's right edge is cut"},
+       "offset 20: ESC * b W: ink past the printable width is cut"},
       // 360 dpi, a column 3 wide, a dot row 5 high, four bands of 8 rows and 8/72 in a line.
       {Streamkind::dots, "\r\n", "", 22, 23, 90, 180, 60, 160, 32, ""},
   };
@@ -334,8 +335,9 @@ TEST(Preview, SheetsPutOut) {
   }
 }
 
-// Rows and bands that reach past the right edge: the ink beyond is cut, once reported.
-TEST(Preview, InkPastTheRightEdgeIsCut) {
+// Rows and bands that reach past the printable width, 8 in from the left margin: the ink
+// beyond is cut, once reported.
+TEST(Preview, InkPastThePrintableWidthIsCut) {
   Bytes full;
   Append(full, "\x1B*b32767W");
   full.resize(full.size() + 32767, 0xFF);
@@ -353,10 +355,10 @@ TEST(Preview, InkPastTheRightEdgeIsCut) {
     std::string warning;
     int inkright;  // the rightmost inked column of the sheet
   } cases[] = {
-      {Streamkind::laser, full, "offset 0: ESC * b W: ink past the sheet's right edge is cut", 2549},
+      {Streamkind::laser, full, "offset 0: ESC * b W: ink past the printable width is cut", 2474},
       {Streamkind::laser, blank, "", -1},
-      // The second band starts at 90 + 2880 = 2970; its column 29 is the last on the sheet.
-      {Streamkind::dots, bands, "offset 966: ESC L: ink past the sheet's right edge is cut", 3059},
+      // The first band fills the line, 90 to 2969; the second is cut whole.
+      {Streamkind::dots, bands, "offset 966: ESC L: ink past the printable width is cut", 2969},
   };
   for (const Case& c : cases) {
     const Rendered r = Render(c.bytes, c.kind);
