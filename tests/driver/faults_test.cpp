@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "driver/driver.h"
 #include "printers/printer.h"
 #include "tests/driver/fixture.h"
+#include "tests/driver/program.h"
 
 namespace {
 
@@ -313,23 +313,6 @@ TEST_F(Faults, UnreadableInput) {
     EXPECT_TRUE(printfailed);
   }
 }
-
-// The built program, run in the font directory under a time limit, so that a hang fails the
-// test and not the run: status 124 means it timed out, 128 + n that signal n ended it.
-struct Ran {
-  int status;
-  std::string out, err;
-};
-
-class Program : public Printing {
- protected:
-  Ran Exec(const std::string& args, const std::string& printer) {
-    const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER='" + printer +
-                            "' timeout 60 '" GP_BUILD_DIR "/glyphprint' " + args + " >out 2>err";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
-  }
-};
 
 // Each line of text is one of the back-ends' failure reports, or the system's text for errno
 // on the line after a laser report; the last is the printer stream's own report at the end.
