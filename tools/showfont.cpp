@@ -1,14 +1,12 @@
 // glyphfont show: a font file's header, tables and glyphs, as text or as a PNG sheet.
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 #include "tools/glyphfont.h"
+#include "tools/pageout.h"
 
 namespace {
 
@@ -58,55 +56,28 @@ void Printtext(const Font& f) {
   }
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives across the jump.
-bool Writegray(std::FILE* out, int width, int height, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 // A sheet of 16 cells a row, cell number = code, each glyph drawn as the glyph drawer draws it,
-// on white between grey grid lines, the baseline row tinted.
-bool Writesheet(const Font& f, const char* path) {
+// between dotted grid lines, every glyph pixel scale x scale; 1-bit, at the printer's 75 dpi scaled.
+std::string Writesheet(const Font& f, const std::string& path) {
   int widest = 1;
   for (int c = f.first; c <= f.last; ++c) widest = std::max(widest, Width(f, c));
   const int cellw = widest + 1, cellh = f.height + 1;
-  const int gridrows = f.last / 16 + 1;
-  const int width = 16 * cellw + 1, height = gridrows * cellh + 1;
+  const int width = 16 * cellw + 1, height = (f.last / 16 + 1) * cellh + 1;
   std::vector<uint8_t> bits(static_cast<std::size_t>(Stride(static_cast<int16_t>(width))) * height);
   Bitmap sheet{static_cast<int16_t>(width), static_cast<int16_t>(height), bits.data()};
   for (int c = f.first; c <= f.last; ++c)
     if (Width(f, c) > 0) Draw(sheet, f, c, c % 16 * cellw + 1, c / 16 * cellh + 1);
 
-  std::vector<uint8_t> gray(static_cast<std::size_t>(width) * scale * height * scale);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(height) * scale);
-  for (int16_t y = 0; y < height; ++y) {
-    for (int16_t x = 0; x < width; ++x) {
-      uint8_t v = 255;
-      if (x % cellw == 0 || y % cellh == 0) v = 190;
-      else if ((y - 1) % cellh == f.ascent) v = 230;
-      if (Getpixel(sheet, Point{x, y})) v = 0;
-      for (int dy = 0; dy < scale; ++dy)
-        std::fill_n(&gray[(static_cast<std::size_t>(y) * scale + dy) * width * scale + x * scale], scale, v);
+  Page page = Newpage(width * scale, height * scale, 75 * scale);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const int16_t sx = static_cast<int16_t>(x / scale), sy = static_cast<int16_t>(y / scale);
+      const bool grid = (x % (cellw * scale) == 0 || y % (cellh * scale) == 0) && (x + y) % 2 == 0;
+      if (grid || Getpixel(sheet, Point{sx, sy}))
+        page.bits[static_cast<std::size_t>(y) * page.stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = &gray[r * width * scale];
-  std::FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
-  const bool written = Writegray(out, width * scale, height * scale, rows);
-  return std::fclose(out) == 0 && written;
+  return Writepagepng(page, path);
 }
 
 }  // namespace
@@ -127,8 +98,8 @@ int Showfont(const std::string& path, const std::string& png) {
   int status = 0;
   if (png.empty()) {
     Printtext(*f);
-  } else if (!Writesheet(*f, png.c_str())) {
-    std::fprintf(stderr, "glyphfont: %s: cannot write the PNG\n", png.c_str());
+  } else if (const std::string error = Writesheet(*f, png); !error.empty()) {
+    std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
     status = 1;
   }
   Freefont(f);

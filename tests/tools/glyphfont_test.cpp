@@ -379,13 +379,18 @@ TEST(Glyphfont, DrawsAPngSheet) {
   // 16 cells of the widest glyph (7) and a grid line, 7 rows of cells 12 + 1 high, 3 x scale.
   EXPECT_EQ(width, (16 * 8 + 1) * 3u);
   EXPECT_EQ(height, (7 * 13 + 1) * 3u);
+  // Ink inside the cells is the glyphs' ink: A, g and j, each pixel 3 x 3.
+  const auto at = [&](unsigned x, unsigned y) { return gray[y * width + x]; };
   std::size_t ink = 0;
-  for (uint8_t v : gray) ink += v == 0;
-  EXPECT_EQ(ink, (16u + 16 + 9) * 9);  // A, g and j, each pixel 3 x 3
-  // The top-left pixel of A's cell (code 0x41: row 4, column 1) is inked at strip row 3, column 3.
-  const auto at = [&](unsigned x, unsigned y) { return gray[(y * 3 + 1) * width + x * 3 + 1]; };
-  EXPECT_EQ(at(1 * 8 + 1 + 3, 4 * 13 + 1 + 3), 0);
-  EXPECT_NE(at(1 * 8 + 1 + 2, 4 * 13 + 1 + 3), 0);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) ink += x / 3 % 8 != 0 && y / 3 % 13 != 0 && at(x, y) == 0;
+  EXPECT_EQ(ink, (16u + 16 + 9) * 9);
+  // A (code 0x41: cell row 4, column 1) has its top pixel at strip row 3, column 3.
+  EXPECT_EQ(at((1 * 8 + 1 + 3) * 3 + 1, (4 * 13 + 1 + 3) * 3 + 1), 0);
+  EXPECT_NE(at((1 * 8 + 1 + 2) * 3 + 1, (4 * 13 + 1 + 3) * 3 + 1), 0);
+  // The grid is dotted.
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_NE(at(1, 0), 0);
 }
 
 }  // namespace
