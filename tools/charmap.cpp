@@ -65,6 +65,13 @@ std::string Describe(char32_t c) {
   return text;
 }
 
+int Hexdigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
 bool Reservedcode(GlyphCode code) {
   return code == 0 || code == tabcode || code == lineendcode || code == reservedcode;
 }
@@ -80,11 +87,8 @@ bool Hexfield(std::string_view word, std::string_view prefix, int least, int mos
     return false;
   value = 0;
   for (char ch : word) {
-    int d;
-    if (ch >= '0' && ch <= '9') d = ch - '0';
-    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-    else return false;
+    const int d = Hexdigit(ch);
+    if (d < 0) return false;
     value = value << 4 | d;
   }
   return true;

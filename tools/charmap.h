@@ -24,6 +24,9 @@ constexpr char32_t badchar = 0xFFFFFFFF;
 char32_t Decodeutf8(std::string_view text, std::size_t& pos);
 void Appendutf8(std::string& out, char32_t c);
 
+// The value of a hex digit, or -1.
+int Hexdigit(char ch);
+
 // "U+4E00 '一'", with the quoted character left out for controls and blanks.
 std::string Describe(char32_t c);
 

@@ -6,14 +6,9 @@
 #include <sstream>
 #include <string_view>
 
-namespace {
+#include "tools/charmap.h"
 
-int Hexdigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
+namespace {
 
 // Decodes pairs of hex digits into bytes; false at a digit that is not hex.
 bool Hexbytes(std::string_view digits, uint8_t* out) {
