@@ -15,8 +15,9 @@
 
 namespace {
 
-// Fixed-pitch fonts with ink in every glyph, and a proportional one whose widths, locns and
-// bearing take awkward values (negative, 0xFF, past the strip); slot 7 stays empty.
+// Fixed-pitch fonts with ink in every glyph, a proportional one whose widths, locns and
+// bearing take awkward values (negative, 0xFF, past the strip), a tall one in slot 3; slot 7
+// stays empty.
 void Makefonts() {
   Font* plain = Newfont(8, 16, 255);
   for (size_t i = 0; i < size_t{plain->height} * plain->rowbytes; ++i)
@@ -30,8 +31,15 @@ void Makefonts() {
     odd->widths[c] = static_cast<uint8_t>(c);
     odd->locns[c] = static_cast<int16_t>(c * 37 - 3000);
   }
+  // Taller than the line and set far right of the pen: cut on every side.
+  Font* tall = Newfont(16, 40, 255);
+  tall->ascent = 33;
+  tall->bearing = 200;
+  for (size_t i = 0; i < size_t{tall->height} * tall->rowbytes; ++i) tall->bits[i] = 0xA5;
+  for (int c = 0; c < 256; ++c) tall->locns[c] = static_cast<int16_t>(16 * c);
   fontset.pinyin = plain;
   for (int k = 0; k < 22; ++k) fontset.table[k] = k % 2 ? plain : odd;
+  fontset.table[3] = tall;
   fontset.table[7] = nullptr;
 }
 
