@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,15 +21,17 @@
 namespace {
 
 const char usage[] =
-    "Usage: glyphcode encode --map MAP [--fonts DIR] [--no-wrap] [--replace] IN.txt OUT.cod\n"
+    "Usage: glyphcode encode --map MAP [--fonts DIR] [--width N] [--no-wrap] [--replace]\n"
+    "                        IN.txt OUT.cod\n"
     "       glyphcode decode --map MAP IN.cod OUT.txt|-\n"
     "       glyphcode dump [--map MAP] IN.cod\n"
     "\n"
     "encode turns UTF-8 text (IN.txt, or - for standard input) into a code text file: each\n"
     "character through MAP, a tab as code 0x8009, each line end as a line end. Lines are\n"
-    "broken where the print line would cut them (from x 5 to column 649, measured with the\n"
-    "fonts in DIR, by default MAP's directory), preferably at a space or between Chinese\n"
-    "characters; --no-wrap keeps the lines, cut only past 598 codes. A character that MAP\n"
+    "broken where the print line would cut them (from x 5 to column N - 1, N 650 unless\n"
+    "--width says less, measured with the fonts in DIR, by default MAP's directory),\n"
+    "preferably at a space or beside Chinese characters. A laser printer's 8-inch line\n"
+    "holds 600 columns. --no-wrap keeps the lines, cut only past 598 codes. A character MAP\n"
     "lacks is an error, unless --replace puts U+FFFD or '?' in its place.\n"
     "decode turns a code text file back into UTF-8 (- for standard output).\n"
     "dump lists each line's codes with their font and glyph.\n";
@@ -42,6 +45,7 @@ int Fail() {
 
 struct Options {
   std::string map, fonts;
+  int16_t width = printwidth;
   bool wrap = true, replace = false;
   std::vector<std::string> files;
 };
@@ -49,12 +53,24 @@ struct Options {
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--map" && i + 1 < argc) o.map = argv[++i];
-    else if (a == "--fonts" && i + 1 < argc) o.fonts = argv[++i];
-    else if (a == "--no-wrap") o.wrap = false;
-    else if (a == "--replace") o.replace = true;
-    else if (a.starts_with("--")) return false;
-    else o.files.push_back(a);
+    if (a == "--map" && i + 1 < argc) {
+      o.map = argv[++i];
+    } else if (a == "--fonts" && i + 1 < argc) {
+      o.fonts = argv[++i];
+    } else if (a == "--width" && i + 1 < argc) {
+      char* end;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 16 || n > printwidth) return false;
+      o.width = static_cast<int16_t>(n);
+    } else if (a == "--no-wrap") {
+      o.wrap = false;
+    } else if (a == "--replace") {
+      o.replace = true;
+    } else if (a.starts_with("--")) {
+      return false;
+    } else {
+      o.files.push_back(a);
+    }
   }
   return true;
 }
@@ -178,6 +194,7 @@ int Encode(const Options& o) {
       return 1;
     }
     layout.fonts = &fonts;
+    layout.lastcolumn = static_cast<int16_t>(o.width - 1);
   }
   const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
     for (char32_t c : chars)

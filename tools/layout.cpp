@@ -18,8 +18,8 @@ const Font* Fontof(const FontSet& set, GlyphCode code) {
 }
 
 // Moves pen over one code as the print job draws it; false when the code's glyph would reach
-// past the last printed column.
-bool Step(const FontSet& set, GlyphCode code, int16_t& pen) {
+// past the last column.
+bool Step(const FontSet& set, int16_t lastcolumn, GlyphCode code, int16_t& pen) {
   if (code == tabcode) {
     for (int16_t stop : tabstops)
       if (stop > pen) {
@@ -90,7 +90,7 @@ std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector
   do {
     std::size_t i = start;
     int16_t pen = startx;
-    while (i < n && i - start < maxcodes && (!layout.fonts || Step(*layout.fonts, line[i], pen))) ++i;
+    while (i < n && i - start < maxcodes && (!layout.fonts || Step(*layout.fonts, layout.lastcolumn, line[i], pen))) ++i;
     if (i == n) {
       out.emplace_back(line.begin() + start, line.end());
       break;

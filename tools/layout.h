@@ -3,7 +3,7 @@
 //
 // The print job draws each line from pen x 5 on the baseline and prints columns 0 to 649, with
 // tab stops at 81, 161, ... 561. A line fits when every glyph's rectangle (pen.x - bearing,
-// glyph width wide) ends at column 649 or before, measured with the fonts' own widths,
+// glyph width wide) ends at the last column or before, measured with the fonts' own widths,
 // bearings and advances, and when it holds at most 598 codes.
 #include <string>
 #include <unordered_set>
@@ -13,7 +13,7 @@
 #include "driver/driver.h"
 
 constexpr int maxcodes = codelinesize - 2;
-constexpr int16_t startx = 5, lastcolumn = 649;
+constexpr int16_t startx = 5, printwidth = 650;
 
 // Loads the 23 font files of dir; false with a message naming the file that failed.
 bool Loadset(const std::string& dir, FontSet& set, std::string& error);
@@ -21,6 +21,7 @@ void Freeset(FontSet& set);
 
 struct Layout {
   const FontSet* fonts = nullptr;         // null: lines are only cut at maxcodes
+  int16_t lastcolumn = printwidth - 1;
   std::unordered_set<GlyphCode> blanks;   // spaces, dropped where a line breaks
   std::unordered_set<GlyphCode> openers;  // marks no line ends with: ( [ 《 “ ...
   std::unordered_set<GlyphCode> closers;  // marks no line begins with: , . ， 。 ” ...

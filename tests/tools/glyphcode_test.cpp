@@ -112,6 +112,10 @@ TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
     ASSERT_EQ(Encode(c.text).status, 0);
     EXPECT_EQ(Decoded(), c.lines) << c.text;
   }
+  // A narrower print width: 74 ASCII end at column 596, a 75th would end at 604.
+  ASSERT_EQ(Encode(Times(75, "a"), "--width 600").status, 0);
+  EXPECT_EQ(Decoded(), Times(74, "a") + "\na\n");
+  EXPECT_EQ(Encode("a", "--width 651").status, 2);
 }
 
 TEST_F(Glyphcode, NoWrapCutsOnlyPast598Codes) {
