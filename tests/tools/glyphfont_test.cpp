@@ -314,6 +314,24 @@ TEST(Glyphfont, WideGlyphsSplitAtTheImageLimit) {
   Freefont(f);
 }
 
+// The punctuation font cannot pass its characters on to another font: glyphs of 127 pixels
+// and a height of 23 rows (a one-row glyph 16 rows up, one 7 rows down) leave no room for
+// U+3000 to U+303F, U+FF01 to U+FF65 and GB2312 row 1.
+TEST(Glyphfont, PunctuationTooWideIsAnError) {
+  Tempdir dir;
+  std::string font = "STARTFONT 2.1\n" + Bdfchar(U'_', "1 1 0 -7", "80\n");
+  const std::string row = std::string(31, 'F') + "E\n";
+  for (char32_t c = 0xA0; c <= 0xFFEF; c = c == 0x33FF ? 0xFF00 : c + 1)
+    font += "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 127 0\nBBX 127 1 0 15\nBITMAP\n" + row +
+            "ENDCHAR\n";
+  Spill(dir / "wide.bdf", font + "ENDFONT\n");
+  const Ran r = Runtool(dir, "glyphfont", "build wide.bdf set");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("glyphfont: qlmpunc.fnt: the strip image would pass 65535 bytes at U+", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("; the source glyphs are too wide\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(Files(dir / "set").empty());
+}
+
 TEST(Glyphfont, CharacterListOrdersTheNumberedFonts) {
   Tempdir dir;
   Spill(dir / "f.hex", Hexfont({U'A', U'Z', U'啊', U'阿', U'埃'}));
