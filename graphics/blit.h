@@ -178,14 +178,65 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
   }
 }
 
+// The widest span that Narrow serves: source and destination bits each fit one word.
+constexpr int narrowest = 56;
+
+inline uint64_t Load64be(const uint8_t* p) {
+  const uint64_t v = Load64(p);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+}
+inline void Store64be(uint8_t* p, uint64_t v) {
+  Store64(p, std::endian::native == std::endian::little ? __builtin_bswap64(v) : v);
+}
+
+// A span at most 56 pixels wide in plain memory (glyphs, mostly), row by row: the source bits
+// from one 8-byte read, shifted into place, and one 8-byte read-modify-write of the
+// destination from its first span byte. Bytes beyond the span are written back as they were
+// read. The caller makes sure both 8-byte accesses lie inside the bitmaps' memory.
+struct Narrow {
+  int shift;
+  uint64_t mask;
+
+  explicit Narrow(const Job& j) : shift((j.sx & 7) - (j.dx & 7)) {
+    const int p = j.dx & 7;
+    mask = (~0ull >> p) & ~(~0ull >> (p + j.w));
+  }
+  template <class Op>
+  void row(const uint8_t* s, uint8_t* d, const Op& op) const {
+    const uint64_t w = Load64be(s);
+    const uint64_t v = shift >= 0 ? w << shift : w >> -shift;
+    const uint64_t old = Load64be(d);
+    Store64be(d, (op(v, old) & mask) | (old & ~mask));
+  }
+};
+
 template <class S, class D, class Op>
 void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
   const Span sp = Spanof(j);
   const int ss = Stride(src.width), ds = Stride(dst.width);
-  for (int n = 0; n < j.h; ++n) {
-    const int i = j.bottomup ? j.h - 1 - n : n;
-    op.row(j.dy + i);
-    Row<S, D>(src.bits + (j.sy + i) * ss, dst.bits + (j.dy + i) * ds, sp, j.righttoleft, op);
+  const int first = j.bottomup ? j.h - 1 : 0, step = j.bottomup ? -1 : 1;
+  const uint8_t* srow = src.bits + (j.sy + first) * ss;
+  uint8_t* drow = dst.bits + (j.dy + first) * ds;
+  int y = j.dy + first;
+  if constexpr (S::plain && D::plain) {
+    if (j.w <= narrowest) {
+      // The last row offsets from which an 8-byte access stays inside each bitmap.
+      const long slast = static_cast<long>(ss) * src.height - 8 - sp.s0;
+      const long dlast = static_cast<long>(ds) * dst.height - 8 - sp.j0;
+      const Narrow nw(j);
+      for (int n = 0; n < j.h; ++n, srow += step * ss, drow += step * ds, y += step) {
+        op.row(y);
+        if (srow - src.bits <= slast && drow - dst.bits <= dlast)
+          nw.row(srow + sp.s0, drow + sp.j0, op);
+        else
+          Row<S, D>(srow, drow, sp, j.righttoleft, op);
+      }
+      return;
+    }
+  }
+  for (int n = 0; n < j.h; ++n, srow += step * ss, drow += step * ds, y += step) {
+    op.row(y);
+    Row<S, D>(srow, drow, sp, j.righttoleft, op);
   }
 }
 

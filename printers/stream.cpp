@@ -31,9 +31,10 @@ FILE* Printerstream() {
   if (standard) return standard;
   name = Printername();
   piped = name[0] == '|';
+  // A reader that goes away early (a spooler command, a named pipe) must show as a failed
+  // write, not kill the run.
+  std::signal(SIGPIPE, SIG_IGN);
   if (piped) {
-    // A spooler that dies early must show as a failed write, not kill the run.
-    std::signal(SIGPIPE, SIG_IGN);
     standard = popen(name.c_str() + 1, "w");
   } else {
     standard = std::fopen(name.c_str(), "wb");
@@ -42,7 +43,7 @@ FILE* Printerstream() {
     Syserror(("Cannot open printer " + name).c_str());
     std::exit(1);
   }
-  std::setvbuf(standard, nullptr, _IOFBF, BUFSIZ);
+  std::setvbuf(standard, nullptr, _IOFBF, 1 << 16);
   owned = true;
   return standard;
 }
