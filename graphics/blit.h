@@ -100,15 +100,14 @@ inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 // byte k of a word being the byte at address k.
 constexpr bool wordrows = std::endian::native == std::endian::little;
 
-// Destination bytes j..j+7 of a row in plain memory at once, each the same merge as the byte
-// loop: its source byte shifted right by t, topped up with the low t bits of the byte before.
-// No shift crosses from one byte into another that the masks keep. Reads source bytes
-// j+q-1 to j+q+7, all inside the span.
+// Eight destination bytes at d in plain memory at once, each the same merge as the byte loop:
+// its source byte (from s on) shifted right by t, topped up with the low t bits of the byte
+// before. No shift crosses from one byte into another that the masks keep. Reads s - 1 to
+// s + 7, all inside the span.
 template <class Op>
-void Word(const uint8_t* srow, uint8_t* drow, int j, const Span& sp, const Op& op) {
-  const uint8_t* s = srow + j + sp.qoff;
-  const uint64_t v = ((Load64(s) >> sp.t) & sp.keep) | ((Load64(s - 1) << (8 - sp.t)) & ~sp.keep);
-  Store64(drow + j, op(v, Op::readsdst ? Load64(drow + j) : 0));
+void Word(const uint8_t* s, uint8_t* d, int t, uint64_t keep, const Op& op) {
+  const uint64_t v = ((Load64(s) >> t) & keep) | ((Load64(s - 1) << (8 - t)) & ~keep);
+  Store64(d, op(v, Op::readsdst ? Load64(d) : 0));
 }
 
 template <class S, class D, class Op>
@@ -146,7 +145,10 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
       }
     }
     if constexpr (S::plain && D::plain && wordrows) {
-      for (; j + 8 <= j1; j += 8) Word(srow, drow, j, sp, op);
+      // The span's fields as values: stores through the row pointers could alias a reference.
+      const int t = sp.t;
+      const uint64_t keep = sp.keep;
+      for (; j + 8 <= j1; j += 8) Word(srow + j + q, drow + j, t, keep, op);
       prev = S::get(srow + j + q - 1);
     }
     for (; j < j1; ++j) {
@@ -166,7 +168,9 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
       }
     }
     if constexpr (S::plain && D::plain && wordrows) {
-      for (; j - 7 > j0; j -= 8) Word(srow, drow, j - 7, sp, op);
+      const int t = sp.t;
+      const uint64_t keep = sp.keep;
+      for (; j - 7 > j0; j -= 8) Word(srow + j - 7 + q, drow + j - 7, t, keep, op);
       next = S::get(srow + j + q);
     }
     for (; j > j0; --j) {
