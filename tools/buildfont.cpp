@@ -28,9 +28,9 @@ namespace {
 // The line window prints rows 0 to 24 with the baseline at row 17; glyphs stay within rows 1
 // to 23, so at most 16 rows above the baseline and 7 from it down.
 constexpr int maxabove = 16, maxbelow = 7;
-constexpr int maxwidth = 127;        // widths are signed 8-bit
-constexpr long maximage = 0xFFFF;    // the largest block
-constexpr int maxstrip = 4095 * 8;   // strip pixels, so that locns and the strip's width fit 16 bits
+constexpr int maxwidth = 127;       // widths are signed 8-bit
+constexpr long maximage = 0xFFFF;   // the largest block
+constexpr int maxstrip = 4095 * 8;  // strip pixels, so that locns and the strip's width fit 16 bits
 constexpr int numbered = setsize - 2;
 
 constexpr char32_t pinyinvowels[] = {
@@ -95,12 +95,14 @@ bool Measure(Planner& p, const std::vector<char32_t>& all, std::string& error) {
   for (char32_t c : all) {
     const Sourceglyph& g = p.source.glyphs.at(c);
     if (g.width > maxwidth) {
-      error = Where(p.source, c) + " is " + std::to_string(g.width) + " pixels wide; a glyph may be at most 127";
+      error = Where(p.source, c) + " is " + std::to_string(g.width) +
+              " pixels wide; a glyph may be at most 127";
       return false;
     }
     if (g.above > maxabove || g.below > maxbelow) {
-      error = Where(p.source, c) + " has " + std::to_string(g.above) + " rows above the baseline and " +
-              std::to_string(g.below) + " below; the line has room for 16 above and 7 below";
+      error = Where(p.source, c) + " has " + std::to_string(g.above) +
+              " rows above the baseline and " + std::to_string(g.below) +
+              " below; the line has room for 16 above and 7 below";
       return false;
     }
     above = std::max(above, g.above);
@@ -165,7 +167,8 @@ bool Plan(Planner& p, const Buildoptions& options, std::string& error) {
   for (char32_t c = 0x3000; c <= 0x303F; ++c) punct.push_back(c);
   for (char32_t c = 0xFF01; c <= 0xFF65; ++c) punct.push_back(c);
   if (!Gb2312(1, 1, punct, error)) return false;
-  if (!(options.chars.empty() ? Gb2312(16, 87, hanzi, error) : Readchars(options.chars, hanzi, error)))
+  if (!(options.chars.empty() ? Gb2312(16, 87, hanzi, error)
+                              : Readchars(options.chars, hanzi, error)))
     return false;
 
   // Each group loses what an earlier one holds; taken marks them while the groups are drawn up.
@@ -195,13 +198,17 @@ bool Plan(Planner& p, const Buildoptions& options, std::string& error) {
   for (int g = 0x80; g <= 0x9F; ++g) free.push_back(g);
   std::size_t next = 0;
   for (char32_t c : groups[1]) {
-    if (next == free.size()) ++p.leftout;
-    else if (!Place(p, 0, free[next++], c)) return tight(0, c);
+    if (next == free.size())
+      ++p.leftout;
+    else if (!Place(p, 0, free[next++], c))
+      return tight(0, c);
   }
   int glyph = 1;
   for (char32_t c : groups[2]) {
-    if (glyph > 255) ++p.leftout;
-    else if (!Place(p, 1, glyph++, c)) return tight(1, c);
+    if (glyph > 255)
+      ++p.leftout;
+    else if (!Place(p, 1, glyph++, c))
+      return tight(1, c);
   }
 
   // A numbered font is full at glyph 255 or when its strip image is; the next one takes over.
@@ -209,8 +216,10 @@ bool Plan(Planner& p, const Buildoptions& options, std::string& error) {
   glyph = 1;
   for (char32_t c : groups[3]) {
     while (k < setsize && (glyph > 255 || !Place(p, k, glyph, c))) ++k, glyph = 1;
-    if (k == setsize) ++p.leftout;
-    else ++glyph;
+    if (k == setsize)
+      ++p.leftout;
+    else
+      ++glyph;
   }
   return true;
 }
@@ -302,10 +311,11 @@ int Buildset(const std::string& source, const std::string& outdir, const Buildop
     hanzi += p.fonts[k].glyphs.size();
     if (!p.fonts[k].glyphs.empty()) ++used;
   }
-  std::printf("glyphfont: %zu glyphs in %s: pinyin font %zu, punctuation font %zu, %zu in %d of %d "
-              "numbered fonts; height %d, ascent %d\n",
-              entries.size(), outdir.c_str(), p.fonts[0].glyphs.size(), p.fonts[1].glyphs.size(),
-              hanzi, used, numbered, p.height, p.ascent);
+  std::printf(
+      "glyphfont: %zu glyphs in %s: pinyin font %zu, punctuation font %zu, %zu in %d of %d "
+      "numbered fonts; height %d, ascent %d\n",
+      entries.size(), outdir.c_str(), p.fonts[0].glyphs.size(), p.fonts[1].glyphs.size(), hanzi,
+      used, numbered, p.height, p.ascent);
   if (p.missing)
     std::printf("glyphfont: %d wanted characters are not in %s\n", p.missing, source.c_str());
   if (p.leftout) std::printf("glyphfont: %d characters left out for want of room\n", p.leftout);

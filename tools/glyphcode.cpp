@@ -16,7 +16,7 @@
 
 #include "driver/codetext.h"
 #include "tools/charmap.h"
-#include "tools/layout.h"
+#include "tools/wrapping.h"
 
 namespace {
 
@@ -140,7 +140,8 @@ int Encode(const Options& o) {
     for (char32_t c : {U'\uFFFD', U'?'})
       if (!replacement && map.code.count(c)) replacement = map.code.at(c);
     if (!replacement) {
-      std::fprintf(stderr, "glyphcode: %s has neither U+FFFD nor '?' to replace with\n", o.map.c_str());
+      std::fprintf(stderr, "glyphcode: %s has neither U+FFFD nor '?' to replace with\n",
+                   o.map.c_str());
       return 1;
     }
   }
@@ -168,7 +169,8 @@ int Encode(const Options& o) {
     }
     if (c == badchar) {
       char byte[32];
-      std::snprintf(byte, sizeof byte, "not UTF-8 (byte 0x%02X)", static_cast<unsigned char>(text[at]));
+      std::snprintf(byte, sizeof byte, "not UTF-8 (byte 0x%02X)",
+                    static_cast<unsigned char>(text[at]));
       report(byte);
     } else if (c == U'\t') {
       lines.back().push_back(tabcode);
@@ -186,26 +188,26 @@ int Encode(const Options& o) {
   if (faults) return 1;
   if (replaced) std::fprintf(stderr, "glyphcode: %d characters replaced\n", replaced);
 
-  Layout layout;
+  Wrapping wrapping;
   FontSet fonts{};
   if (o.wrap) {
     if (!Loadset(Fontdir(o), fonts, error)) {
       std::fprintf(stderr, "glyphcode: %s\n", error.c_str());
       return 1;
     }
-    layout.fonts = &fonts;
-    layout.lastcolumn = static_cast<int16_t>(o.width - 1);
+    wrapping.fonts = &fonts;
+    wrapping.lastcolumn = static_cast<int16_t>(o.width - 1);
   }
   const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
     for (char32_t c : chars)
       if (map.code.count(c)) set.insert(map.code.at(c));
   };
-  codes(U" \u3000", layout.blanks);
-  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", layout.openers);
-  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", layout.closers);
+  codes(U" \u3000", wrapping.blanks);
+  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
+  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", wrapping.closers);
   std::vector<std::vector<GlyphCode>> out;
   for (const auto& l : lines)
-    for (auto& piece : Wrap(layout, l)) out.push_back(std::move(piece));
+    for (auto& piece : Wrap(wrapping, l)) out.push_back(std::move(piece));
   Freeset(fonts);
   if (!Writecodes(o.files[1], out)) {
     std::fprintf(stderr, "glyphcode: %s: cannot write\n", o.files[1].c_str());
@@ -253,7 +255,8 @@ int Decode(const Options& o) {
       } else if (auto it = map.character.find(code); it != map.character.end()) {
         Appendutf8(text, it->second);
       } else if (++faults <= maxreports) {
-        std::fprintf(stderr, "glyphcode: %s: line %zu, code %zu: 0x%04X is not in the character map\n",
+        std::fprintf(stderr,
+                     "glyphcode: %s: line %zu, code %zu: 0x%04X is not in the character map\n",
                      o.files[0].c_str(), l + 1, k + 1, code);
       }
     }
@@ -267,8 +270,8 @@ int Decode(const Options& o) {
   }
   const std::string temp = Tempbeside(out);
   std::FILE* f = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
-  const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fclose(f) == 0 &&
-                  std::rename(temp.c_str(), out.c_str()) == 0;
+  const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
+                  std::fclose(f) == 0 && std::rename(temp.c_str(), out.c_str()) == 0;
   if (!ok) {
     if (!temp.empty()) std::remove(temp.c_str());
     std::fprintf(stderr, "glyphcode: %s: cannot write\n", out.c_str());

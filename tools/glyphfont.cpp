@@ -1,11 +1,11 @@
 // glyphfont: builds a glyphprint font set from a .hex or BDF bitmap font, and shows font files.
+#include "tools/glyphfont.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "tools/glyphfont.h"
 
 namespace {
 

@@ -27,10 +27,11 @@ void Draw(Bitmap& dst, const Font& f, int c, int x, int y) {
 }
 
 void Printtext(const Font& f) {
-  std::printf("fixed %u\nfirst %u\nlast %u\ncellwidth %u\nrowbytes %u\nbearing %u\n"
-              "height %u\nascent %u\ndescent %u\nspare %u\n",
-              f.fixed, f.first, f.last, f.cellwidth, f.rowbytes, f.bearing, f.height, f.ascent,
-              f.descent, f.spare);
+  std::printf(
+      "fixed %u\nfirst %u\nlast %u\ncellwidth %u\nrowbytes %u\nbearing %u\n"
+      "height %u\nascent %u\ndescent %u\nspare %u\n",
+      f.fixed, f.first, f.last, f.cellwidth, f.rowbytes, f.bearing, f.height, f.ascent, f.descent,
+      f.spare);
   std::printf("\ncode  width  locn  offset\n");
   for (int c = f.first; c <= f.last; ++c) {
     const int i = c - f.first;
@@ -57,7 +58,8 @@ void Printtext(const Font& f) {
 }
 
 // A sheet of 16 cells a row, cell number = code, each glyph drawn as the glyph drawer draws it,
-// between dotted grid lines, every glyph pixel scale x scale; 1-bit, at the printer's 75 dpi scaled.
+// between dotted grid lines, every glyph pixel scale x scale; 1-bit, at the printer's 75 dpi
+// scaled.
 std::string Writesheet(const Font& f, const std::string& path) {
   int widest = 1;
   for (int c = f.first; c <= f.last; ++c) widest = std::max(widest, Width(f, c));
@@ -74,7 +76,8 @@ std::string Writesheet(const Font& f, const std::string& path) {
       const int16_t sx = static_cast<int16_t>(x / scale), sy = static_cast<int16_t>(y / scale);
       const bool grid = (x % (cellw * scale) == 0 || y % (cellh * scale) == 0) && (x + y) % 2 == 0;
       if (grid || Getpixel(sheet, Point{sx, sy}))
-        page.bits[static_cast<std::size_t>(y) * page.stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        page.bits[static_cast<std::size_t>(y) * page.stride + x / 8] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
     }
   }
   return Writepagepng(page, path);

@@ -161,7 +161,8 @@ bool Readbdf(std::istream& in, Sourcefont& font, Reader& r) {
       b.hasencoding = true;
     } else if (key == "DWIDTH") {
       int n[2];
-      if (!Numbers(rest, 2, n) || n[0] < 0) return r.Fail("DWIDTH needs two numbers, the first not negative");
+      if (!Numbers(rest, 2, n) || n[0] < 0)
+        return r.Fail("DWIDTH needs two numbers, the first not negative");
       b.dwidth = n[0];
       b.hasdwidth = true;
     } else if (key == "BBX") {
@@ -187,7 +188,8 @@ bool Readbdf(std::istream& in, Sourcefont& font, Reader& r) {
                         std::to_string(2 * instride) + " hex digits");
         // Digits past the BBX width pad the row and carry no pixels.
         if (!Hexbytes(std::string_view(line).substr(0, 2 * instride), &rows[j * instride]) ||
-            std::any_of(line.begin() + 2 * instride, line.end(), [](char ch) { return Hexdigit(ch) < 0; }))
+            std::any_of(line.begin() + 2 * instride, line.end(),
+                        [](char ch) { return Hexdigit(ch) < 0; }))
           return r.Fail("the bitmap row is not hex");
         ++j;
       }

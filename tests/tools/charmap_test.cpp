@@ -23,7 +23,9 @@ TEST(Utf8, DecodesAndRefuses) {
       {"\xF4\x90\x80\x80", badchar, 1},  // past U+10FFFF
       {"\xE5\x95", badchar, 1},          // cut short
       {"\x80", badchar, 1},              // continuation alone
-      {"\xE5" "A\x8A", badchar, 1},      // not a continuation
+      {"\xE5"
+       "A\x8A",
+       badchar, 1},  // not a continuation
       {"\xFF", badchar, 1},
   };
   for (const auto& c : cases) {
@@ -31,7 +33,8 @@ TEST(Utf8, DecodesAndRefuses) {
     EXPECT_EQ(Decodeutf8(c.bytes, pos), c.c) << c.bytes;
     EXPECT_EQ(pos, c.next) << c.bytes;
   }
-  for (char32_t c : {U'A', U'\u00E1', U'\u07FF', U'\u0800', U'啊', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
+  for (char32_t c :
+       {U'A', U'\u00E1', U'\u07FF', U'\u0800', U'啊', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
     std::string text;
     Appendutf8(text, c);
     std::size_t pos = 0;
@@ -68,7 +71,8 @@ TEST(Charmap, RefusesBadLines) {
   const struct {
     std::string text, error;
   } cases[] = {
-      {"U+0041 0x8041\n\n# note\n\tU+0042 0x8042 B\nU+0043\n", "m.map:5: expected \"U+XXXX 0xCCCC\""},
+      {"U+0041 0x8041\n\n# note\n\tU+0042 0x8042 B\nU+0043\n",
+       "m.map:5: expected \"U+XXXX 0xCCCC\""},
       {"U+41 0x8041\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},
       {"U+0041 0x804\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},
       {"U+0041 8041\n", "m.map:1: expected \"U+XXXX 0xCCCC\""},

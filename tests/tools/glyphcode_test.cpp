@@ -26,17 +26,20 @@ class Glyphcode : public testing::Test {
   // Encodes text (written to in.txt) with the fixture set and more arguments.
   Ran Encode(const std::string& text, const std::string& args = "") {
     Spill(dir / "in.txt", text);
-    return Runtool(dir, "glyphcode", "encode --map '" + *set / "set/qlm.map" + "' " + args + " in.txt out.cod");
+    return Runtool(dir, "glyphcode",
+                   "encode --map '" + *set / "set/qlm.map" + "' " + args + " in.txt out.cod");
   }
   // out.cod decoded to UTF-8; empty after a failure.
   std::string Decoded() {
-    const Ran r = Runtool(dir, "glyphcode", "decode --map '" + *set / "set/qlm.map" + "' out.cod -");
+    const Ran r =
+        Runtool(dir, "glyphcode", "decode --map '" + *set / "set/qlm.map" + "' out.cod -");
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -45,12 +48,6 @@ class Glyphcode : public testing::Test {
   Tempdir dir;
 };
 Tempdir* Glyphcode::set = nullptr;
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 TEST_F(Glyphcode, WritesCodesByteForByte) {
   const Ran r = Encode("A?\tA\n\n啊，á");
@@ -61,7 +58,8 @@ TEST_F(Glyphcode, WritesCodesByteForByte) {
                                                 "\x1A",
                                                 21));
   EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.cod"}));
-  EXPECT_TRUE(std::filesystem::status(dir / "out.cod").permissions() != std::filesystem::perms::owner_read);
+  EXPECT_TRUE(std::filesystem::status(dir / "out.cod").permissions() !=
+              std::filesystem::perms::owner_read);
 
   ASSERT_EQ(Encode("").status, 0);
   EXPECT_EQ(Slurp(dir / "out.cod"), "\x1A");
@@ -168,11 +166,15 @@ TEST_F(Glyphcode, NeedsTheFontsToWrap) {
   const Ran r = Runtool(dir, "glyphcode", "encode --map m.map in.txt out.cod");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "glyphcode: ./qlmpyin.fnt: cannot open the font\n");
-  EXPECT_EQ(Runtool(dir, "glyphcode", "encode --map m.map --fonts '" + *set / "set" + "' in.txt out.cod").status, 0);
+  EXPECT_EQ(
+      Runtool(dir, "glyphcode", "encode --map m.map --fonts '" + *set / "set" + "' in.txt out.cod")
+          .status,
+      0);
 }
 
 TEST_F(Glyphcode, DumpsCodesWithFontAndGlyph) {
-  Spill(dir / "in.cod", std::string("\x80\x41\x80\x09\x01\x02\x80\x0A\x80\x0A\x56\x07\x80\x0A\x1A", 15));
+  Spill(dir / "in.cod",
+        std::string("\x80\x41\x80\x09\x01\x02\x80\x0A\x80\x0A\x56\x07\x80\x0A\x1A", 15));
   Ran r = Runtool(dir, "glyphcode", "dump --map '" + *set / "set/qlm.map" + "' in.cod");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

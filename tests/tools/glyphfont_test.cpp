@@ -29,8 +29,8 @@ void Put32(Bytes& b, unsigned v) {
 // A proportional font file as the set's fonts are laid out: header, offsets (all 0), widths,
 // locns, image; glyphs maps glyph number to width and locn, every other entry is 0xFF, 0.
 Bytes Fontfilebytes(unsigned last, unsigned cellwidth, unsigned rowbytes, unsigned bearing,
-                    unsigned height, unsigned ascent, const std::map<int, std::pair<int, int>>& glyphs,
-                    const Bytes& image) {
+                    unsigned height, unsigned ascent,
+                    const std::map<int, std::pair<int, int>>& glyphs, const Bytes& image) {
   const unsigned n = last + 1;
   Bytes b;
   b += '\0', b += '\0';
@@ -40,7 +40,8 @@ Bytes Fontfilebytes(unsigned last, unsigned cellwidth, unsigned rowbytes, unsign
   for (unsigned v : {bearing, height, ascent, height - ascent, 0u, 0u}) b += static_cast<char>(v);
   Put32(b, 36), Put32(b, 36 + n), Put32(b, 0), Put32(b, 36 + 4 * n), Put32(b, 36 + 2 * n);
   b += Bytes(n, '\0');
-  for (unsigned c = 0; c < n; ++c) b += static_cast<char>(glyphs.count(c) ? glyphs.at(c).first : 0xFF);
+  for (unsigned c = 0; c < n; ++c)
+    b += static_cast<char>(glyphs.count(c) ? glyphs.at(c).first : 0xFF);
   for (unsigned c = 0; c < n; ++c) Put16(b, glyphs.count(c) ? glyphs.at(c).second : 0);
   return b + image;
 }
@@ -61,7 +62,8 @@ Bytes Hexstrip(std::initializer_list<char32_t> chars) {
 std::vector<std::string> Files(const std::string& dir) {
   std::vector<std::string> names;
   if (!std::filesystem::exists(dir)) return names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -144,7 +146,8 @@ TEST(Glyphfont, FullSetKeepsReservedCodesAndGb2312Order) {
 std::string Striprow(const Font& f, int r, int width) {
   Bitmap strip{static_cast<int16_t>(f.rowbytes * 8), f.height, f.bits};
   std::string row;
-  for (int16_t x = 0; x < width; ++x) row += Getpixel(strip, Point{x, static_cast<int16_t>(r)}) ? '#' : '.';
+  for (int16_t x = 0; x < width; ++x)
+    row += Getpixel(strip, Point{x, static_cast<int16_t>(r)}) ? '#' : '.';
   return row;
 }
 
@@ -155,7 +158,8 @@ const char bdf[] =
     "20\n50\n88\nF8\n88\n88\n88\nENDCHAR\n"
     "STARTCHAR g\nENCODING 103\nDWIDTH 7 0\nBBX 5 6 1 -2\nBITMAP\n78\n88\n88\n78\n08\n70\nENDCHAR\n"
     // j reaches one pixel left of its pen: its cell grows to the left.
-    "STARTCHAR j\nENCODING 106\nDWIDTH 5 0\nBBX 4 8 -1 -2\nBITMAP\n10\n00\n10\n10\n10\n10\n90\n60\nENDCHAR\n"
+    "STARTCHAR j\nENCODING 106\nDWIDTH 5 0\nBBX 4 8 -1 "
+    "-2\nBITMAP\n10\n00\n10\n10\n10\n10\n90\n60\nENDCHAR\n"
     "STARTCHAR nochar\nENCODING -1\nDWIDTH 7 0\nBBX 5 5 0 0\nBITMAP\nF8\nF8\nF8\nF8\nF8\nENDCHAR\n"
     "STARTCHAR uni554A\nENCODING 21834\nDWIDTH 12 0\nBBX 11 11 0 -1\nBITMAP\n"
     "FFE0\n8020\n8020\n8020\n8020\n8020\n8020\n8020\n8020\n8020\nFFE0\nENDCHAR\nENDFONT\n";
@@ -184,31 +188,31 @@ TEST(Glyphfont, BdfGlyphsOnTheBaseline) {
   EXPECT_EQ(pinyin->locns[0x67], 7);
   EXPECT_EQ(pinyin->locns[0x6A], 14);
   // A (7 pixels), g (7) and j (6) side by side.
-  const char* strip[12] = {
-      "....................",
-      "....................",
-      "....................",
-      "...#................",
-      "..#.#............#..",
-      ".#...#..............",
-      ".#####...####....#..",
-      ".#...#..#...#....#..",
-      ".#...#..#...#....#..",
-      ".#...#...####....#..",
-      "............#.#..#..",
-      ".........###...##...",
-  };
-
-  for (int row = 0; row < 12; ++row) EXPECT_EQ(Striprow(*pinyin, row, 20), strip[row]) << row;
+  const std::string strip =
+      "....................\n"
+      "....................\n"
+      "....................\n"
+      "...#................\n"
+      "..#.#............#..\n"
+      ".#...#..............\n"
+      ".#####...####....#..\n"
+      ".#...#..#...#....#..\n"
+      ".#...#..#...#....#..\n"
+      ".#...#...####....#..\n"
+      "............#.#..#..\n"
+      ".........###...##...\n";
+  std::string got;
+  for (int row = 0; row < 12; ++row) got += Striprow(*pinyin, row, 20) + "\n";
+  EXPECT_EQ(got, strip);
   Freefont(pinyin);
 
   Font* slot1 = Readfont((dir / "set/qlm1.fnt").c_str());
   ASSERT_NE(slot1, nullptr);
   EXPECT_EQ(slot1->bearing, 1);
   EXPECT_EQ(slot1->widths[1], 12);
-  for (int row = 0; row < 12; ++row)
-    EXPECT_EQ(Striprow(*slot1, row, 12), row == 0 || row == 10 ? "###########." : row == 11 ? "............" : "#.........#.")
-        << row;
+  std::string box;
+  for (int row = 0; row < 12; ++row) box += Striprow(*slot1, row, 12) + "\n";
+  EXPECT_EQ(box, "###########.\n" + Times(9, "#.........#.\n") + "###########.\n............\n");
   Freefont(slot1);
 
   const std::string map = Slurp(dir / "set/qlm.map");
@@ -217,8 +221,8 @@ TEST(Glyphfont, BdfGlyphsOnTheBaseline) {
 }
 
 std::string Bdfchar(char32_t c, const std::string& bbx, const std::string& rows) {
-  return "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 8 0\nBBX " + bbx + "\nBITMAP\n" + rows +
-         "ENDCHAR\n";
+  return "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 8 0\nBBX " + bbx + "\nBITMAP\n" +
+         rows + "ENDCHAR\n";
 }
 
 TEST(Glyphfont, RefusesMalformedFonts) {
@@ -228,35 +232,43 @@ TEST(Glyphfont, RefusesMalformedFonts) {
     const char* name;
     std::string text, message;
   } cases[] = {
-      {"f.hex", "0041:00FF\n", "f.hex:1: a glyph has 32 hex digits (8 x 16 pixels) or 64 (16 x 16), not 4"},
+      {"f.hex", "0041:00FF\n",
+       "f.hex:1: a glyph has 32 hex digits (8 x 16 pixels) or 64 (16 x 16), not 4"},
       {"f.hex", ok + "0042" + std::string(32, '0') + "\n", "f.hex:2: expected \"XXXX:hexdigits\""},
-      {"f.hex", "41:" + std::string(32, '0') + "\n", "f.hex:1: the character needs 4 to 6 hex digits"},
+      {"f.hex", "41:" + std::string(32, '0') + "\n",
+       "f.hex:1: the character needs 4 to 6 hex digits"},
       {"f.hex", "0041:" + std::string(31, '0') + "G\n", "f.hex:1: the glyph bits are not hex"},
       {"f.hex", "004G:" + std::string(32, '0') + "\n", "f.hex:1: the character is not hex"},
       {"f.hex", "110000:" + std::string(32, '0') + "\n", "f.hex:1: not a Unicode character"},
       {"f.hex", ok + ok, "f.hex:2: the character has a glyph already"},
-      {"f.bdf", head + Bdfchar(65, "8 2 0 0", "FF\nFF\n"), "f.bdf:9: the file ends without ENDFONT"},
+      {"f.bdf", head + Bdfchar(65, "8 2 0 0", "FF\nFF\n"),
+       "f.bdf:9: the file ends without ENDFONT"},
       {"f.bdf", head + Bdfchar(65, "8 2 0 0", "FF\n") + "ENDFONT\n",
        "f.bdf:8: ENDCHAR after 1 bitmap rows, the BBX height is 2"},
       {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FF\nFF\n") + "ENDFONT\n",
        "f.bdf:8: more bitmap rows than the BBX height 1"},
       {"f.bdf", head + Bdfchar(65, "16 1 0 0", "FF\n") + "ENDFONT\n",
        "f.bdf:7: a bitmap row of 16 pixels needs 4 hex digits"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FZ\n") + "ENDFONT\n", "f.bdf:7: the bitmap row is not hex"},
+      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FZ\n") + "ENDFONT\n",
+       "f.bdf:7: the bitmap row is not hex"},
       {"f.bdf", head + Bdfchar(65, "8 1 0", "FF\n") + "ENDFONT\n",
        "f.bdf:5: BBX needs four numbers: width, height, x and y offset"},
       {"f.bdf", head + "STARTCHAR c\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
        "f.bdf:4: BITMAP before ENCODING"},
-      {"f.bdf", head + "STARTCHAR c\nENCODING 65\nBITMAP\nFF\nENDCHAR\nENDFONT\n", "f.bdf:4: BITMAP before BBX"},
+      {"f.bdf", head + "STARTCHAR c\nENCODING 65\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
+       "f.bdf:4: BITMAP before BBX"},
       {"f.bdf", head + "STARTCHAR c\nENCODING x\n", "f.bdf:3: ENCODING needs a number"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FF\n") + Bdfchar(65, "8 1 0 0", "FF\n") + "ENDFONT\n",
+      {"f.bdf",
+       head + Bdfchar(65, "8 1 0 0", "FF\n") + Bdfchar(65, "8 1 0 0", "FF\n") + "ENDFONT\n",
        "f.bdf:9: the glyph's character has a glyph already"},
       {"f.bdf", "FONT x\n", "f.bdf:1: a BDF font begins with STARTFONT"},
       {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FF\n"), "f.bdf:8: the file ends without ENDFONT"},
       // Glyphs that the line window cannot hold, named with their character and line.
       {"f.bdf", head + Bdfchar(65, "8 8 0 -8", "FF\nFF\nFF\nFF\nFF\nFF\nFF\nFF\n") + "ENDFONT\n",
-       "f.bdf:2: U+0041 'A' has 0 rows above the baseline and 8 below; the line has room for 16 above and 7 below"},
-      {"f.bdf", head + "STARTCHAR c\nENCODING 65\nDWIDTH 128 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
+       "f.bdf:2: U+0041 'A' has 0 rows above the baseline and 8 below; the line has room for 16 "
+       "above and 7 below"},
+      {"f.bdf",
+       head + "STARTCHAR c\nENCODING 65\nDWIDTH 128 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
        "f.bdf:2: U+0041 'A' is 128 pixels wide; a glyph may be at most 127"},
   };
   for (const auto& c : cases) {
@@ -276,8 +288,10 @@ TEST(Glyphfont, TallGlyphIsNamed) {
   Spill(dir / "f.bdf", "STARTFONT 2.1\n" + Bdfchar(U'中', "8 17 0 0", rows) + "ENDFONT\n");
   const Ran r = Runtool(dir, "glyphfont", "build f.bdf set");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "glyphfont: f.bdf:2: U+4E2D '中' has 17 rows above the baseline and 0 below; the line has "
-                   "room for 16 above and 7 below\n");
+  EXPECT_EQ(
+      r.err,
+      "glyphfont: f.bdf:2: U+4E2D '中' has 17 rows above the baseline and 0 below; the line has "
+      "room for 16 above and 7 below\n");
 }
 
 // 300 glyphs of 127 x 23 pixels: a strip image holds 179 of them within 65535 bytes
@@ -287,7 +301,8 @@ TEST(Glyphfont, WideGlyphsSplitAtTheImageLimit) {
   std::string font = "STARTFONT 2.1\n", chars;
   const std::string row = std::string(31, 'F') + "E\n";
   for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
-    font += "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 127 0\nBBX 127 23 0 -7\nBITMAP\n";
+    font +=
+        "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 127 0\nBBX 127 23 0 -7\nBITMAP\n";
     for (int r = 0; r < 23; ++r) font += row;
     font += "ENDCHAR\n";
     Appendutf8(chars, c);
@@ -322,12 +337,14 @@ TEST(Glyphfont, PunctuationTooWideIsAnError) {
   std::string font = "STARTFONT 2.1\n" + Bdfchar(U'_', "1 1 0 -7", "80\n");
   const std::string row = std::string(31, 'F') + "E\n";
   for (char32_t c = 0xA0; c <= 0xFFEF; c = c == 0x33FF ? 0xFF00 : c + 1)
-    font += "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 127 0\nBBX 127 1 0 15\nBITMAP\n" + row +
-            "ENDCHAR\n";
+    font += "STARTCHAR c\nENCODING " + std::to_string(c) +
+            "\nDWIDTH 127 0\nBBX 127 1 0 15\nBITMAP\n" + row + "ENDCHAR\n";
   Spill(dir / "wide.bdf", font + "ENDFONT\n");
   const Ran r = Runtool(dir, "glyphfont", "build wide.bdf set");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("glyphfont: qlmpunc.fnt: the strip image would pass 65535 bytes at U+", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("glyphfont: qlmpunc.fnt: the strip image would pass 65535 bytes at U+", 0),
+            0u)
+      << r.err;
   EXPECT_NE(r.err.find("; the source glyphs are too wide\n"), std::string::npos) << r.err;
   EXPECT_TRUE(Files(dir / "set").empty());
 }
@@ -341,8 +358,9 @@ TEST(Glyphfont, CharacterListOrdersTheNumberedFonts) {
   Ran r = Runtool(dir, "glyphfont", "build --chars chars.txt f.hex set");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string map = Slurp(dir / "set/qlm.map");
-  EXPECT_EQ(map.substr(map.find("\nU+") + 1),
-            "U+57C3 0x0101 埃\nU+554A 0x0102 啊\nU+963F 0x0103 阿\nU+0041 0x8041 A\nU+005A 0x805A Z\n");
+  EXPECT_EQ(
+      map.substr(map.find("\nU+") + 1),
+      "U+57C3 0x0101 埃\nU+554A 0x0102 啊\nU+963F 0x0103 阿\nU+0041 0x8041 A\nU+005A 0x805A Z\n");
 
   Spill(dir / "bad.txt", "啊\n阿\xFF");
   r = Runtool(dir, "glyphfont", "build --chars bad.txt f.hex set2");

@@ -28,6 +28,13 @@ inline Ran Runtool(const Tempdir& dir, const std::string& program, const std::st
   return r;
 }
 
+// s, n times over.
+inline std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // Fixture glyphs are 8 pixels wide below U+2E80 and 16 from there on, as in Unifont.
 inline int Fixturewidth(char32_t c) { return c < 0x2E80 ? 8 : 16; }
 
@@ -42,7 +49,8 @@ inline std::string Hexline(char32_t c) {
   char text[80];
   int n = std::snprintf(text, sizeof text, "%04X:", static_cast<unsigned>(c));
   for (int r = 0; r < 16; ++r)
-    n += std::snprintf(text + n, sizeof text - n, Fixturewidth(c) == 8 ? "%02X" : "%04X", Fixturerow(c, r));
+    n += std::snprintf(text + n, sizeof text - n, Fixturewidth(c) == 8 ? "%02X" : "%04X",
+                       Fixturerow(c, r));
   return std::string(text) + "\n";
 }
 

@@ -1,4 +1,4 @@
-#include "tools/layout.h"
+#include "tools/wrapping.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -75,32 +75,39 @@ void Freeset(FontSet& set) {
   set = FontSet{};
 }
 
-std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector<GlyphCode>& line) {
+std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
+                                         const std::vector<GlyphCode>& line) {
   std::vector<std::vector<GlyphCode>> out;
   const std::size_t n = line.size();
-  const auto blank = [&](std::size_t k) { return line[k] == tabcode || layout.blanks.count(line[k]); };
+  const auto blank = [&](std::size_t k) {
+    return line[k] == tabcode || wrapping.blanks.count(line[k]) != 0;
+  };
   const auto wide = [&](std::size_t k) { return Chinese(line[k]) || Punctuation(line[k]); };
   // Whether a line may break before code k (start < k).
   const auto breakable = [&](std::size_t k) {
     if (blank(k)) return !blank(k - 1);
-    if (layout.closers.count(line[k]) || layout.openers.count(line[k - 1])) return false;
+    if (wrapping.closers.count(line[k]) || wrapping.openers.count(line[k - 1])) return false;
     return wide(k) || wide(k - 1);
   };
   std::size_t start = 0;
   do {
     std::size_t i = start;
     int16_t pen = startx;
-    while (i < n && i - start < maxcodes && (!layout.fonts || Step(*layout.fonts, layout.lastcolumn, line[i], pen))) ++i;
+    while (i < n && i - start < maxcodes &&
+           (!wrapping.fonts || Step(*wrapping.fonts, wrapping.lastcolumn, line[i], pen)))
+      ++i;
     if (i == n) {
       out.emplace_back(line.begin() + start, line.end());
       break;
     }
     std::size_t cut = i, next = i;
-    if (layout.fonts) {
+    if (wrapping.fonts) {
       std::size_t k = i;
       while (k > start && !breakable(k)) --k;
-      if (k > start) cut = next = k;
-      else if (i == start) cut = next = i + 1;  // a glyph too wide for any line stands alone
+      if (k > start)
+        cut = next = k;
+      else if (i == start)
+        cut = next = i + 1;  // a glyph too wide for any line stands alone
       while (next < n && blank(next)) ++next;
     }
     out.emplace_back(line.begin() + start, line.begin() + cut);

@@ -19,8 +19,8 @@ constexpr int16_t startx = 5, printwidth = 650;
 bool Loadset(const std::string& dir, FontSet& set, std::string& error);
 void Freeset(FontSet& set);
 
-struct Layout {
-  const FontSet* fonts = nullptr;         // null: lines are only cut at maxcodes
+struct Wrapping {
+  const FontSet* fonts = nullptr;  // null: lines are only cut at maxcodes
   int16_t lastcolumn = printwidth - 1;
   std::unordered_set<GlyphCode> blanks;   // spaces, dropped where a line breaks
   std::unordered_set<GlyphCode> openers;  // marks no line ends with: ( [ 《 “ ...
@@ -32,4 +32,5 @@ struct Layout {
 // begin the next line or an opener end this one; where there is no such place, at the first
 // code that does not fit. The spaces at a break are dropped. Without fonts a line is cut every
 // maxcodes codes and keeps every code.
-std::vector<std::vector<GlyphCode>> Wrap(const Layout& layout, const std::vector<GlyphCode>& line);
+std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
+                                         const std::vector<GlyphCode>& line);
