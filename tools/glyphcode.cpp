@@ -126,38 +126,18 @@ std::string Fontdir(const Options& o) {
   return dir.empty() ? "." : dir;
 }
 
-int Encode(const Options& o) {
-  if (o.map.empty() || o.files.size() != 2) return Fail();
-  const std::string& in = o.files[0];
-  Charmap map;
-  std::string error, text;
-  if (!Readmap(o.map, map, error)) {
-    std::fprintf(stderr, "glyphcode: %s\n", error.c_str());
-    return 1;
-  }
-  GlyphCode replacement = 0;
-  if (o.replace) {
-    for (char32_t c : {U'\uFFFD', U'?'})
-      if (!replacement && map.code.count(c)) replacement = map.code.at(c);
-    if (!replacement) {
-      std::fprintf(stderr, "glyphcode: %s has neither U+FFFD nor '?' to replace with\n",
-                   o.map.c_str());
-      return 1;
-    }
-  }
-  if (!Slurp(in, text)) {
-    std::fprintf(stderr, "glyphcode: %s: cannot read\n", in.c_str());
-    return 1;
-  }
-
-  std::vector<std::vector<GlyphCode>> lines(1);
-  int faults = 0, replaced = 0, line = 1, column = 1;
+// The lines of text as codes through map. A character that map lacks becomes replacement, or
+// when that is 0 a fault, reported with its line and column as bytes that are not UTF-8 are.
+// Returns the number of faults.
+int Textlines(const std::string& name, const std::string& text, const Charmap& map,
+              GlyphCode replacement, int& replaced, std::vector<std::vector<GlyphCode>>& lines) {
+  int faults = 0, line = 1, column = 1;
   const auto report = [&](const std::string& what) {
     if (++faults <= maxreports)
-      std::fprintf(stderr, "glyphcode: %s:%d:%d: %s\n", in.c_str(), line, column, what.c_str());
+      std::fprintf(stderr, "glyphcode: %s:%d:%d: %s\n", name.c_str(), line, column, what.c_str());
   };
   std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (pos == text.size()) lines.clear();  // no text, no line
+  if (pos < text.size()) lines.emplace_back();
   while (pos < text.size()) {
     const std::size_t at = pos;
     const char32_t c = Decodeutf8(text, pos);
@@ -176,7 +156,7 @@ int Encode(const Options& o) {
       lines.back().push_back(tabcode);
     } else if (auto it = map.code.find(c); it != map.code.end()) {
       lines.back().push_back(it->second);
-    } else if (o.replace) {
+    } else if (replacement) {
       lines.back().push_back(replacement);
       ++replaced;
     } else {
@@ -185,7 +165,45 @@ int Encode(const Options& o) {
     ++column;
   }
   if (faults > maxreports) std::fprintf(stderr, "glyphcode: %d more faults\n", faults - maxreports);
-  if (faults) return 1;
+  return faults;
+}
+
+// Where lines may break: the codes that map gives spaces and opening and closing marks.
+void Breaks(const Charmap& map, Wrapping& wrapping) {
+  const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
+    for (char32_t c : chars)
+      if (map.code.count(c)) set.insert(map.code.at(c));
+  };
+  codes(U" \u3000", wrapping.blanks);
+  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
+  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", wrapping.closers);
+}
+
+int Encode(const Options& o) {
+  if (o.map.empty() || o.files.size() != 2) return Fail();
+  Charmap map;
+  std::string error, text;
+  if (!Readmap(o.map, map, error)) {
+    std::fprintf(stderr, "glyphcode: %s\n", error.c_str());
+    return 1;
+  }
+  GlyphCode replacement = 0;
+  if (o.replace) {
+    for (char32_t c : {U'\uFFFD', U'?'})
+      if (!replacement && map.code.count(c)) replacement = map.code.at(c);
+    if (!replacement) {
+      std::fprintf(stderr, "glyphcode: %s has neither U+FFFD nor '?' to replace with\n",
+                   o.map.c_str());
+      return 1;
+    }
+  }
+  if (!Slurp(o.files[0], text)) {
+    std::fprintf(stderr, "glyphcode: %s: cannot read\n", o.files[0].c_str());
+    return 1;
+  }
+  std::vector<std::vector<GlyphCode>> lines;
+  int replaced = 0;
+  if (Textlines(o.files[0], text, map, replacement, replaced, lines) > 0) return 1;
   if (replaced) std::fprintf(stderr, "glyphcode: %d characters replaced\n", replaced);
 
   Wrapping wrapping;
@@ -198,13 +216,7 @@ int Encode(const Options& o) {
     wrapping.fonts = &fonts;
     wrapping.lastcolumn = static_cast<int16_t>(o.width - 1);
   }
-  const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
-    for (char32_t c : chars)
-      if (map.code.count(c)) set.insert(map.code.at(c));
-  };
-  codes(U" \u3000", wrapping.blanks);
-  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
-  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", wrapping.closers);
+  Breaks(map, wrapping);
   std::vector<std::vector<GlyphCode>> out;
   for (const auto& l : lines)
     for (auto& piece : Wrap(wrapping, l)) out.push_back(std::move(piece));

@@ -141,6 +141,15 @@ TEST_F(Glyphcode, UnmappedCharactersAreErrors) {
             "glyphcode: in.txt:2:2: not UTF-8 (byte 0xC3)\n"
             "glyphcode: in.txt:2:4: U+0001 is not in the character map\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+
+  // Twenty faults are named, the rest counted.
+  const Ran many = Encode(Times(25, "中"));
+  EXPECT_EQ(many.status, 1);
+  std::string named;
+  for (int column = 1; column <= 20; ++column)
+    named += "glyphcode: in.txt:1:" + std::to_string(column) +
+             ": U+4E2D '中' is not in the character map\n";
+  EXPECT_EQ(many.err, named + "glyphcode: 5 more faults\n");
 }
 
 TEST_F(Glyphcode, ReplaceSubstitutesAVisibleGlyph) {
