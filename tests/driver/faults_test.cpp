@@ -339,7 +339,7 @@ void Expectreports(const std::string& text, const std::string& printer, int err)
 // A printer device that takes nothing: every back-end report, the stream's report at the end,
 // status 1, and the job still ran to its end.
 TEST_F(Program, FullPrinterDevice) {
-  Spill(dir / "a", Codetext(std::vector<Codes>(40, Codes{0x0141, 0x0242})));
+  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
   for (const char* kind : {"-laser", "-pro"}) {
     SCOPED_TRACE(kind);
     const Ran r = Exec(std::string(kind) + " a", "/dev/full");
@@ -353,9 +353,9 @@ TEST_F(Program, FullPrinterDevice) {
 // them, the program is not killed by SIGPIPE and does not hang, it reports the broken pipe and
 // ends with status 1. The job is larger than a pipe holds, so writes fail whatever the timing.
 TEST_F(Program, PrinterCommandThatStopsReading) {
-  const std::vector<Codes> codes(40, Codes{0x0141, 0x0242});
+  const std::vector<Codes> codes(80, Codes{0x0141, 0x0242});
   Spill(dir / "a", Codetext(codes));
-  const std::vector<Line> lines(40, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
+  const std::vector<Line> lines(80, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
   for (int kind : {0, 1}) {
     SCOPED_TRACE(kind);
     const std::string printer = "|head -c 100 >" + (dir / "spool");
@@ -366,6 +366,19 @@ TEST_F(Program, PrinterCommandThatStopsReading) {
     EXPECT_EQ(r.out.substr(0, 40), "Loading font files...\nNow printing a...\n");
     Expectreports(r.err, printer, EPIPE);
   }
+}
+
+// The same with a named pipe as the printer device, whose reader takes 100 bytes and goes.
+TEST_F(Program, NamedPipeWhoseReaderGoesAway) {
+  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string reader = "timeout 60 head -c 100 '" + fifo + "' >'" + (dir / "spool") + "' &";
+  ASSERT_EQ(std::system(reader.c_str()), 0);
+  const Ran r = Exec("-pro a", fifo);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
+  Expectreports(r.err, fifo, EPIPE);
 }
 
 }  // namespace
