@@ -219,18 +219,22 @@ void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
   const Span sp = Spanof(j);
   const int ss = Stride(src.width), ds = Stride(dst.width);
   const int first = j.bottomup ? j.h - 1 : 0, step = j.bottomup ? -1 : 1;
+  const int sstep = step * ss, dstep = step * ds;
   const uint8_t* srow = src.bits + (j.sy + first) * ss;
   uint8_t* drow = dst.bits + (j.dy + first) * ds;
-  int y = j.dy + first;
+  int i = first, y = j.dy + first;
   if constexpr (S::plain && D::plain) {
     if (j.w <= narrowest) {
-      // The last row offsets from which an 8-byte access stays inside each bitmap.
-      const long slast = static_cast<long>(ss) * src.height - 8 - sp.s0;
-      const long dlast = static_cast<long>(ds) * dst.height - 8 - sp.j0;
+      // Rows 0 to fast take Narrow: its 8-byte accesses stay inside both bitmaps' memory.
+      auto lastrow = [](long bytes, int stride, int row0) {
+        return bytes < 0 ? -1 : static_cast<int>(bytes / stride) - row0;
+      };
+      const int fast = std::min(lastrow(static_cast<long>(ss) * src.height - 8 - sp.s0, ss, j.sy),
+                                lastrow(static_cast<long>(ds) * dst.height - 8 - sp.j0, ds, j.dy));
       const Narrow nw(j);
-      for (int n = 0; n < j.h; ++n, srow += step * ss, drow += step * ds, y += step) {
+      for (int n = 0; n < j.h; ++n, i += step, srow += sstep, drow += dstep, y += step) {
         op.row(y);
-        if (srow - src.bits <= slast && drow - dst.bits <= dlast)
+        if (i <= fast)
           nw.row(srow + sp.s0, drow + sp.j0, op);
         else
           Row<S, D>(srow, drow, sp, j.righttoleft, op);
@@ -238,7 +242,7 @@ void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
       return;
     }
   }
-  for (int n = 0; n < j.h; ++n, srow += step * ss, drow += step * ds, y += step) {
+  for (int n = 0; n < j.h; ++n, srow += sstep, drow += dstep, y += step) {
     op.row(y);
     Row<S, D>(srow, drow, sp, j.righttoleft, op);
   }
