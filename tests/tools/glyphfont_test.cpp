@@ -104,6 +104,18 @@ TEST(Glyphfont, HexSetByteForByte) {
             "U+00E1 0x80A0 á\n");
 }
 
+TEST(Glyphfont, BearingOfTheChineseFonts) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'A', U'、', U'啊'}));
+  ASSERT_EQ(Runtool(dir, "glyphfont", "build --bearing 3 f.hex set").status, 0);
+  for (const char* name : {"qlmpunc.fnt", "qlm1.fnt", "qlm21.fnt"})
+    EXPECT_EQ(Slurp(dir / ("set/" + std::string(name)))[10], 3) << name;
+  EXPECT_EQ(Slurp(dir / "set/qlmpyin.fnt")[10], 0);
+  const Ran r = Runtool(dir, "glyphfont", "build --bearing 17 f.hex set2");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "glyphfont: --bearing takes a number from 0 to 16\n");
+}
+
 // Every character of the Basic Multilingual Plane has a glyph: the set fills up.
 TEST(Glyphfont, FullSetKeepsReservedCodesAndGb2312Order) {
   Tempdir dir;
