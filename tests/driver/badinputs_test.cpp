@@ -50,7 +50,9 @@ class Badinputs : public Program {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(c.errprefix ? r.err.substr(0, c.err.size()) : r.err, c.err);
-    if (!c.printed.empty()) EXPECT_EQ(Slurp(dir / "printer"), c.printed);
+    if (!c.printed.empty()) {
+      EXPECT_EQ(Slurp(dir / "printer"), c.printed);
+    }
   }
 };
 
@@ -90,7 +92,7 @@ TEST_F(Badinputs, Fonts) {
        "a", 0, printing, "", Str(Jobstream(1, {Line()}))},
       {"missing font file",
        [](const Tempdir& d) { std::filesystem::remove(d / "qlm7.fnt"); }, "a", 1, loading,
-       "Readfont: cannot open font file: No such file or directory\n"},
+       "Readfont: cannot open font file: No such file or directory\n", ""},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -124,9 +126,9 @@ TEST_F(Badinputs, Codetext) {
 TEST_F(Badinputs, Printers) {
   const Case cases[] = {
       {"unknown printer word", [](const Tempdir&) {}, "-xyz a", 0,
-       "Printer xyz not yet supported\n", ""},
+       "Printer xyz not yet supported\n", "", ""},
       {"printer word in the wrong case", [](const Tempdir&) {}, "-Laser a", 0,
-       "Printer Laser not yet supported\n", ""},
+       "Printer Laser not yet supported\n", "", ""},
   };
   for (const Case& c : cases) Check(c);
 
