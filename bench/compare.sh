@@ -15,8 +15,9 @@ rm -rf "$w" && mkdir -p "$w/fonts"
 hex=/usr/share/unifont/unifont.hex
 build/glyphfont build "$hex" "$w/fonts" >/dev/null
 
-# The text: lines of the demo's English paragraph, over and over; each fits the print width.
-grep -v '[^ -~]' demo/sample.txt | grep . >"$w/para.txt"
+# The text: the demo's English paragraph folded at 78 columns (78 x 8 pixels fit the print
+# width), its lines over and over.
+grep -v '[^ -~]' demo/sample.txt | grep . | fold -s -w 78 >"$w/para.txt"
 awk -v n="$lines" 'NR == FNR { p[++k] = $0; next } END { for (i = 0; i < n; i++) print p[i % k + 1] }' \
   "$w/para.txt" /dev/null >"$w/text.txt"
 build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/text.txt" "$w/text.cod"

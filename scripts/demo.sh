@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs the built-in demo.
+# Builds everything and runs the demo: a font set from unifont, the sample text encoded,
+# printed for the laser and the dot-matrix kind into files, and both streams previewed as
+# page images and PDFs. Everything lands in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh unifont
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
-./build/bench/graphics_bench --benchmark_min_time=0.1
+
+out=$PWD/build/demo
+rm -rf "$out" && mkdir -p "$out/fonts"
+build/glyphfont build /usr/share/unifont/unifont.hex "$out/fonts"
+build/glyphcode encode --map "$out/fonts/qlm.map" demo/sample.txt "$out/sample.cod"
+
+# glyphprint loads its 23 fonts from the current directory.
+cd "$out/fonts"
+GLYPHPRINT_PRINTER="$out/laser.prn" ../../glyphprint -laser "$out/sample.cod"
+GLYPHPRINT_PRINTER="$out/dots.prn" ../../glyphprint -pro "$out/sample.cod"
+cd - >/dev/null
+
+build/glyphpreview --png "$out/laser" --pdf "$out/laser.pdf" "$out/laser.prn"
+build/glyphpreview --png "$out/dots" --pdf "$out/dots.pdf" "$out/dots.prn"
+ls -l "$out"/*.prn "$out"/*.png "$out"/*.pdf
