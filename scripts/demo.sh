@@ -11,11 +11,14 @@ cmake --build build -j "$(nproc)"
 out=$PWD/build/demo
 rm -rf "$out" && mkdir -p "$out/fonts"
 build/glyphfont build /usr/share/unifont/unifont.hex "$out/fonts"
+# The dot-matrix line takes the line window's whole 650 columns; the laser printer's line is
+# 8 inches, 600 of its 75 dpi columns, so that text wraps there.
 build/glyphcode encode --map "$out/fonts/qlm.map" demo/sample.txt "$out/sample.cod"
+build/glyphcode encode --map "$out/fonts/qlm.map" --width 600 demo/sample.txt "$out/sample-laser.cod"
 
 # glyphprint loads its 23 fonts from the current directory.
 cd "$out/fonts"
-GLYPHPRINT_PRINTER="$out/laser.prn" ../../glyphprint -laser "$out/sample.cod"
+GLYPHPRINT_PRINTER="$out/laser.prn" ../../glyphprint -laser "$out/sample-laser.cod"
 GLYPHPRINT_PRINTER="$out/dots.prn" ../../glyphprint -pro "$out/sample.cod"
 cd - >/dev/null
 
