@@ -1,13 +1,11 @@
 #include "display/screenshot.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
 #include "display/bios.h"
 #include "display/ega.h"
+#include "display/pngfile.h"
 
 namespace {
 
@@ -32,35 +30,6 @@ void Packrow(uint8_t mode, int width, std::size_t row, uint8_t* out) {
   }
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives across the jump.
-bool Writepng(std::FILE* f, uint8_t mode, int width, int height, std::vector<uint8_t>& row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (unsigned i = 0; i < 16; ++i) {
-    const uint32_t c = Screencolour(mode, i);
-    palette[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
-  }
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  const std::size_t stride = (width + 7) / 8;
-  for (int y = 0; y < height; ++y) {
-    Packrow(mode, width, y * stride, row.data());
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 uint32_t Screencolour(uint8_t mode, unsigned index) {
@@ -74,6 +43,12 @@ int Screenshot(const char* path) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return -1;
   std::vector<uint8_t> row((width + 1) / 2);
-  const bool written = Writepng(f, mode, width, height, row);
+  uint32_t palette[16];
+  for (unsigned i = 0; i < 16; ++i) palette[i] = Screencolour(mode, i);
+  const std::size_t stride = (width + 7) / 8;
+  const bool written = Writepng(f, {width, height, 4, palette, 16, false, 0}, [&](int y) {
+    Packrow(mode, width, y * stride, row.data());
+    return row.data();
+  });
   return std::fclose(f) == 0 && written ? 0 : -1;
 }

@@ -1,13 +1,13 @@
 #include "tools/pageout.h"
 
 #include <cairo-pdf.h>
-#include <png.h>
 
 #include <bit>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "display/pngfile.h"
 
 namespace {
 
@@ -15,30 +15,6 @@ constexpr double pointsperinch = 72;
 
 std::string Cannot(const std::string& path, const char* why) {
   return "cannot write " + path + ": " + why;
-}
-
-// libpng reports errors by longjmp; nothing with a destructor lives across the jump.
-bool Pngrows(std::FILE* f, const Page& page) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, page.width, page.height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const auto permetre = static_cast<png_uint_32>(page.dpi / 0.0254 + 0.5);
-  png_set_pHYs(png, info, permetre, permetre, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  // A set bit is ink and grey 0 is black.
-  png_set_invert_mono(png);
-  for (int y = 0; y < page.height; ++y)
-    png_write_row(png, page.bits.data() + static_cast<size_t>(y) * page.stride);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }
 
 // The byte with its bits in the opposite order.
@@ -58,7 +34,10 @@ struct Pdf {
 std::string Writepagepng(const Page& page, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return Cannot(path, std::strerror(errno));
-  const bool written = Pngrows(f, page);
+  // A set bit is ink, and grey 0 is black.
+  const bool written = Writepng(f, {page.width, page.height, 1, nullptr, 0, true, static_cast<double>(page.dpi)}, [&](int y) {
+    return page.bits.data() + static_cast<size_t>(y) * page.stride;
+  });
   const int err = errno;
   if (std::fclose(f) != 0 || !written) {
     std::remove(path.c_str());
