@@ -17,7 +17,7 @@ if [ $# -lt 2 ]; then
 fi
 which=$1 seconds=$2 jobs=${3:-1}
 build=${GP_FUZZ_BUILD:-build-fuzz}
-targets=$(sed -n 's/^gp_fuzzer(\([a-z]*\).*/\1/p' fuzz/targets.cmake)
+targets=$(sed -n 's/^gp_fuzzer(\([a-z0-9]*\).*/\1/p' fuzz/targets.cmake)
 if [ "$which" != all ]; then
   grep -qx "$which" <<<"$targets" || { echo "no fuzz target $which; targets: $targets" >&2; exit 2; }
   targets=$which
