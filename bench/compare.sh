@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# glyphprint beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) in one run, on
-# the same text and the same font: unifont's ASCII glyphs, as glyphprint's font set and as
-# BDF for pbmtext. Prints hyperfine's table, the ratios and the peak memory of each command.
+# glyphprint beside its peers, in one run:
+#  1. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
+#     same text and the same font: unifont's ASCII glyphs, as glyphprint's font set and as BDF
+#     for pbmtext; times, ratios and the peak memory of each command;
+#  2. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
+#  3. the one-bit copy beside the desktop compositing library (pixman).
 # Usage: bench/compare.sh [LINES]   (default 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-100000}
-scripts/deps.sh unifont netpbm hyperfine time
+scripts/deps.sh unifont netpbm hyperfine time libpixman-1-dev
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode >/dev/null
+cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode pbmencode graphics_bench pixman_bench >/dev/null
 
 w=$PWD/build/compare
 rm -rf "$w" && mkdir -p "$w/fonts"
@@ -40,7 +43,7 @@ awk -F: '
     print "ENDFONT"
   }' "$hex" >"$w/ascii.bdf"
 
-gp="$PWD/build/glyphprint"
+gp="$PWD/build/glyphprint" enc="$PWD/build/bench/pbmencode" bench="$PWD/build/bench"
 cd "$w/fonts"
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-csv "$w/times.csv" \
   -n "glyphprint -laser" "GLYPHPRINT_PRINTER=$w/gp.pcl $gp -laser $w/text.cod" \
@@ -64,3 +67,18 @@ echo "  glyphprint -pro     $(GLYPHPRINT_PRINTER=$w/gp.dots peak "$gp" -pro "$w/
 echo "  pbmtext             $(peak sh -c "pbmtext -font $w/ascii.bdf <$w/text.txt >$w/text.pbm")"
 echo "  pbmtolj             $(peak sh -c "pbmtolj <$w/text.pbm >/dev/null")"
 echo "  pbmtoepson          $(peak sh -c "pbmtoepson <$w/text.pbm >/dev/null")"
+
+echo
+echo "== the back-ends beside the netpbm encoders, one 656 x 250,000 image (20.5 MB) =="
+{ printf 'P4\n656 250000\n'; head -c 20500000 /dev/urandom; } >"$w/big.pbm"
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-csv "$w/encode.csv" \
+  -n "Printlaser" "$enc -laser $w/big.pbm >/dev/null" \
+  -n "pbmtolj" "pbmtolj $w/big.pbm >/dev/null" \
+  -n "Printdots" "$enc -pro $w/big.pbm >/dev/null" \
+  -n "pbmtoepson" "pbmtoepson $w/big.pbm >/dev/null"
+awk -F, 'NR > 1 { gsub(/"/, ""); printf "  %-11s %7.0f MB/s\n", $1, 20.5 / $2 }' "$w/encode.csv"
+
+echo
+echo "== one-bit copies beside pixman (a1 images, operator SRC) =="
+"$bench/graphics_bench" --benchmark_filter='BM_Copybits/(656|4096)|BM_Memcpy' --benchmark_min_time=0.2
+"$bench/pixman_bench" --benchmark_min_time=0.2

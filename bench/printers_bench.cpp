@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "printers/columns.h"
 #include "printers/printer.h"
 
 namespace {
@@ -46,3 +47,36 @@ void BM_Printdots(benchmark::State& st) {
 
 BENCHMARK(BM_Printlaser);
 BENCHMARK(BM_Printdots);
+
+namespace {
+
+// The column bytes of one band of the job's line, as the dot back-end builds them.
+void BM_Bandcolumns(benchmark::State& st) {
+  std::vector<uint8_t> rows(82 * 8), out(656);
+  std::mt19937 rng(2);
+  for (auto& b : rows) b = static_cast<uint8_t>(rng());
+  for (auto _ : st) {
+    Bandcolumns(rows.data(), 82, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// The same bytes pixel by pixel, for comparison.
+void BM_Bandcolumns_perbit(benchmark::State& st) {
+  std::vector<uint8_t> rows(82 * 8), out(656);
+  std::mt19937 rng(2);
+  for (auto& b : rows) b = static_cast<uint8_t>(rng());
+  for (auto _ : st) {
+    for (int x = 0; x < 656; ++x) {
+      uint8_t c = 0;
+      for (int j = 0; j < 8; ++j) c |= ((rows[j * 82 + x / 8] >> (7 - x % 8)) & 1) << (7 - j);
+      out[x] = c == 0x1A ? 0x12 : c;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Bandcolumns);
+BENCHMARK(BM_Bandcolumns_perbit);
