@@ -1,36 +1,17 @@
 // The built program itself: run in a directory of fixture fonts with GLYPHPRINT_PRINTER
 // pointing into it, its exit status, console and printer file checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include "tests/driver/fixture.h"
+#include "tests/driver/program.h"
 
 namespace {
 
-const std::string program = GP_BUILD_DIR "/glyphprint";
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-class Glyphprint : public Printing {
+class Glyphprint : public Program {
  protected:
-  // Runs the program in the font directory with the printer named printer.
-  Result Exec(const std::string& args, const std::string& printer) {
-    const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER='" + printer + "' '" +
-                            program + "' " + args + " >'" + (dir / "out") + "' 2>'" +
-                            (dir / "err") + "'";
-    const int raw = std::system(cmd.c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
-    std::filesystem::remove(dir / "out");
-    std::filesystem::remove(dir / "err");
-    return r;
-  }
   std::string Printed() { return Slurp(dir / "printer"); }
   bool Opened() { return std::filesystem::exists(dir / "printer"); }
   std::string printer = dir / "printer";
@@ -39,7 +20,7 @@ class Glyphprint : public Printing {
 std::string Str(const Bytes& b) { return {b.begin(), b.end()}; }
 
 TEST_F(Glyphprint, Usage) {
-  const Result r = Exec("", printer);
+  const Ran r = Exec("", printer);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Usage: " + program + " [-PRINTER] file1 [file2..]\n"
                    "       PRINTER is one of the following: (default pro)\n"
@@ -53,7 +34,7 @@ TEST_F(Glyphprint, PrintsFilesToThePrinterFile) {
   Spill(dir / "a", Codetext({{0x0141, 0x8009, 0x8141}, {}}));
   Spill(dir / "b", "");
   Spill(printer, "left from before");
-  const Result r = Exec("a -laser b", printer);
+  const Ran r = Exec("a -laser b", printer);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\nNow printing b...\n");
   EXPECT_EQ(r.err, "");
@@ -63,17 +44,17 @@ TEST_F(Glyphprint, PrintsFilesToThePrinterFile) {
 
 TEST_F(Glyphprint, PrinterCommand) {
   Spill(dir / "a", Codetext({{0x0142}}));
-  const Result r = Exec("a", "|cat > " + (dir / "spool"));
+  const Ran r = Exec("a", "|cat > " + (dir / "spool"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Slurp(dir / "spool"), Str(Jobstream(1, {Line({{1, 0x42, 5}})})));
 }
 
 TEST_F(Glyphprint, PrinterOpenedOnlyForAJob) {
-  const Result options = Exec("-laser", printer);
+  const Ran options = Exec("-laser", printer);
   EXPECT_EQ(options.status, 0);
   EXPECT_EQ(options.out, "Loading font files...\n");
   EXPECT_FALSE(Opened());
-  const Result missing = Exec("nothing here", printer);
+  const Ran missing = Exec("nothing here", printer);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "Loading font files...\nFile nothing not found\nFile here not found\n");
   EXPECT_FALSE(Opened());
@@ -110,7 +91,7 @@ TEST_F(Glyphprint, EndsBeforePrinting) {
     SCOPED_TRACE(c.what);
     Writefonts();
     c.setup();
-    const Result r = Exec(c.args, printer);
+    const Ran r = Exec(c.args, printer);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(c.errprefix ? r.err.substr(0, c.err.size()) : r.err, c.err);
@@ -121,7 +102,7 @@ TEST_F(Glyphprint, EndsBeforePrinting) {
 TEST_F(Glyphprint, PrinterCannotBeOpened) {
   Spill(dir / "a", Codetext({{0x0141}}));
   const std::string bad = dir / "no/such/printer";
-  const Result r = Exec("a", bad);
+  const Ran r = Exec("a", bad);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
   EXPECT_EQ(r.err, "Cannot open printer " + bad + ": No such file or directory\n");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/driver/fixture.h"
@@ -14,12 +15,18 @@ struct Ran {
   std::string out, err;
 };
 
+inline const std::string program = GP_BUILD_DIR "/glyphprint";
+
 class Program : public Printing {
  protected:
+  // The console files are removed again, so that the directory holds only what the run left.
   Ran Exec(const std::string& args, const std::string& printer) {
     const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER='" + printer +
-                            "' timeout 60 '" GP_BUILD_DIR "/glyphprint' " + args + " >out 2>err";
+                            "' timeout 60 '" + program + "' " + args + " >out 2>err";
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
+    Ran r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "out"), Slurp(dir / "err")};
+    std::filesystem::remove(dir / "out");
+    std::filesystem::remove(dir / "err");
+    return r;
   }
 };
