@@ -222,19 +222,19 @@ void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
   const int sstep = step * ss, dstep = step * ds;
   const uint8_t* srow = src.bits + (j.sy + first) * ss;
   uint8_t* drow = dst.bits + (j.dy + first) * ds;
-  int i = first, y = j.dy + first;
+  int y = j.dy + first;
   if constexpr (S::plain && D::plain) {
     if (j.w <= narrowest) {
-      // Rows 0 to fast take Narrow: its 8-byte accesses stay inside both bitmaps' memory.
-      auto lastrow = [](long bytes, int stride, int row0) {
-        return bytes < 0 ? -1 : static_cast<int>(bytes / stride) - row0;
-      };
-      const int fast = std::min(lastrow(static_cast<long>(ss) * src.height - 8 - sp.s0, ss, j.sy),
-                                lastrow(static_cast<long>(ds) * dst.height - 8 - sp.j0, ds, j.dy));
+      // Narrow's 8-byte accesses must stay inside both bitmaps' memory: the rows from which
+      // they would not (the last bytes of a bitmap) take the byte loop.
+      const long slimit = static_cast<long>(ss) * src.height - 8 - sp.s0;
+      const long dlimit = static_cast<long>(ds) * dst.height - 8 - sp.j0;
+      const bool allfit = static_cast<long>(j.sy + j.h - 1) * ss <= slimit &&
+                          static_cast<long>(j.dy + j.h - 1) * ds <= dlimit;
       const Narrow nw(j);
-      for (int n = 0; n < j.h; ++n, i += step, srow += sstep, drow += dstep, y += step) {
+      for (int n = 0; n < j.h; ++n, srow += sstep, drow += dstep, y += step) {
         op.row(y);
-        if (i <= fast)
+        if (allfit || (srow - src.bits <= slimit && drow - dst.bits <= dlimit))
           nw.row(srow + sp.s0, drow + sp.j0, op);
         else
           Row<S, D>(srow, drow, sp, j.righttoleft, op);
