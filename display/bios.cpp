@@ -21,7 +21,7 @@ void Int10(Biosregs& regs) {
     // Setting a mode clears display memory, as the BIOS does.
     videocard.mode = regs.ax & 0xFF;
     ++videocard.modesets;
-    for (auto& plane : ega.plane) std::memset(plane, 0, sizeof plane);
+    std::memset(ega.plane, 0, sizeof ega.plane);
   } else if (ah == 0x12 && (regs.bx & 0xFF) == 0x10) {
     regs.bx = static_cast<uint16_t>((regs.bx & 0x00FF) | ((videocard.monochrome ? 1 : 0) << 8));
     regs.cx = static_cast<uint16_t>((regs.cx & 0xFF00) | videocard.switches);

@@ -14,7 +14,7 @@ void Wframe(Window& w) {
   const auto t = static_cast<int16_t>(w.view.y - 2 + o.y);
   const auto r = static_cast<int16_t>(w.view.x + w.view.w + 2 + o.x);
   const auto b = static_cast<int16_t>(w.view.y + w.view.h + 2 + o.y);
-  Bitmap& dst = shown ? screen : w;
+  Bitmap& dst = shown ? screen : static_cast<Bitmap&>(w);
   Drawline(dst, {l, t}, {r, t});
   Drawline(dst, {l, t}, {l, b});
   Drawline(dst, {r, b}, {l, b});
