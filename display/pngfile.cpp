@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 
 // libpng reports errors by longjmp; nothing with a destructor is made between the setjmp and
@@ -27,7 +28,7 @@ bool Writepng(std::FILE* f, const Pngformat& format, const std::function<const u
     png_set_PLTE(png, info, colours, format.colours);
   }
   if (format.dpi > 0) {
-    const auto permetre = static_cast<png_uint_32>(format.dpi / 0.0254 + 0.5);
+    const auto permetre = static_cast<png_uint_32>(std::lround(format.dpi / 0.0254));
     png_set_pHYs(png, info, permetre, permetre, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
