@@ -20,12 +20,6 @@ struct Powerup {
 } powerup;
 }  // namespace
 
-bool Isdisplay(const uint8_t* p) {
-  auto a = reinterpret_cast<std::uintptr_t>(p);
-  auto base = reinterpret_cast<std::uintptr_t>(egawindow);
-  return a >= base && a < base + egaplanesize;
-}
-
 uint8_t Egaread(std::size_t offset) {
   for (int k = 0; k < 4; ++k) ega.latch[k] = ega.plane[k][offset];
   return ega.plane[ega.readmap][offset];

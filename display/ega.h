@@ -27,7 +27,10 @@ extern uint8_t egawindow[egaplanesize];
 // Puts every plane, latch and register into the power-on state (mapmask 0x0F, bitmask 0xFF).
 void Resetega();
 
-bool Isdisplay(const uint8_t* p);
+inline bool Isdisplay(const uint8_t* p) {
+  const auto a = reinterpret_cast<std::uintptr_t>(p), base = reinterpret_cast<std::uintptr_t>(egawindow);
+  return a - base < egaplanesize;  // below the window wraps to a large difference
+}
 uint8_t Egaread(std::size_t offset);
 void Egawrite(std::size_t offset, uint8_t value);
 
