@@ -110,6 +110,9 @@ void Word(const uint8_t* s, uint8_t* d, int t, uint64_t keep, const Op& op) {
   Store64(d, op(v, Op::readsdst ? Load64(d) : 0));
 }
 
+// Copyop's words left to right, n of them (graphics/shiftwords.cpp).
+void Shiftwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep);
+
 template <class S, class D, class Op>
 void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, const Op& op) {
   auto fetch = [&](int k) -> unsigned {
@@ -148,6 +151,12 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
       // The span's fields as values: stores through the row pointers could alias a reference.
       const int t = sp.t;
       const uint64_t keep = sp.keep;
+      if constexpr (std::is_same_v<Op, Copyop>) {
+        if (const int n = (j1 - j) / 8; n > 0) {
+          Shiftwords(srow + j + q, drow + j, n, t, keep);
+          j += 8 * n;
+        }
+      }
       for (; j + 8 <= j1; j += 8) Word(srow + j + q, drow + j, t, keep, op);
       prev = S::get(srow + j + q - 1);
     }
