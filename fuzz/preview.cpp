@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/input.h"
-#include "tools/preview.h"
+#include "preview/preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/input.h"
-#include "tools/charmap.h"
+#include "text/charmap.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "driver/codetext.h"
-#include "tools/charmap.h"
-#include "tools/wrapping.h"
+#include "text/charmap.h"
+#include "text/wrapping.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // glyphfont: builds a glyphprint font set from a .hex or BDF bitmap font, and shows font files.
+#include "fontsrc/buildset.h"
 #include "tools/glyphfont.h"
 
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/pageout.h"
-#include "tools/preview.h"
+#include "preview/pageout.h"
+#include "preview/preview.h"
 
 namespace {
 

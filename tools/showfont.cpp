@@ -6,7 +6,7 @@
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 #include "tools/glyphfont.h"
-#include "tools/pageout.h"
+#include "preview/pageout.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 #include "tests/tools/toolrun.h"
-#include "tools/charmap.h"
+#include "text/charmap.h"
 
 namespace {
 

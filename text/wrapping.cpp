@@ -1,9 +1,9 @@
-#include "tools/wrapping.h"
+#include "text/wrapping.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "tools/charmap.h"
+#include "text/charmap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The preview of streams written by the back-ends, compared pixel by pixel with the line
 // bitmaps at the places the cursor model gives; hand-made streams for resolutions, spacing and
 // every error.
-#include "tools/preview.h"
+#include "preview/preview.h"
 
 #include <gtest/gtest.h>
 

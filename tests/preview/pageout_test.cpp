@@ -1,5 +1,5 @@
 // Sheets written as PNG and read back through libpng; PDFs with a page per sheet.
-#include "tools/pageout.h"
+#include "preview/pageout.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

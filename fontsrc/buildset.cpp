@@ -1,4 +1,4 @@
-// glyphfont build: places the characters of a bitmap font in the 23 fonts of a set.
+// Font sets: places the characters of a bitmap font in the 23 fonts of a set.
 //
 // The pinyin font holds printable ASCII at its own glyph (code 0x8000 + the ASCII value), then
 // the tone-marked pinyin vowels, a few marks shared by Chinese and English text and U+FFFD at
@@ -19,9 +19,9 @@
 
 #include "fonts/font.h"
 #include "graphics/graphics.h"
-#include "tools/charmap.h"
-#include "tools/glyphfont.h"
-#include "tools/sourcefont.h"
+#include "text/charmap.h"
+#include "fontsrc/buildset.h"
+#include "fontsrc/sourcefont.h"
 
 namespace {
 

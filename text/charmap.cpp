@@ -1,4 +1,4 @@
-#include "tools/charmap.h"
+#include "text/charmap.h"
 
 #include <cstdio>
 #include <fstream>

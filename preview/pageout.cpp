@@ -1,4 +1,4 @@
-#include "tools/pageout.h"
+#include "preview/pageout.h"
 
 #include <cairo-pdf.h>
 

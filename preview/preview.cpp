@@ -1,4 +1,4 @@
-#include "tools/preview.h"
+#include "preview/preview.h"
 
 #include <algorithm>
 #include <cstdio>

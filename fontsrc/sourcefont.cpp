@@ -1,4 +1,4 @@
-#include "tools/sourcefont.h"
+#include "fontsrc/sourcefont.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "tools/charmap.h"
+#include "text/charmap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Sheets to files: a PNG of each, or one PDF with a page of its physical size for each.
 #include <string>
 
-#include "tools/preview.h"
+#include "preview/preview.h"
 
 // Writes page to path as a 1-bit grey PNG, ink black, with the page's resolution recorded.
 // Returns an error text, empty when the file is written.
