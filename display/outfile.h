@@ -1,0 +1,25 @@
+#pragma once
+// Writing an output without harming what the name stands for.
+//
+// A regular file, or a name not taken yet, is written to a temporary file beside it that
+// replaces it only when every byte is on disk; a file replaced keeps its mode, a new one gets
+// the mode the umask gives. A symbolic link is followed, so the file it names is replaced and
+// the link stays. Anything else (a device such as /dev/null, a FIFO, a terminal) is written in
+// place, and "-" is standard output. Nothing named "-" is ever created.
+#include <cstdio>
+#include <string>
+
+struct Outfile {
+  std::string name;    // as the user gave it, for messages
+  std::string target;  // the file replaced in the end
+  std::string temp;    // the temporary beside target; empty when written in place
+  std::FILE* f = nullptr;
+};
+
+// Opens name for writing. False with errno set; nothing is left behind.
+bool Openout(Outfile& out, const std::string& name);
+// Flushes and closes the output and puts it in place. False with errno set when any byte may
+// be missing: the temporary is removed and a file it would have replaced is left as it was.
+bool Closeout(Outfile& out);
+// Gives up the output: closes it and removes the temporary.
+void Dropout(Outfile& out);

@@ -1,0 +1,105 @@
+#include "display/outfile.h"
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "tests/printers/tempdir.h"
+
+namespace {
+
+bool Write(const std::string& name, const std::string& bytes) {
+  Outfile out;
+  if (!Openout(out, name)) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.f) != bytes.size()) {
+    Dropout(out);
+    return false;
+  }
+  return Closeout(out);
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+TEST(Outfile, NewFileGetsTheUmaskMode) {
+  Tempdir dir;
+  const mode_t mask = umask(022);
+  EXPECT_TRUE(Write(dir / "new", "abc"));
+  umask(mask);
+  EXPECT_EQ(Slurp(dir / "new"), "abc");
+  EXPECT_EQ(Mode(dir / "new") & 0777, 0644u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Outfile, ReplacedFileKeepsItsMode) {
+  Tempdir dir;
+  Spill(dir / "old", "old bytes");
+  chmod((dir / "old").c_str(), 0600);
+  EXPECT_TRUE(Write(dir / "old", "new"));
+  EXPECT_EQ(Slurp(dir / "old"), "new");
+  EXPECT_EQ(Mode(dir / "old") & 0777, 0600u);
+}
+
+TEST(Outfile, SymlinkIsFollowedAndStays) {
+  Tempdir dir;
+  Spill(dir / "real", "old");
+  ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_TRUE(Write(dir / "link", "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(Slurp(dir / "real"), "new");
+}
+
+TEST(Outfile, FifoIsWrittenInPlace) {
+  Tempdir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Slurp(fifo); });
+  EXPECT_TRUE(Write(fifo, "through"));
+  reader.join();
+  EXPECT_EQ(got, "through");
+  EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
+}
+
+TEST(Outfile, DevicesStayDevices) {
+  EXPECT_TRUE(Write("/dev/null", "gone"));
+  EXPECT_TRUE(S_ISCHR(Mode("/dev/null")));
+  EXPECT_FALSE(Write("/dev/full", std::string(1 << 16, 'x')));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(S_ISCHR(Mode("/dev/full")));
+}
+
+TEST(Outfile, DashIsStandardOutput) {
+  Outfile out;
+  ASSERT_TRUE(Openout(out, "-"));
+  EXPECT_EQ(out.f, stdout);
+  EXPECT_TRUE(Closeout(out));
+  EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+TEST(Outfile, DroppedOutputLeavesTheOldFile) {
+  Tempdir dir;
+  Spill(dir / "keep", "old");
+  Outfile out;
+  ASSERT_TRUE(Openout(out, dir / "keep"));
+  std::fputs("half", out.f);
+  Dropout(out);
+  EXPECT_EQ(Slurp(dir / "keep"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Outfile, UnwritableDirectoryFailsCleanly) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  Tempdir dir;
+  chmod(dir.path().c_str(), 0500);
+  EXPECT_FALSE(Write(dir / "x", "y"));
+  chmod(dir.path().c_str(), 0700);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "tools/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const Option* Find(std::span<const Option> table, std::string_view name) {
+  for (const Option& o : table)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
+Parsed Parseoptions(std::span<const Option> table, int argc, char** argv, int first,
+                    std::vector<std::string>& operands, std::string& error) {
+  bool ended = false;
+  for (int i = first; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (ended || word == "-" || word[0] != '-') {
+      operands.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      ended = true;
+      continue;
+    }
+    if (word == "--help") return Parsed::help;
+    if (word == "--version") return Parsed::version;
+    const std::size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    const Option* o = Find(table, name);
+    if (!o) {
+      error = "unknown option " + name;
+      return Parsed::error;
+    }
+    const char* value = nullptr;
+    if (o->value) {
+      if (eq != std::string::npos) {
+        value = argv[i] + eq + 1;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        error = name + " needs a value (" + o->value + ")";
+        return Parsed::error;
+      }
+    } else if (eq != std::string::npos) {
+      error = name + " takes no value";
+      return Parsed::error;
+    }
+    error = o->take(value);
+    if (!error.empty()) {
+      error = name + ": " + error;
+      return Parsed::error;
+    }
+  }
+  return Parsed::run;
+}
+
+std::string Optionhelp(std::span<const Option> table) {
+  std::size_t width = 0;
+  const auto head = [](const Option& o) {
+    return std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+  };
+  for (const Option& o : table) width = std::max(width, head(o).size());
+  std::string text;
+  for (const Option& o : table) {
+    const std::string h = head(o);
+    text += "  " + h + std::string(width - h.size() + 2, ' ') + o.help + "\n";
+  }
+  return text;
+}
+
+std::string Takenumber(const char* value, long min, long max, long& to) {
+  char* end;
+  errno = 0;
+  const long n = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || errno == ERANGE)
+    return std::string("'") + value + "' is not a whole number";
+  if (n < min || n > max)
+    return "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + value;
+  to = n;
+  return {};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One way to read a program's options: a table of them, each with the words of its help line.
+//
+// "--name VALUE" and "--name=VALUE" both give a value; a lone "-" and every word that does not
+// begin with '-' are operands; "--" makes the rest operands. --help and --version are every
+// program's own and need no row.
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct Option {
+  const char* name;   // "--width", or a short "-o"
+  const char* value;  // what its value is called in the help ("N"), null for a flag
+  const char* help;
+  // Takes the value (null for a flag); returns an error text, empty when it is good.
+  std::function<std::string(const char* value)> take;
+};
+
+enum class Parsed { run, help, version, error };
+
+// Reads argv[first...] against table into the options and operands. On error the message,
+// naming the option, is in error.
+Parsed Parseoptions(std::span<const Option> table, int argc, char** argv, int first,
+                    std::vector<std::string>& operands, std::string& error);
+
+// The table as help lines, "  --width N   text", aligned.
+std::string Optionhelp(std::span<const Option> table);
+
+// A whole number from min to max, or an error text saying what was wrong.
+std::string Takenumber(const char* value, long min, long max, long& to);
