@@ -20,6 +20,8 @@
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 #include "text/charmap.h"
+#include "text/fontset.h"
+#include "text/utf8.h"
 #include "fontsrc/buildset.h"
 #include "fontsrc/sourcefont.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "text/charmap.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "fuzz/input.h"
 #include "text/charmap.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -3,74 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-char32_t Decodeutf8(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned b0 = byte(pos++);
-  if (b0 < 0x80) return b0;
-  int more;
-  char32_t c, least;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    more = 1, c = b0 & 0x1F, least = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    more = 2, c = b0 & 0x0F, least = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    more = 3, c = b0 & 0x07, least = 0x10000;
-  } else {
-    return badchar;
-  }
-  if (pos + more > text.size()) return badchar;
-  for (int k = 0; k < more; ++k) {
-    const unsigned b = byte(pos + k);
-    if ((b & 0xC0) != 0x80) return badchar;
-    c = c << 6 | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return badchar;
-  pos += more;
-  return c;
-}
-
-void Appendutf8(std::string& out, char32_t c) {
-  const auto put = [&](unsigned v) { out.push_back(static_cast<char>(v)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | c >> 6), put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | c >> 12), put(0x80 | (c >> 6 & 0x3F)), put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | c >> 18), put(0x80 | (c >> 12 & 0x3F)), put(0x80 | (c >> 6 & 0x3F)),
-        put(0x80 | (c & 0x3F));
-  }
-}
-
-namespace {
-
-// Characters that show when printed: no controls, blanks or non-characters.
-bool Visible(char32_t c) {
-  return c > 0x20 && !(c >= 0x7F && c <= 0xA0) && c != 0x3000 && !(c >= 0xD800 && c <= 0xDFFF) &&
-         c <= 0x10FFFF;
-}
-
-}  // namespace
-
-std::string Describe(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  std::string text = name;
-  if (Visible(c)) {
-    text += " '";
-    Appendutf8(text, c);
-    text += "'";
-  }
-  return text;
-}
-
-int Hexdigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
+#include "text/utf8.h"
 
 bool Reservedcode(GlyphCode code) {
   return code == 0 || code == tabcode || code == lineendcode || code == reservedcode;
@@ -159,10 +92,4 @@ bool Writemap(const std::string& path, const std::vector<Mapentry>& entries) {
   }
   const bool ok = !std::ferror(f);
   return std::fclose(f) == 0 && ok;
-}
-
-std::string Fontfile(int k) {
-  if (k == 0) return "qlmpyin.fnt";
-  if (k == 1) return "qlmpunc.fnt";
-  return "qlm" + std::to_string(k - 1) + ".fnt";
 }

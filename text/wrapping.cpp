@@ -1,10 +1,5 @@
 #include "text/wrapping.h"
 
-#include <cstdio>
-#include <filesystem>
-
-#include "text/charmap.h"
-
 namespace {
 
 constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
@@ -45,35 +40,6 @@ bool Chinese(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) != 
 bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) == 0; }
 
 }  // namespace
-
-bool Loadset(const std::string& dir, FontSet& set, std::string& error) {
-  set = FontSet{};
-  for (int k = 0; k < setsize; ++k) {
-    const std::string path = (std::filesystem::path(dir) / Fontfile(k)).string();
-    // Readfont ends the program on a file it cannot open; the tool names the file first.
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) {
-      error = path + ": cannot open the font";
-      Freeset(set);
-      return false;
-    }
-    std::fclose(probe);
-    Font* f = Readfont(path.c_str());
-    if (!f) {
-      error = path + ": not a font file";
-      Freeset(set);
-      return false;
-    }
-    (k == 0 ? set.pinyin : set.table[k - 1]) = f;
-  }
-  return true;
-}
-
-void Freeset(FontSet& set) {
-  Freefont(set.pinyin);
-  for (Font*& f : set.table) Freefont(f);
-  set = FontSet{};
-}
 
 std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
                                          const std::vector<GlyphCode>& line) {

@@ -5,7 +5,6 @@
 // tab stops at 81, 161, ... 561. A line fits when every glyph's rectangle (pen.x - bearing,
 // glyph width wide) ends at the last column or before, measured with the fonts' own widths,
 // bearings and advances, and when it holds at most 598 codes.
-#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -14,10 +13,6 @@
 
 constexpr int maxcodes = codelinesize - 2;
 constexpr int16_t startx = 5, printwidth = 650;
-
-// Loads the 23 font files of dir; false with a message naming the file that failed.
-bool Loadset(const std::string& dir, FontSet& set, std::string& error);
-void Freeset(FontSet& set);
 
 struct Wrapping {
   const FontSet* fonts = nullptr;  // null: lines are only cut at maxcodes

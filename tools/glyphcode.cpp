@@ -16,6 +16,8 @@
 
 #include "driver/codetext.h"
 #include "text/charmap.h"
+#include "text/fontset.h"
+#include "text/utf8.h"
 #include "text/wrapping.h"
 
 namespace {

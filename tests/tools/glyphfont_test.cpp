@@ -12,6 +12,7 @@
 #include "graphics/graphics.h"
 #include "tests/tools/toolrun.h"
 #include "text/charmap.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,0 +1,18 @@
+#pragma once
+// A font set as the tools see it: the 23 font files of one directory, and the character map
+// beside them.
+//
+// Load order k: 0 the pinyin font, 1 the punctuation font (slot 0), 2 to 22 the numbered fonts
+// of slots 1 to 21, the order glyphprint loads them in.
+#include <string>
+
+#include "driver/driver.h"
+
+constexpr int setsize = 23;
+std::string Fontfile(int k);
+// The name glyphfont gives the character map beside the fonts.
+inline constexpr const char* mapfile = "qlm.map";
+
+// Loads the 23 font files of dir; false with a message naming the file that failed.
+bool Loadset(const std::string& dir, FontSet& set, std::string& error);
+void Freeset(FontSet& set);
