@@ -1,7 +1,11 @@
 #include "text/charmap.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <string_view>
 
 #include "text/utf8.h"
 
@@ -35,44 +39,95 @@ std::string_view Word(std::string_view line, std::size_t& pos) {
   return line.substr(start, pos - start);
 }
 
+// Longer lines are no map's: a line holds one entry and a short note.
+constexpr std::size_t maxmapline = 4096;
+
+enum class Linestatus { line, end, toolong, failed };
+
+// The next line of in without its line end (and a CR before it); a last line without a line
+// end counts. Reads at most maxmapline bytes of a line.
+Linestatus Getline(std::FILE* in, std::string& line) {
+  line.clear();
+  int ch;
+  while ((ch = std::getc(in)) != EOF && ch != '\n') {
+    if (line.size() == maxmapline) return Linestatus::toolong;
+    line.push_back(static_cast<char>(ch));
+  }
+  if (ch == EOF && std::ferror(in)) return Linestatus::failed;
+  if (ch == EOF && line.empty()) return Linestatus::end;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return Linestatus::line;
+}
+
+// A byte order mark at the start of the file: the map is read as UTF-8 without one, so the
+// mark would otherwise make its first entry unreadable.
+const char* Byteorder(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) return "a UTF-8 byte order mark";
+  if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))
+    return "a UTF-16 byte order mark";
+  return nullptr;
+}
+
+// Takes line number into map; the fault, empty when the line is good.
+std::string Mapline(Charmap& map, std::string_view line, int number) {
+  if (const char* mark = number == 1 ? Byteorder(line) : nullptr)
+    return std::string("begins with ") + mark + "; a character map is UTF-8 text without one";
+  std::size_t pos = 0;
+  const std::string_view first = Word(line, pos);
+  if (first.empty() || first[0] == '#') return {};
+  unsigned long c, code;
+  if (!Hexfield(first, "U+", 4, 6, c) || !Hexfield(Word(line, pos), "0x", 4, 4, code))
+    return "expected \"U+XXXX 0xCCCC\"";
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "not a Unicode character";
+  const auto g = static_cast<GlyphCode>(code);
+  char name[8];
+  std::snprintf(name, sizeof name, "0x%04X", g);
+  if (Reservedcode(g)) return std::string("code ") + name + " has a meaning of its own";
+  if (!map.character.emplace(g, static_cast<char32_t>(c)).second)
+    return std::string("code ") + name + " stands twice";
+  map.code.emplace(static_cast<char32_t>(c), g);
+  return {};
+}
+
 }  // namespace
 
 bool Readmap(const std::string& path, Charmap& map, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
-    error = path + ": cannot open the character map";
+    error = path + ": cannot open the character map: " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(in);
+    error = path + ": is a directory, not a character map";
     return false;
   }
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t pos = 0;
-    const std::string_view first = Word(line, pos);
-    if (first.empty() || first[0] == '#') continue;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
-    unsigned long c, code;
-    if (!Hexfield(first, "U+", 4, 6, c) || !Hexfield(Word(line, pos), "0x", 4, 4, code)) {
-      error = where + "expected \"U+XXXX 0xCCCC\"";
-      return false;
+  int number = 1;
+  Linestatus status;
+  while ((status = Getline(in, line)) == Linestatus::line) {
+    const std::string fault = Mapline(map, line, number);
+    if (!fault.empty()) {
+      error = path + ":" + std::to_string(number) + ": " + fault;
+      break;
     }
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      error = where + "not a Unicode character";
-      return false;
-    }
-    const auto g = static_cast<GlyphCode>(code);
-    char name[8];
-    std::snprintf(name, sizeof name, "0x%04X", g);
-    if (Reservedcode(g)) {
-      error = where + "code " + name + " has a meaning of its own";
-      return false;
-    }
-    if (!map.character.emplace(g, static_cast<char32_t>(c)).second) {
-      error = where + "code " + name + " stands twice";
-      return false;
-    }
-    map.code.emplace(static_cast<char32_t>(c), g);
+    ++number;
   }
-  return true;
+  const int saved = errno;
+  std::fclose(in);
+  if (status == Linestatus::line) return false;
+  if (status == Linestatus::failed) {
+    error = path + ": cannot read the character map: " + std::strerror(saved);
+  } else if (status == Linestatus::toolong) {
+    error = path + ":" + std::to_string(number) + ": line longer than " +
+            std::to_string(maxmapline) + " bytes";
+  } else if (map.code.empty()) {
+    error = path + ": no characters in the character map";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 bool Writemap(const std::string& path, const std::vector<Mapentry>& entries) {

@@ -39,6 +39,14 @@ TEST(Charmap, RefusesBadLines) {
       {"U+0041 0x0000\n", "m.map:1: code 0x0000 has a meaning of its own"},
       {"U+0041 0xFFFF\n", "m.map:1: code 0xFFFF has a meaning of its own"},
       {"U+0041 0x8041\r\nU+0042 0x8041\r\n", "m.map:2: code 0x8041 stands twice"},
+      {"\xEF\xBB\xBF# map\nU+0041 0x8041\n",
+       "m.map:1: begins with a UTF-8 byte order mark; a character map is UTF-8 text without one"},
+      {"\xFF\xFEU\0+\0", "m.map:1: begins with a UTF-16 byte order mark; a character map is "
+                          "UTF-8 text without one"},
+      {"U+0041 0x8041\n#" + std::string(4095, 'x') + "\n#" + std::string(4096, 'x') + "\n",
+       "m.map:3: line longer than 4096 bytes"},
+      {"", "m.map: no characters in the character map"},
+      {"# only a note\n\n", "m.map: no characters in the character map"},
   };
   for (const auto& c : cases) {
     Tempdir dir;
@@ -56,6 +64,24 @@ TEST(Charmap, RefusesBadLines) {
   ASSERT_TRUE(Readmap(dir / "m.map", map, error)) << error;
   EXPECT_EQ(map.code.at(U'A'), 0x8041);
   EXPECT_EQ(map.character.at(0x0101), U'A');
+}
+
+TEST(Charmap, NamesFilesThatDoNotRead) {
+  Tempdir dir;
+  const struct {
+    std::string path, error;
+  } cases[] = {
+      {dir / "none.map", dir / "none.map: cannot open the character map: No such file or directory"},
+      {dir.path(), dir.path() + ": is a directory, not a character map"},
+      // Its first page is not mapped, so reading it fails.
+      {"/proc/self/mem", "/proc/self/mem: cannot read the character map: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    Charmap map;
+    std::string error;
+    EXPECT_FALSE(Readmap(c.path, map, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace
