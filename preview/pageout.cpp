@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/outfile.h"
 #include "display/pngfile.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr double pointsperinch = 72;
 std::string Cannot(const std::string& path, const char* why) {
   return "cannot write " + path + ": " + why;
 }
+
 
 // The byte with its bits in the opposite order.
 uint8_t Mirror(uint8_t b) {
@@ -29,32 +31,62 @@ uint8_t Mirror(uint8_t b) {
 struct Pdf {
   cairo_surface_t* surface;
   std::string path;
+  Outfile out;
+  int err = 0;  // the first write error, for the message
 };
 
+namespace {
+
+// cairo's output callback: every byte to the file, or an error cairo keeps.
+cairo_status_t Put(void* closure, const unsigned char* data, unsigned int length) {
+  Pdf* pdf = static_cast<Pdf*>(closure);
+  errno = 0;
+  if (std::fwrite(data, 1, length, pdf->out.f) == length) return CAIRO_STATUS_SUCCESS;
+  if (!pdf->err) pdf->err = errno ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The system's reason when a write failed, cairo's otherwise.
+std::string Failed(const Pdf* pdf, cairo_status_t status) {
+  return Cannot(pdf->path, pdf->err ? std::strerror(pdf->err) : cairo_status_to_string(status));
+}
+
+}  // namespace
+
 std::string Writepagepng(const Page& page, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Cannot(path, std::strerror(errno));
+  Outfile out;
+  if (!Openout(out, path)) return Cannot(path, std::strerror(errno));
   // A set bit is ink, and grey 0 is black.
-  const bool written = Writepng(f, {page.width, page.height, 1, nullptr, 0, true, static_cast<double>(page.dpi)}, [&](int y) {
+  errno = 0;
+  const bool written = Writepng(out.f, {page.width, page.height, 1, nullptr, 0, true, static_cast<double>(page.dpi)}, [&](int y) {
     return page.bits.data() + static_cast<size_t>(y) * page.stride;
   });
   const int err = errno;
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(path.c_str());
-    return Cannot(path, written ? std::strerror(errno) : err ? std::strerror(err) : "libpng failed");
+  if (!written) {
+    Dropout(out);
+    return Cannot(path, err ? std::strerror(err) : "libpng failed");
   }
+  if (!Closeout(out)) return Cannot(path, std::strerror(errno));
   return {};
 }
 
 Pdf* Openpdf(const std::string& path, std::string& error) {
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(path.c_str(), 8.5 * pointsperinch, 11 * pointsperinch);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    error = Cannot(path, cairo_status_to_string(cairo_surface_status(surface)));
-    cairo_surface_destroy(surface);
+  Pdf* pdf = new Pdf{nullptr, path, {}, 0};
+  if (!Openout(pdf->out, path)) {
+    error = Cannot(path, std::strerror(errno));
+    delete pdf;
     return nullptr;
   }
-  return new Pdf{surface, path};
+  pdf->surface =
+      cairo_pdf_surface_create_for_stream(Put, pdf, 8.5 * pointsperinch, 11 * pointsperinch);
+  if (cairo_surface_status(pdf->surface) != CAIRO_STATUS_SUCCESS) {
+    error = Cannot(path, cairo_status_to_string(cairo_surface_status(pdf->surface)));
+    cairo_surface_destroy(pdf->surface);
+    Dropout(pdf->out);
+    delete pdf;
+    return nullptr;
+  }
+  return pdf;
 }
 
 std::string Addpdfpage(Pdf* pdf, const Page& page) {
@@ -86,15 +118,22 @@ std::string Addpdfpage(Pdf* pdf, const Page& page) {
   cairo_pattern_destroy(pattern);
   cairo_destroy(cr);
   cairo_surface_destroy(mask);
-  return status == CAIRO_STATUS_SUCCESS ? std::string() : Cannot(pdf->path, cairo_status_to_string(status));
+  return status == CAIRO_STATUS_SUCCESS ? std::string() : Failed(pdf, status);
 }
 
-std::string Closepdf(Pdf* pdf) {
+std::string Closepdf(Pdf* pdf, bool keep) {
   cairo_surface_finish(pdf->surface);
   const cairo_status_t status = cairo_surface_status(pdf->surface);
   cairo_surface_destroy(pdf->surface);
   std::string error;
-  if (status != CAIRO_STATUS_SUCCESS) error = Cannot(pdf->path, cairo_status_to_string(status));
+  if (!keep) {
+    Dropout(pdf->out);
+  } else if (status != CAIRO_STATUS_SUCCESS) {
+    error = Failed(pdf, status);
+    Dropout(pdf->out);
+  } else if (!Closeout(pdf->out)) {
+    error = Cannot(pdf->path, std::strerror(errno));
+  }
   delete pdf;
   return error;
 }

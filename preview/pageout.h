@@ -1,5 +1,7 @@
 #pragma once
 // Sheets to files: a PNG of each, or one PDF with a page of its physical size for each.
+// Every output goes through display/outfile.h: a regular file appears whole or not at all,
+// devices and FIFOs are written in place, and "-" is standard output.
 #include <string>
 
 #include "preview/preview.h"
@@ -17,5 +19,6 @@ Pdf* Openpdf(const std::string& path, std::string& error);
 // Adds page as the next page, 8.5 x 11 in whatever its resolution. Returns an error text.
 std::string Addpdfpage(Pdf* pdf, const Page& page);
 
-// Finishes the file and frees pdf. Returns an error text, empty when the file is complete.
-std::string Closepdf(Pdf* pdf);
+// Finishes the file and frees pdf. With keep false the file is given up (a regular file is
+// left as it was). Returns an error text, empty when the file is complete.
+std::string Closepdf(Pdf* pdf, bool keep = true);

@@ -9,6 +9,7 @@
 #include "tests/printers/source.h"
 #include "tests/printers/streams.h"
 #include "tests/printers/tempdir.h"
+#include "version.h"
 
 namespace {
 
@@ -118,6 +119,71 @@ TEST_F(Glyphpreview, Failures) {
       EXPECT_TRUE(Has(c.written));
     }
   }
+}
+
+// "-" is standard input, and "-" as an output is standard output: the PNG or PDF bytes arrive
+// there and no file named "-" (or "--1.png") is made.
+TEST_F(Glyphpreview, DashIsStandardInputAndOutput) {
+  Write("job.prn", Laserjob(src, 1));
+  struct Case {
+    std::string args;
+    std::string magic;  // how standard output begins
+  } cases[] = {
+      {"--png - - < job.prn", "\x89PNG"},
+      {"--pdf - - < job.prn", "%PDF-"},
+      {"--png=- --pdf=- < job.prn", "\x89PNG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args + " >out");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(dir / "out").substr(0, c.magic.size()), c.magic);
+    EXPECT_FALSE(Has("-"));
+    EXPECT_FALSE(Has("--1.png"));
+  }
+  // Without an output option the sheets of standard input are page-1.png ...
+  const Result r = Run("- < job.prn");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Pngs("page"), 1);
+}
+
+// What goes to standard output must arrive: a full device is an error, not exit 0.
+TEST_F(Glyphpreview, StandardOutputThatFails) {
+  Write("job.prn", Laserjob(src, 1));
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--help", 1, "glyphpreview: cannot write standard output: No space left on device\n"},
+      {"--version", 1, "glyphpreview: cannot write standard output: No space left on device\n"},
+      {"--png - job.prn", 1,
+       "libpng error: Write Error\n"
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"
+       "glyphpreview: cannot write -: No space left on device\n"},
+      {"--pdf - job.prn", 1,
+       "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"
+       "glyphpreview: cannot write -: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args + " >/dev/full");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(Glyphpreview, HelpAndVersion) {
+  const Result help = Run("--help >out");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  const std::string usage = Slurp(dir / "out");
+  EXPECT_EQ(usage.rfind("usage: glyphpreview", 0), 0u) << usage;
+  for (const char* option : {"--kind", "--png", "--pdf", "--max-pages"})
+    EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  const Result version = Run("--version >out");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(Slurp(dir / "out"), std::string("glyphpreview ") + glyphprint_version + "\n");
 }
 
 TEST_F(Glyphpreview, UsageErrors) {
