@@ -29,8 +29,8 @@ int16_t Openwrite(const char* name) {
 
 // The line has ended without its line end (end of file, a failed read or the reserved code)
 // after i stored codes.
-static int16_t Endline(int i) {
-  if (std::ferror(codefile)) {
+static int16_t Endline(FILE* f, int i) {
+  if (std::ferror(f)) {
     Putmessage("File read error");
     return statuserror;
   }
@@ -41,21 +41,22 @@ static int16_t Endline(int i) {
   return statuseof;
 }
 
-int16_t Readline(GlyphCode* buffer, int16_t size) {
+int16_t Readline(GlyphCode* buffer, int16_t size) { return Readline(codefile, buffer, size); }
+
+int16_t Readline(FILE* f, GlyphCode* buffer, int16_t size) {
   // A buffer of fewer than two slots cannot hold a code and its terminator; such a call is
   // refused without reading or storing anything, and without a message.
   if (size < 2) return statuserror;
-  if (codefile == nullptr) {
+  if (f == nullptr) {
     Putmessage("File read error");
     return statuserror;
   }
-  FILE* f = codefile;
   int i = 0;
   for (;;) {
     const int high = getc_unlocked(f);
-    if (high == EOF) return Endline(i);
+    if (high == EOF) return Endline(f, i);
     const int low = getc_unlocked(f);
-    if (low == EOF) return Endline(i);
+    if (low == EOF) return Endline(f, i);
     const GlyphCode c = static_cast<GlyphCode>(high << 8 | low);
     if (c == lineendcode) {
       buffer[i] = 0;
@@ -68,7 +69,7 @@ int16_t Readline(GlyphCode* buffer, int16_t size) {
       return statuslong;
     }
     buffer[i++] = c;
-    if (c == reservedcode) return Endline(i);
+    if (c == reservedcode) return Endline(f, i);
   }
 }
 

@@ -28,6 +28,8 @@ constexpr int16_t statuslong = 4;
 int16_t Openread(const char* name);
 int16_t Openwrite(const char* name);
 int16_t Readline(GlyphCode* buffer, int16_t size);
+// Readline on a stream of the caller's, not codefile: the same statuses and messages.
+int16_t Readline(FILE* file, GlyphCode* buffer, int16_t size);
 int16_t Writeline(const GlyphCode* codes, int16_t count);
 int16_t Closefile();
 

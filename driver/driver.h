@@ -18,7 +18,8 @@ extern FontSet fontset;
 // Loads the 23 font files of the current directory into fontset.
 void Loadfonts();
 
-// Prints one code text file to the standard printer stream. Returns 0.
+// Prints one code text file to the standard printer stream, as a job of printerkind with
+// fontset (driver/printjob.h). Returns 0.
 int16_t Printfile(const char* name);
 // Set when a file was not found, or did not read to its clean end.
 extern bool printfailed;

@@ -1,9 +1,9 @@
+#include "driver/printjob.h"
+
+#include <array>
 #include <cstdio>
 
-#include "driver/codetext.h"
-#include "driver/driver.h"
 #include "printers/printer.h"
-#include "windows/window.h"
 
 bool printfailed = false;
 
@@ -12,14 +12,14 @@ namespace {
 constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
 constexpr Rect area{0, 0, 650, 25};
 
-void Send(const char* bytes, size_t n) { std::fwrite(bytes, 1, n, prnstream); }
+void Send(const Printjob& job, const char* bytes, size_t n) { std::fwrite(bytes, 1, n, job.out); }
 
 // The font behind a code: pinyin for bit 15, else the slot of bits 8 to 13 (bit 14 ignored).
 // Null for slots 22 to 63 and for a slot left empty by loading.
-Font* Fontof(GlyphCode code) {
-  if (code & 0x8000) return fontset.pinyin;
+Font* Fontof(const FontSet& fonts, GlyphCode code) {
+  if (code & 0x8000) return fonts.pinyin;
   const int slot = code >> 8 & 0x3F;
-  return slot < 22 ? fontset.table[slot] : nullptr;
+  return slot < 22 ? fonts.table[slot] : nullptr;
 }
 
 // Moves the pen to the first stop right of it; past the last stop the pen stays.
@@ -34,45 +34,85 @@ void Tab(Window& w) {
 
 // Draws the codes up to the first 0. A code with no font behind it draws nothing and leaves
 // the pen where it is.
-void Drawcodes(Window& w, const GlyphCode* codes) {
+void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
   for (; *codes != 0; ++codes) {
     if (*codes == tabcode) {
       Tab(w);
       continue;
     }
-    Font* font = Fontof(*codes);
+    Font* font = Fontof(fonts, *codes);
     if (!font) continue;
     w.font = font;
     Wputglyph(w, *codes & 0xFF);
   }
 }
 
-void Printlines(Window& w) {
-  int16_t count = 0;
-  int16_t status;
-  while ((status = Readline(linebuf, codelinesize)) == statusok) {
-    ++count;
-    if (printerkind == 0 ? count > 29 : count > 22) {
-      Send("\f", 1);
-      count = 0;
-    }
-    // Clearwindow clears only the view; ink that a tall glyph left on the outer rows or
-    // columns would print again under every later line, so the whole bitmap is cleared.
-    Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
-    Clearwindow(w, 0);
-    w.pen = Point{5, 17};
-    Drawcodes(w, linebuf);
-    if (printerkind == 0)
-      Printlaser(w, area);
-    else if (printerkind == 1)
-      Printdots(w, area);
-    else
-      std::printf("Printer not supported\n");
+// The page rule: a form feed before the line that passes the limit or asks for a new page,
+// and that line is not counted on its page.
+void Page(Printjob& job, bool newpage) {
+  ++job.count;
+  if (newpage || (job.kind == 0 ? job.count > 29 : job.count > 22)) {
+    Send(job, "\f", 1);
+    job.count = 0;
   }
-  if (status != statuseof) printfailed = true;
 }
 
 }  // namespace
+
+void Openjob(Printjob& job) {
+  job.count = 0;
+  if (job.kind == 0) Send(job, "\x1B" "E", 2);
+  Send(job, "\r\n", 2);
+  const Point size{650, 25};
+  job.window = Newwindow(&size);
+  if (job.window == nowindow) {
+    // No window to render into: the job ends without lines, framed as usual.
+    std::fputs("Cannot allocate line window\n", stderr);
+    job.window = nullptr;
+    job.failed = true;
+  }
+}
+
+int16_t Printline(Printjob& job, const Jobline& line) {
+  if (!job.window) return -1;
+  Page(job, line.newpage);
+  Window& w = *job.window;
+  // Clearwindow clears only the view; ink that a tall glyph left on the outer rows or
+  // columns would print again under every later line, so the whole bitmap is cleared.
+  Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
+  Clearwindow(w, 0);
+  w.pen = Point{5, 17};
+  Drawcodes(w, *job.fonts, line.codes);
+  if (job.kind == 0) return Printlaser(job.out, w, area);
+  if (job.kind == 1) return Printdots(job.out, w, area);
+  std::printf("Printer not supported\n");
+  return -1;
+}
+
+void Closejob(Printjob& job) {
+  if (job.window) Freewindow(job.window);
+  job.window = nullptr;
+  if (job.kind == 0) Send(job, "\x1B" "E", 2);
+}
+
+int16_t Printsource(Printjob& job, const Linesource& source) {
+  Openjob(job);
+  int16_t status = statuseof;
+  if (job.window) {
+    Jobline line;
+    while ((status = source(line = Jobline{})) == statusok) Printline(job, line);
+  }
+  if (status != statuseof) job.failed = true;
+  Closejob(job);
+  return status;
+}
+
+Linesource Codelines(FILE* file) {
+  return [file, buffer = std::array<GlyphCode, codelinesize>{}](Jobline& line) mutable {
+    line.codes = buffer.data();
+    return Readline(file, buffer.data(), codelinesize);
+  };
+}
 
 int16_t Printfile(const char* name) {
   if (Openread(name) != statusok) {
@@ -82,19 +122,12 @@ int16_t Printfile(const char* name) {
   }
   std::printf("Now printing %s...\n", name);
   prnstream = Printerstream();
-  if (printerkind == 0) Send("\x1B" "E", 2);
-  Send("\r\n", 2);
-  const Point size{650, 25};
-  Window* w = Newwindow(&size);
-  if (w == nowindow) {
-    // No window to render into: the job ends here, framed as usual.
-    std::fputs("Cannot allocate line window\n", stderr);
-    printfailed = true;
-  } else {
-    Printlines(*w);
-    Freewindow(w);
-  }
-  if (printerkind == 0) Send("\x1B" "E", 2);
+  Printjob job{printerkind, &fontset, prnstream};
+  Printsource(job, [](Jobline& line) {
+    line.codes = linebuf;
+    return Readline(linebuf, codelinesize);
+  });
+  if (job.failed) printfailed = true;
   std::fflush(prnstream);
   Closefile();
   return 0;

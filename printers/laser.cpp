@@ -11,7 +11,7 @@ namespace {
 
 constexpr int rowbuffer = 128;
 
-bool Send(const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, prnstream) == n; }
+bool Send(FILE* out, const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, out) == n; }
 
 // Byte i of the row buffer; 0 for a position outside it.
 unsigned At(const uint8_t* buf, long i) { return i >= 0 && i < rowbuffer ? buf[i] : 0; }
@@ -41,22 +41,24 @@ void Shortrow(const uint8_t* buf, size_t len) {
 
 }  // namespace
 
-int16_t Printlaser(const Bitmap& line, Rect rect) {
+int16_t Printlaser(const Bitmap& line, Rect rect) { return Printlaser(prnstream, line, rect); }
+
+int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect) {
   const int bytes = Padded(rect.w) / 8;
   // Rows wider than the row buffer are refused before anything is sent.
   if (bytes > rowbuffer) {
     std::fputs("line too wide for printer\n", stderr);
     return -1;
   }
-  if (!Send("\x1B*t75R", 6)) return Syserror("printer error 1\n"), -1;
-  if (!Send("\x1B&a0C", 5)) return Syserror("printer error 2\n"), -1;
-  if (!Send("\x1B*r1A", 5)) return Syserror("printer error 3\n"), -1;
+  if (!Send(out, "\x1B*t75R", 6)) return Syserror("printer error 1\n"), -1;
+  if (!Send(out, "\x1B&a0C", 5)) return Syserror("printer error 2\n"), -1;
+  if (!Send(out, "\x1B*r1A", 5)) return Syserror("printer error 3\n"), -1;
 
   Bitmap map;
   if (!Newprintmap(line, rect, rect.h, map)) {
     // Nothing to send from; end the raster graphics already started.
     std::fputs("insufficient memory for bit map in printer routine\n", stderr);
-    Send("\x1B*rB", 4);
+    Send(out, "\x1B*rB", 4);
     return -1;
   }
   char cmd[16];
@@ -66,19 +68,19 @@ int16_t Printlaser(const Bitmap& line, Rect rect) {
   for (int i = 0; i < rect.h; ++i) {
     std::memset(buf, 0, sizeof buf);
     std::memcpy(buf, map.bits + i * bytes, bytes);
-    if (!Send(cmd, cmdlen)) {
+    if (!Send(out, cmd, cmdlen)) {
       Syserror("printer error 4\n");
       result = -1;
       break;
     }
-    const size_t len = std::fwrite(buf, 1, bytes, prnstream);
+    const size_t len = std::fwrite(buf, 1, bytes, out);
     if (len < static_cast<size_t>(bytes)) {
       Shortrow(buf, len);
       result = -1;
       break;
     }
   }
-  if (result == 0 && !Send("\x1B*rB", 4)) {
+  if (result == 0 && !Send(out, "\x1B*rB", 4)) {
     Syserror("printer error\n");
     result = -1;
   }

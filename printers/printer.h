@@ -24,11 +24,19 @@ void Setprinterstream(FILE* stream);
 // printer command's failing status.
 int Closeprinter();
 
+// Each back-end comes twice: on prnstream, and on a stream of the caller's (out), which is what
+// the print job uses; the bytes and messages are the same. Neither form flushes the stream.
+
 // Laser raster back-end: sends rect of the line as PCL raster graphics at 75 dpi.
 // Returns 0 when the whole line was sent, -1 on a failure.
 int16_t Printlaser(const Bitmap& line, Rect rect);
+int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect);
 
-// Dot-column back-end: line spacing, the bands, the closing string.
+// Dot-column back-end: line spacing, the bands, the closing string. The form on prnstream
+// first points prnstream at the standard printer stream; the form on out returns Printbands'
+// result.
 void Printdots(const Bitmap& line, Rect rect);
+int16_t Printdots(FILE* out, const Bitmap& line, Rect rect);
 // Sends rect as 8-dot double-density column bands. Returns 0, or -1 on any failure.
 int16_t Printbands(const Bitmap& line, Rect rect);
+int16_t Printbands(FILE* out, const Bitmap& line, Rect rect);

@@ -2,6 +2,9 @@
 // against line images modelled from the fixture fonts.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "driver/printjob.h"
 #include "tests/driver/fixture.h"
 
 namespace {
@@ -245,6 +248,150 @@ TEST_F(Printjob, KindWithoutBackEnd) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), Nowprinting("blank") + lines);
   EXPECT_EQ(cap.bytes(), (Bytes{0x0D, 0x0A, 0x0C}));
   Setprinterstream(nullptr);
+}
+
+// Jobs on records of their own, fed by line sources, with the fixture's fonts loaded once.
+class Records : public Printing {
+ protected:
+  void SetUp() override {
+    Printing::SetUp();
+    testing::internal::CaptureStdout();
+    Loadfonts();
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override {
+    Freefont(std::exchange(fontset.pinyin, nullptr));
+    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
+    Printing::TearDown();
+  }
+};
+
+// A source over lines of codes, asking for a new page before each line numbered (from 1) in
+// newpage, and ending with end after the last.
+Linesource Listed(const std::vector<Codes>& lines, std::set<size_t> newpage = {},
+                  int16_t end = statuseof) {
+  auto held = std::make_shared<std::vector<Codes>>(lines);
+  for (Codes& c : *held) c.push_back(0);
+  return [held, newpage, end, n = size_t{0}](Jobline& line) mutable {
+    if (n == held->size()) return end;
+    line.codes = (*held)[n++].data();
+    line.newpage = newpage.count(n) > 0;
+    return statusok;
+  };
+}
+
+TEST_F(Records, NewPageFromTheSource) {
+  const struct {
+    int kind, lines;
+    std::set<size_t> newpage, ff;
+  } cases[] = {
+      {0, 5, {3}, {3}},
+      {0, 3, {1}, {1}},
+      // The page count starts again at the asked-for page.
+      {0, 40, {10}, {10, 40}},
+      {1, 30, {5}, {5, 28}},
+      // A line at the limit that also asks for a new page gets one form feed.
+      {0, 31, {30}, {30}},
+      {1, 24, {23, 24}, {23, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.lines << " lines");
+    std::vector<Codes> codes;
+    const std::vector<Line> lines = Numbered(c.lines, codes);
+    Capture cap;
+    ::Printjob job{static_cast<PrinterKind>(c.kind), &fontset, cap.file()};
+    EXPECT_EQ(Printsource(job, Listed(codes, c.newpage)), statuseof);
+    EXPECT_FALSE(job.failed);
+    EXPECT_EQ(cap.bytes(), Jobstream(c.kind, lines, c.ff));
+  }
+}
+
+// The status that ends the source ends the job, framed as usual; only a clean end is not a
+// failure. The record keeps nothing of a job into the next one but its failure.
+TEST_F(Records, StatusThatEndsTheJob) {
+  const std::vector<Codes> codes = {{0x0141}, {0x0242}};
+  const std::vector<Line> lines = {Line({{1, 0x41, 5}}), Line({{2, 0x42, 5}})};
+  for (int16_t end : {statuseof, statuserror, statuslong}) {
+    for (int kind : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "status " << end << ", kind " << kind);
+      Capture cap;
+      ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file()};
+      EXPECT_EQ(Printsource(job, Listed(codes, {}, end)), end);
+      EXPECT_EQ(job.failed, end != statuseof);
+      EXPECT_EQ(job.window, nullptr);
+      // A second job on the same record and stream counts its own page from 0.
+      std::vector<Codes> many;
+      const std::vector<Line> paged = Numbered(kind == 0 ? 30 : 23, many);
+      EXPECT_EQ(Printsource(job, Listed(many)), statuseof);
+      EXPECT_EQ(job.failed, end != statuseof);
+      EXPECT_EQ(cap.bytes(), Cat({Jobstream(kind, lines), Jobstream(kind, paged, {paged.size()})}));
+    }
+  }
+}
+
+// The job reads nothing of the program's globals: with printerkind and prnstream pointing
+// elsewhere, jobs on four threads at once, sharing one font set, each send exactly their own
+// stream.
+TEST_F(Records, JobsOnThreadsAtOnce) {
+  printerkind = 2;
+  prnstream = nullptr;
+  struct Run {
+    int kind;
+    std::vector<Codes> codes;
+    std::vector<Line> lines;
+    std::unique_ptr<Capture> cap = std::make_unique<Capture>();
+  };
+  std::vector<Run> runs(4);
+  for (int t = 0; t < 4; ++t) {
+    runs[t].kind = t % 2;
+    for (int n = 0; n < 60; ++n) {
+      const int c = (t * 60 + n) % 255 + 1;
+      runs[t].codes.push_back({static_cast<uint16_t>(0x0200 | c), 0x8009, 0x8141});
+      runs[t].lines.push_back(Line({{2, c, 5}, {pinyin, 0x41, 81}}));
+    }
+  }
+  std::vector<std::thread> threads;
+  for (Run& r : runs) {
+    threads.emplace_back([&r] {
+      ::Printjob job{static_cast<PrinterKind>(r.kind), &fontset, r.cap->file()};
+      Printsource(job, Listed(r.codes));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  printerkind = 1;
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.kind);
+    const std::set<size_t> ff = r.kind == 0 ? std::set<size_t>{30, 60} : std::set<size_t>{23, 46};
+    EXPECT_EQ(r.cap->bytes(), Jobstream(r.kind, r.lines, ff));
+  }
+}
+
+// A code text file on a stream of the caller's prints as Printfile prints it, with the same
+// messages.
+TEST_F(Records, CodeTextLines) {
+  const struct {
+    std::string what, text, message;
+    int16_t status;
+  } cases[] = {
+      {"clean end", Codetext({{0x0141}, {0x0142}}), "", statuseof},
+      {"unfinished line", Codetext({{0x0141}, {0x0142}}, "\x01\x43"), "File has funny line at EOF\n",
+       statuserror},
+  };
+  const std::vector<Line> lines = {Line({{1, 0x41, 5}}), Line({{1, 0x42, 5}})};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spill("f", c.text);
+    FILE* in = std::fopen("f", "rb");
+    ASSERT_NE(in, nullptr);
+    Capture cap;
+    ::Printjob job{0, &fontset, cap.file()};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Printsource(job, Codelines(in)), c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    std::fclose(in);
+    EXPECT_EQ(cap.bytes(), Jobstream(0, lines));
+    EXPECT_EQ(codefile, nullptr);
+  }
 }
 
 }  // namespace

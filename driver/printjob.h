@@ -1,0 +1,68 @@
+#pragma once
+// One print job: the lines of one document drawn into a 650 x 25 line window with the fonts of
+// a font set and sent through the back-end of the job's printer kind, framed and paged.
+//
+// Everything a job changes lives in its Printjob record; nothing here reads or writes a global,
+// so jobs run on any thread, one record each. The font set is only read and may be shared by
+// jobs at the same time. The printer stream belongs to the caller: a job writes to it and never
+// flushes or closes it, so several jobs may follow each other on one stream.
+//
+// The bytes a job sends:
+// - Openjob: ESC E on the laser kind, then CR LF on every kind.
+// - Printline: a form feed first when the line reaches the page limit (the line counter passes
+//   29 on the laser kind, 22 on the others) or when the line asks for a new page; either way the
+//   counter restarts at 0, so the first page holds one line fewer than the next. Then the line,
+//   drawn and sent: kind 0 through Printlaser, kind 1 through Printdots; any other kind writes
+//   "Printer not supported\n" on standard output and sends nothing for the line.
+// - Closejob: ESC E again on the laser kind.
+//
+// A line's codes end at the first 0 code. Bit 15 set selects the pinyin font (0x8009 is a tab:
+// the pen moves to the next of the stops 81, 161, ... 561 and stays past the last); otherwise
+// bits 8 to 13 select a table slot, and a code whose slot is 22 or more or empty draws nothing.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "driver/codetext.h"
+#include "driver/driver.h"
+#include "windows/window.h"
+
+struct Printjob {
+  PrinterKind kind = 1;
+  const FontSet* fonts = nullptr;
+  FILE* out = nullptr;  // the printer stream
+  // Set by the job:
+  Window* window = nullptr;  // the line window, from Openjob to Closejob
+  int16_t count = 0;         // lines on the page, for the page rule
+  bool failed = false;       // the job could not render, or its source ended on an error
+};
+
+// One line handed to the job: codes up to the first 0 code, which the source keeps valid until
+// it is asked for the next line.
+struct Jobline {
+  const GlyphCode* codes = nullptr;
+  bool newpage = false;  // a form feed before this line, as at the page limit
+};
+
+// Gives the job its next line (the job clears line before each call) and returns statusok, or
+// returns the status that ends the job: statuseof at the clean end, any other an error (the
+// source has written its message).
+using Linesource = std::function<int16_t(Jobline& line)>;
+
+// Sends the opening bytes and creates the line window. When the window cannot be created it
+// says "Cannot allocate line window" on standard error and sets failed; the job's lines are
+// then not drawn, but its framing is still sent.
+void Openjob(Printjob& job);
+// Pages, draws and sends one line. Returns the back-end's result: 0, or -1 when it failed or
+// there is no back-end or window for the line.
+int16_t Printline(Printjob& job, const Jobline& line);
+// Frees the line window and sends the closing bytes.
+void Closejob(Printjob& job);
+
+// The whole job: Openjob, every line of source up to the first status other than statusok,
+// Closejob. Returns that status; a status other than statuseof sets failed. No line is asked
+// for when the window could not be created.
+int16_t Printsource(Printjob& job, const Linesource& source);
+
+// The lines of a code text file open for reading, each read with Readline and its messages.
+Linesource Codelines(FILE* file);
