@@ -57,6 +57,8 @@ void Page(Printjob& job, bool newpage) {
   }
 }
 
+bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
+
 }  // namespace
 
 void Openjob(Printjob& job) {
@@ -100,9 +102,11 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
   int16_t status = statuseof;
   if (job.window) {
     Jobline line;
-    while ((status = source(line = Jobline{})) == statusok) Printline(job, line);
+    while (!Stopped(job) && (status = source(line = Jobline{})) == statusok) Printline(job, line);
+    // Only a stop leaves the loop on a line that was read.
+    if (status == statusok) status = statusstopped;
   }
-  if (status != statuseof) job.failed = true;
+  if (status != statuseof && status != statusstopped) job.failed = true;
   Closejob(job);
   return status;
 }

@@ -19,6 +19,7 @@
 // A line's codes end at the first 0 code. Bit 15 set selects the pinyin font (0x8009 is a tab:
 // the pen moves to the next of the stops 81, 161, ... 561 and stays past the last); otherwise
 // bits 8 to 13 select a table slot, and a code whose slot is 22 or more or empty draws nothing.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -31,6 +32,9 @@ struct Printjob {
   PrinterKind kind = 1;
   const FontSet* fonts = nullptr;
   FILE* out = nullptr;  // the printer stream
+  // When given, a value other than 0 ends the job after the line being sent (a signal, a
+  // cancelled job): the printer gets the job's closing bytes and is left ready for the next job.
+  const std::atomic<int>* stop = nullptr;
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
   int16_t count = 0;         // lines on the page, for the page rule
@@ -61,7 +65,8 @@ void Closejob(Printjob& job);
 
 // The whole job: Openjob, every line of source up to the first status other than statusok,
 // Closejob. Returns that status; a status other than statuseof sets failed. No line is asked
-// for when the window could not be created.
+// for when the window could not be created. A job ended by stop returns statusstopped.
+constexpr int16_t statusstopped = 5;
 int16_t Printsource(Printjob& job, const Linesource& source);
 
 // The lines of a code text file open for reading, each read with Readline and its messages.

@@ -329,6 +329,31 @@ TEST_F(Records, StatusThatEndsTheJob) {
   }
 }
 
+// A stop asked for while a line is on its way ends the job after that line, with the closing
+// bytes; the source is asked for nothing more, and the job has not failed.
+TEST_F(Records, StopAfterTheLineBeingSent) {
+  std::vector<Codes> codes;
+  const std::vector<Line> lines = Numbered(5, codes);
+  for (int kind : {0, 1}) {
+    for (size_t at : {size_t{1}, size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", stop during line " << at);
+      std::atomic<int> stop = 0;
+      size_t asked = 0;
+      const Linesource listed = Listed(codes);
+      Capture cap;
+      ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file(), &stop};
+      const int16_t status = Printsource(job, [&](Jobline& line) {
+        if (++asked == at) stop = 15;
+        return listed(line);
+      });
+      EXPECT_EQ(status, statusstopped);
+      EXPECT_EQ(asked, at);
+      EXPECT_FALSE(job.failed);
+      EXPECT_EQ(cap.bytes(), Jobstream(kind, std::vector<Line>(lines.begin(), lines.begin() + at)));
+    }
+  }
+}
+
 // The job reads nothing of the program's globals: with printerkind and prnstream pointing
 // elsewhere, jobs on four threads at once, sharing one font set, each send exactly their own
 // stream.
