@@ -4,15 +4,58 @@
 //
 // Usage: windowdemo [-c] file.png   (-c: a colour display, mode 0x10; else monochrome, 0x0F)
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "display/bios.h"
 #include "display/modes.h"
 #include "display/screenshot.h"
 #include "examples/demofont.h"
+#include "tools/options.h"
+#include "version.h"
 #include "windows/window.h"
 
 namespace {
+
+constexpr const char* usage = "usage: windowdemo [-c] file.png\n";
+
+struct Demo {
+  bool colour = false;
+  std::string path;
+};
+
+// Fills demo from the command line; returns -1 to go on, else the exit status.
+int Parse(int argc, char** argv, Demo& demo) {
+  const Option table[] = {
+      {"-c", nullptr, "a colour display (mode 0x10); else monochrome (mode 0x0F)",
+       [&](const char*) {
+         demo.colour = true;
+         return std::string();
+       }},
+  };
+  std::vector<std::string> operands;
+  std::string error;
+  switch (Parseoptions(table, argc, argv, 1, operands, error)) {
+    case Parsed::help:
+      std::printf("%sWrites a screenshot of windows on the emulated display.\n%s", usage,
+                  Optionhelp(table).c_str());
+      return 0;
+    case Parsed::version:
+      std::printf("windowdemo %s\n", glyphprint_version);
+      return 0;
+    case Parsed::error:
+      std::fprintf(stderr, "windowdemo: %s\n%s", error.c_str(), usage);
+      return 2;
+    case Parsed::run:
+      break;
+  }
+  if (operands.size() != 1) {
+    std::fprintf(stderr, "%s", usage);
+    return 2;
+  }
+  demo.path = operands[0];
+  return -1;
+}
 
 Window* Open(int x, int y, int w, int h, Font* font, Font* caretfont) {
   Point size{static_cast<int16_t>(w), static_cast<int16_t>(h)};
@@ -28,17 +71,10 @@ Window* Open(int x, int y, int w, int h, Font* font, Font* caretfont) {
   return win;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const bool colour = argc == 3 && std::strcmp(argv[1], "-c") == 0;
-  if (argc != 2 && !colour) {
-    std::fprintf(stderr, "usage: windowdemo [-c] file.png\n");
-    return 2;
-  }
-  const char* path = argv[argc - 1];
-
-  videocard.monochrome = !colour;
+// The demo itself: the windows, their text, the screenshot. Returns the exit status.
+int Run(const Demo& demo) {
+  const char* path = demo.path.c_str();
+  videocard.monochrome = !demo.colour;
   videocard.switches = 9;
   Graphicsmode();
   Fillrect(screen, {0, 0, screen.width, screen.height}, 0x0A05);  // a dotted desktop
@@ -88,4 +124,12 @@ int main(int argc, char** argv) {
   Freefont(font);
   Freefont(caret);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Demo demo;
+  if (const int status = Parse(argc, argv, demo); status >= 0) return status;
+  return Run(demo);
 }

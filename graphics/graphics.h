@@ -36,6 +36,34 @@ extern uint16_t curstyle;
 // before they overwrite it. Returns the rows copied, or -1 when nothing is left.
 int16_t Copybits(const Bitmap* src, Point srcpt, Bitmap& dst, Rect drect, Rect clip);
 
+// The raster operations by name. Bit 3 - (2 * s + d) of a code is its result for source pixel s
+// and destination pixel d, so the numbers themselves work as well.
+constexpr uint16_t ropzero = 0;      // 0
+constexpr uint16_t ropand = 1;       // S AND D
+constexpr uint16_t ropsandnotd = 2;  // S AND NOT D
+constexpr uint16_t ropcopy = 3;      // S
+constexpr uint16_t ropnotsandd = 4;  // NOT S AND D
+constexpr uint16_t ropkeep = 5;      // D, unchanged
+constexpr uint16_t ropxor = 6;       // S XOR D
+constexpr uint16_t ropor = 7;        // S OR D
+constexpr uint16_t ropnor = 8;       // NOT (S OR D)
+constexpr uint16_t ropxnor = 9;      // NOT (S XOR D)
+constexpr uint16_t ropinvert = 10;   // NOT D
+constexpr uint16_t ropsornotd = 11;  // S OR NOT D
+constexpr uint16_t ropnotcopy = 12;  // NOT S
+constexpr uint16_t ropnotsord = 13;  // NOT S OR D
+constexpr uint16_t ropnand = 14;     // NOT (S AND D)
+constexpr uint16_t ropone = 15;      // all ink
+
+// The pattern modes by name: how the row's pattern byte P meets the operation's result R.
+// patinverted added to a mode uses NOT P in its place.
+constexpr uint16_t patnone = 0;      // R
+constexpr uint16_t patreplace = 1;   // P
+constexpr uint16_t patand = 2;       // R AND P
+constexpr uint16_t pator = 3;        // R OR P
+constexpr uint16_t patxor = 4;       // R XOR P
+constexpr uint16_t patinverted = 128;
+
 // Copybits that combines source S and destination D under the two-operand raster operation op
 // (low 8 bits; 16 and up act as D), then with the 4 x 4 pattern under mode (low 8 bits:
 // 0 none, 1 replace, 2 AND, 3 OR, 4 XOR, 128 + m as m with the pattern inverted).

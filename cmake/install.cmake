@@ -1,0 +1,62 @@
+# What `cmake --install` puts where: the programs, the bitmap libraries as a package of their
+# own (CMake config and pkg-config files), the licences.
+include(CMakePackageConfigHelpers)
+set(gp_includedir ${CMAKE_INSTALL_INCLUDEDIR}/glyphprint)
+
+# The programs, each installed once its folder has built it.
+foreach(program glyphprint glyphfont glyphcode glyphpreview glyphlp glyphprint-app)
+  if(TARGET ${program})
+    install(TARGETS ${program})
+  endif()
+endforeach()
+
+# The libraries a program outside the tree builds on, each named glyphprint::NAME, with the
+# headers of their interfaces. Installed file names carry the project's name: a bare
+# libdisplay.a has no place in a system library folder.
+set(gp_libraries display fonts graphics windows printers)
+set(gp_headers
+    display/bios.h display/ega.h display/memory.h display/modes.h display/outfile.h
+    display/ports.h display/rotate.h display/speaker.h display/syserror.h
+    fonts/font.h graphics/graphics.h windows/window.h printers/printer.h)
+foreach(lib IN LISTS gp_libraries)
+  set_target_properties(${lib} PROPERTIES OUTPUT_NAME glyphprint-${lib})
+  add_library(glyphprint::${lib} ALIAS ${lib})
+endforeach()
+install(TARGETS ${gp_libraries} EXPORT glyphprint)
+foreach(header IN LISTS gp_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${header} DESTINATION ${gp_includedir}/${folder})
+endforeach()
+
+set(gp_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/glyphprint)
+install(EXPORT glyphprint NAMESPACE glyphprint:: DESTINATION ${gp_cmakedir}
+        FILE glyphprintTargets.cmake)
+configure_package_config_file(cmake/glyphprintConfig.cmake.in glyphprintConfig.cmake
+                              INSTALL_DESTINATION ${gp_cmakedir})
+write_basic_package_version_file(glyphprintConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/glyphprintConfig.cmake
+              ${PROJECT_BINARY_DIR}/glyphprintConfigVersion.cmake
+        DESTINATION ${gp_cmakedir})
+
+# pkg-config: glyphprint-NAME for each library, requiring those it links; glyphprint for all.
+foreach(lib IN LISTS gp_libraries)
+  get_target_property(links ${lib} LINK_LIBRARIES)
+  set(gp_pc_name glyphprint-${lib})
+  set(gp_pc_libs "-l${gp_pc_name}")
+  set(gp_pc_requires "")
+  foreach(dep IN LISTS links)
+    if(dep IN_LIST gp_libraries)
+      string(APPEND gp_pc_requires " glyphprint-${dep}")
+    endif()
+  endforeach()
+  configure_file(cmake/glyphprint.pc.in pkgconfig/${gp_pc_name}.pc @ONLY)
+endforeach()
+set(gp_pc_name glyphprint)
+set(gp_pc_libs "")
+list(TRANSFORM gp_libraries PREPEND " glyphprint-" OUTPUT_VARIABLE gp_pc_requires)
+string(JOIN "" gp_pc_requires ${gp_pc_requires})
+configure_file(cmake/glyphprint.pc.in pkgconfig/glyphprint.pc @ONLY)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/pkgconfig DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES LICENSE.fonts README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
