@@ -1,5 +1,5 @@
-# What `cmake --install` puts where: the programs, the bitmap libraries as a package of their
-# own (CMake config and pkg-config files), the licences.
+# What `cmake --install` puts where: the programs, the default font set, the bitmap libraries
+# as a package of their own (CMake config and pkg-config files), the licences.
 include(CMakePackageConfigHelpers)
 set(gp_includedir ${CMAKE_INSTALL_INCLUDEDIR}/glyphprint)
 
@@ -9,6 +9,8 @@ foreach(program glyphprint glyphfont glyphcode glyphpreview glyphlp glyphprint-a
     install(TARGETS ${program})
   endif()
 endforeach()
+
+include(cmake/fontset.cmake)
 
 # The libraries a program outside the tree builds on, each named glyphprint::NAME, with the
 # headers of their interfaces. Installed file names carry the project's name: a bare
@@ -60,3 +62,4 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/pkgconfig DESTINATION ${CMAKE_INSTALL_LI
 
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES LICENSE.fonts README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+include(cmake/package.cmake)

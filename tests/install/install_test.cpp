@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/printers/tempdir.h"
@@ -45,6 +47,37 @@ class Installed : public testing::Test {
   Tempdir dest, work;
   const std::string prefix = dest.path() + GP_PREFIX;
 };
+
+// The sample encoded and printed on both printer kinds by the installed programs with the
+// installed font set, from a directory of its own: the same streams as the build's programs
+// send with the set in the build, and a page the installed preview can render.
+TEST_F(Installed, PrintsTheSampleWithTheInstalledSet) {
+  if (std::string(GP_FONTSET).empty()) GTEST_SKIP() << "this build has no default font set";
+  const std::string fonts = prefix + "/" GP_FONTSDIR, bin = prefix + "/bin/";
+  for (const char* kind : {"laser", "pro"}) {
+    const std::string width = std::string(kind) == "laser" ? "600" : "650";
+    std::string streams[2];
+    for (int installed = 0; installed < 2; ++installed) {
+      const std::string at = installed ? bin : GP_BUILD_DIR "/";
+      const std::string set = installed ? fonts : GP_FONTSET;
+      const std::string cod = work / "sample.cod", prn = work / "sample.prn";
+      const Ran encode = Shell(Quote(at + "glyphcode") + " encode --width " + width + " --map " +
+                               Quote(set + "/qlm.map") + " " GP_SOURCE_DIR "/demo/sample.txt " +
+                               Quote(cod));
+      ASSERT_EQ(encode.status, 0) << encode.out;
+      const Ran print = Shell("cd " + Quote(set) + " && GLYPHPRINT_PRINTER=" + Quote(prn) + " " +
+                              Quote(at + "glyphprint") + " -" + kind + " " + Quote(cod));
+      ASSERT_EQ(print.status, 0) << print.out;
+      streams[installed] = Slurp(prn);
+    }
+    EXPECT_GT(streams[0].size(), 10000u) << kind;
+    EXPECT_EQ(streams[1], streams[0]) << kind;
+    const Ran preview = Shell(Quote(bin + "glyphpreview") + " --png " + Quote(work / kind) + " " +
+                              Quote(work / "sample.prn"));
+    EXPECT_EQ(preview.status, 0) << preview.out;
+    EXPECT_TRUE(fs::exists(work / (std::string(kind) + "-1.png"))) << preview.out;
+  }
+}
 
 TEST_F(Installed, EveryHeaderCompilesOnItsOwn) {
   const std::string root = prefix + "/" GP_INCLUDEDIR;
@@ -99,6 +132,46 @@ TEST_F(Outside, BuildsWithPkgConfig) {
                           GP_SOURCE_DIR "/examples/installed/bitmapdemo.cpp " + flags.out);
   ASSERT_EQ(build.status, 0) << build.out;
   Expectsame(program);
+}
+
+// Each line of text, with the given prefix taken off those that have it (others left out).
+std::set<std::string> Lines(const std::string& text, const std::string& prefix = "") {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.insert(line.substr(prefix.size()));
+  return lines;
+}
+
+// The Debian package made by cpack holds exactly what the install puts in place, and depends
+// on the package of every shared library an installed program needs.
+TEST_F(Installed, DebianPackage) {
+  if (Shell("command -v dpkg-shlibdeps").status != 0)
+    GTEST_SKIP() << "dpkg-shlibdeps is missing (Debian package dpkg-dev)";
+  const Ran pack = Shell("cd " + Quote(GP_BUILD_DIR) + " && " GP_CPACK " -G DEB -B " +
+                         Quote(work / "deb"));
+  ASSERT_EQ(pack.status, 0) << pack.out;
+  const Ran deb = Shell("ls " + Quote(work / "deb") + "/glyphprint_*.deb");
+  ASSERT_EQ(deb.status, 0) << deb.out;
+  const std::string file = Quote(*Lines(deb.out).begin());
+
+  std::set<std::string> installed;
+  for (const auto& e : fs::recursive_directory_iterator(dest.path()))
+    if (!e.is_directory()) installed.insert("./" + fs::relative(e.path(), dest.path()).string());
+  const Ran list = Shell("dpkg-deb --fsys-tarfile " + file + " | tar -t | grep -v '/$'");
+  EXPECT_EQ(Lines(list.out), installed);
+
+  const std::string depends = Shell("dpkg-deb -f " + file + " Depends").out;
+  const Ran needed = Shell("readelf -d " + Quote(prefix) + "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
+  ASSERT_FALSE(needed.out.empty()) << needed.out;
+  for (const std::string& soname : Lines(needed.out)) {
+    bool declared = false;
+    for (std::string owner : Lines(Shell("dpkg -S '*/" + soname + "'").out)) {
+      owner = owner.substr(0, owner.find_first_of(":,"));
+      declared = declared || depends.find(owner + " ") != std::string::npos;
+    }
+    EXPECT_TRUE(declared) << soname << " is needed; the package depends on " << depends;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+# The default font set: built from Debian's unifont by this build's own `glyphfont build`, in
+# build/fontset, and installed in <datadir>/glyphprint/fonts with its map and licence, where
+# glyphlp looks when no set is named. Without the source font the build goes on without it.
+set(GP_FONT_SOURCE /usr/share/unifont/unifont.hex CACHE FILEPATH
+    "Source font of the default font set (Debian package unifont)")
+set(gp_fontsdir ${CMAKE_INSTALL_DATADIR}/glyphprint/fonts)
+set(gp_fontset ${PROJECT_BINARY_DIR}/fontset)
+
+if(TARGET glyphfont AND EXISTS ${GP_FONT_SOURCE})
+  set(files qlm.map qlmpyin.fnt qlmpunc.fnt)
+  foreach(n RANGE 1 21)
+    list(APPEND files qlm${n}.fnt)
+  endforeach()
+  list(TRANSFORM files PREPEND ${gp_fontset}/ OUTPUT_VARIABLE outputs)
+  # Made afresh each time, so that no file of an older set stays behind.
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${gp_fontset}
+    COMMAND glyphfont build ${GP_FONT_SOURCE} ${gp_fontset}
+    DEPENDS glyphfont ${GP_FONT_SOURCE}
+    COMMENT "Building the default font set from ${GP_FONT_SOURCE}" VERBATIM)
+  add_custom_target(fontset ALL DEPENDS ${outputs})
+  install(FILES ${outputs} LICENSE.fonts DESTINATION ${gp_fontsdir})
+else()
+  set(gp_fontset "")
+  message(WARNING "${GP_FONT_SOURCE} is missing (Debian package unifont): building without "
+                  "the default font set. glyphlp then needs --fonts DIR or GLYPHPRINT_FONTS, "
+                  "and the tests that need the set skip.")
+endif()
