@@ -162,13 +162,21 @@ TEST_F(Installed, DebianPackage) {
   EXPECT_EQ(Lines(list.out), installed);
 
   const std::string depends = Shell("dpkg-deb -f " + file + " Depends").out;
+  std::set<std::string> names;  // "libc6 (>= 2.34), libasan8" gives libc6 and libasan8
+  std::istringstream items(depends);
+  for (std::string item; std::getline(items, item, ',');) {
+    std::istringstream words(item);
+    std::string name;
+    words >> name;
+    names.insert(name);
+  }
   const Ran needed = Shell("readelf -d " + Quote(prefix) + "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
   ASSERT_FALSE(needed.out.empty()) << needed.out;
   for (const std::string& soname : Lines(needed.out)) {
     bool declared = false;
     for (std::string owner : Lines(Shell("dpkg -S '*/" + soname + "'").out)) {
       owner = owner.substr(0, owner.find_first_of(":,"));
-      declared = declared || depends.find(owner + " ") != std::string::npos;
+      declared = declared || names.count(owner) > 0;
     }
     EXPECT_TRUE(declared) << soname << " is needed; the package depends on " << depends;
   }
