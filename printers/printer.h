@@ -27,10 +27,13 @@ int Closeprinter();
 // Each back-end comes twice: on prnstream, and on a stream of the caller's (out), which is what
 // the print job uses; the bytes and messages are the same. Neither form flushes the stream.
 
-// Laser raster back-end: sends rect of the line as PCL raster graphics at 75 dpi.
-// Returns 0 when the whole line was sent, -1 on a failure.
-int16_t Printlaser(const Bitmap& line, Rect rect);
-int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect);
+// Laser raster back-end: sends rect of the line as PCL raster graphics at dpi, 75 (the print
+// job's) or, for printers that take them, 150 or 300. A row holds up to 128 bytes at 75 dpi
+// and proportionally more at the finer resolutions (256, 512), the same width in inches.
+// Returns 0 when the whole line was sent, -1 on a failure; another dpi is refused before
+// anything is sent.
+int16_t Printlaser(const Bitmap& line, Rect rect, int16_t dpi = 75);
+int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect, int16_t dpi = 75);
 
 // Dot-column back-end: line spacing, the bands, the closing string. The form on prnstream
 // first points prnstream at the standard printer stream; the form on out returns Printbands'

@@ -6,7 +6,9 @@
 
 namespace {
 
-Bytes Laserstream(const Source& src, Rect r) { return Laserline(src.In(r), r.w, r.h); }
+Bytes Laserstream(const Source& src, Rect r, int dpi = 75) {
+  return Laserline(src.In(r), r.w, r.h, dpi);
+}
 int Rowbyte(const Source& src, Rect r, int y, int k) {
   return ::Rowbyte(src.In(r), r.w, r.h, y, k);
 }
@@ -17,13 +19,13 @@ struct Sent {
   std::string out, err;
 };
 
-Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX) {
+Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, int16_t dpi = 75) {
   Capture cap(limit);
   prnstream = cap.file();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   Sent s;
-  s.result = Printlaser(src.map, r);
+  s.result = Printlaser(src.map, r, dpi);
   s.out = testing::internal::GetCapturedStdout();
   s.err = testing::internal::GetCapturedStderr();
   s.bytes = cap.bytes();
@@ -84,6 +86,55 @@ TEST(Printlaser, RefusesRowsWiderThanTheRowBuffer) {
   EXPECT_EQ(s.result, -1);
   EXPECT_TRUE(s.bytes.empty());
   EXPECT_EQ(s.err, "line too wide for printer\n");
+}
+
+TEST(Printlaser, FinerResolutionsTakeRowsAsWideInInches) {
+  Source src(4100, 6, 11);
+  struct Case {
+    int16_t dpi;
+    Rect r;
+    const char* command;  // the row command of the widest row
+  };
+  const Case cases[] = {
+      {150, {0, 0, 1200, 5}, "\x1B*b151W"}, {150, {0, 0, 2047, 2}, "\x1B*b256W"},
+      {300, {0, 0, 2400, 3}, "\x1B*b301W"}, {300, {5, 1, 4095, 4}, "\x1B*b512W"},
+      {300, {0, 0, 650, 0}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi " << c.r.w << "x" << c.r.h);
+    const Sent s = Send(src, c.r, SIZE_MAX, c.dpi);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.err, "");
+    ASSERT_EQ(s.bytes, Laserstream(src, c.r, c.dpi));
+    const std::string start = c.dpi == 150 ? "\x1B*t150R" : "\x1B*t300R";
+    EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.begin() + 7), start);
+    if (c.command) {
+      EXPECT_EQ(std::string(s.bytes.begin() + 17, s.bytes.begin() + 17 + 7), c.command);
+    }
+  }
+}
+
+TEST(Printlaser, RefusesOtherResolutionsAndRowsPastTheirBuffer) {
+  Source src(4200, 2);
+  struct Case {
+    int16_t dpi;
+    int w;
+    std::string err;
+  };
+  const Case cases[] = {
+      {150, 2048, "line too wide for printer\n"},
+      {300, 4096, "line too wide for printer\n"},
+      {100, 650, "raster resolution 100 dpi not supported\n"},
+      {600, 650, "raster resolution 600 dpi not supported\n"},
+      {0, 650, "raster resolution 0 dpi not supported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const Sent s = Send(src, {0, 0, static_cast<int16_t>(c.w), 2}, SIZE_MAX, c.dpi);
+    EXPECT_EQ(s.result, -1);
+    EXPECT_TRUE(s.bytes.empty());
+    EXPECT_EQ(s.err, c.err);
+  }
 }
 
 TEST(Printlaser, PrintBitmapThatCannotBeObtained) {
@@ -148,6 +199,27 @@ TEST(Printlaser, DiagnosticsPastTheRowBufferShowZero) {
   EXPECT_EQ(s.out, "len written = 127\nbuf[len-1] = " + std::to_string(Rowbyte(src, r, 0, 126)) +
                        "\nbuf[len] = " + std::to_string(Rowbyte(src, r, 0, 127)) +
                        "\nbuf[len+1] = 0\n");
+}
+
+TEST(Printlaser, DiagnosticsAtFinerResolutionsReachTheirBuffersEnd) {
+  // At 300 dpi the buffer holds 512 bytes: position 128 is still row data, 512 is past it.
+  Source src(4100, 2, 9);
+  const Rect r{0, 0, 4095, 2};
+  struct Case {
+    size_t len;
+    std::string next;  // what buf[len+1] shows
+  };
+  for (const Case& c : {Case{127, std::to_string(Rowbyte(src, r, 0, 128))}, Case{511, "0"}}) {
+    SCOPED_TRACE(c.len);
+    const Sent s = Send(src, r, 17 + 7 + c.len, 300);
+    EXPECT_EQ(s.result, -1);
+    const int n = static_cast<int>(c.len);
+    EXPECT_EQ(s.out, "len written = " + std::to_string(n) + "\nbuf[len-1] = " +
+                         std::to_string(Rowbyte(src, r, 0, n - 1)) + "\nbuf[len] = " +
+                         std::to_string(Rowbyte(src, r, 0, n)) + "\nbuf[len+1] = " + c.next +
+                         "\n");
+    EXPECT_EQ(s.err, Refused("printer error 5\n"));
+  }
 }
 
 }  // namespace

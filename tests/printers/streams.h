@@ -21,11 +21,11 @@ inline int Rowbyte(const Pixels& px, int w, int h, int y, int k) {
   return v;
 }
 
-// ESC * t 75 R, ESC & a 0 C, ESC * r 1 A, the rows, ESC * r B.
-inline Bytes Laserline(const Pixels& px, int w, int h) {
+// ESC * t dpi R, ESC & a 0 C, ESC * r 1 A, the rows, ESC * r B.
+inline Bytes Laserline(const Pixels& px, int w, int h, int dpi = 75) {
   const int count = Padded(w) / 8;
   Bytes b;
-  Append(b, "\x1B*t75R\x1B&a0C\x1B*r1A");
+  Append(b, "\x1B*t" + std::to_string(dpi) + "R\x1B&a0C\x1B*r1A");
   for (int y = 0; y < h; ++y) {
     Append(b, "\x1B*b" + (count ? std::to_string(count) : "") + "W");
     for (int k = 0; k < count; ++k) b.push_back(static_cast<uint8_t>(Rowbyte(px, w, h, y, k)));
