@@ -1,5 +1,5 @@
-# What `cmake --install` puts where: the programs, the default font set, the bitmap libraries
-# as a package of their own (CMake config and pkg-config files), the licences.
+# What `cmake --install` puts where: the programs, the default font set, the manual pages, the
+# bitmap libraries as a package of their own (CMake config and pkg-config files), the licences.
 include(CMakePackageConfigHelpers)
 set(gp_includedir ${CMAKE_INSTALL_INCLUDEDIR}/glyphprint)
 
@@ -11,6 +11,7 @@ foreach(program glyphprint glyphfont glyphcode glyphpreview glyphlp glyphprint-a
 endforeach()
 
 include(cmake/fontset.cmake)
+include(cmake/manpages.cmake)
 
 # The libraries a program outside the tree builds on, each named glyphprint::NAME, with the
 # headers of their interfaces. Installed file names carry the project's name: a bare

@@ -1,0 +1,21 @@
+# The manual pages: man/NAME.SECTION.scd made into NAME.SECTION.gz by scdoc (Debian package
+# scdoc) in build/man, installed in <mandir>/manSECTION. Without scdoc the build goes on
+# without them.
+find_program(GP_SCDOC scdoc)
+file(GLOB gp_manpages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.scd)
+if(GP_SCDOC)
+  set(pages "")
+  foreach(source IN LISTS gp_manpages)
+    get_filename_component(page ${source} NAME_WLE)  # glyphprint.1
+    string(REGEX REPLACE ".*\\." "" section ${page})
+    set(out ${PROJECT_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND sh -c "'${GP_SCDOC}' < '${source}' | gzip -9n > '${out}'"
+      DEPENDS ${source} COMMENT "Manual page ${page}" VERBATIM)
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    list(APPEND pages ${out})
+  endforeach()
+  add_custom_target(manpages ALL DEPENDS ${pages})
+else()
+  message(WARNING "scdoc is missing (Debian package scdoc): building without the manual pages.")
+endif()
