@@ -18,7 +18,7 @@ include(cmake/manpages.cmake)
 # libdisplay.a has no place in a system library folder.
 set(gp_libraries display fonts graphics windows printers)
 set(gp_headers
-    display/bios.h display/ega.h display/memory.h display/modes.h display/outfile.h
+    display/bios.h display/bitmap.h display/ega.h display/memory.h display/modes.h display/outfile.h
     display/ports.h display/rotate.h display/speaker.h display/syserror.h
     fonts/font.h graphics/graphics.h windows/window.h printers/printer.h)
 foreach(lib IN LISTS gp_libraries)

@@ -6,26 +6,10 @@
 // Operations that did nothing return -1; the others a count or 0.
 #include <cstdint>
 
+#include "display/bitmap.h"
 #include "display/ega.h"
 
-struct Point {
-  int16_t x, y;
-};
-
-struct Rect {
-  int16_t x, y, w, h;
-};
-
-struct Bitmap {
-  int16_t width;
-  int16_t height;
-  uint8_t* bits;
-};
-
 struct Font;
-
-// Bytes per row: (width - 1) / 8 + 1, truncating toward zero (so width 0 gives 1).
-constexpr int16_t Stride(int16_t width) { return static_cast<int16_t>((width - 1) / 8 + 1); }
 
 // The text style that Drawglyph reads: 0x80 underline (taken out when drawn), 1 inverted,
 // 3 plain with a cleared underline.
