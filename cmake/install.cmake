@@ -42,6 +42,10 @@ install(FILES ${PROJECT_BINARY_DIR}/glyphprintConfig.cmake
         DESTINATION ${gp_cmakedir})
 
 # pkg-config: glyphprint-NAME for each library, requiring those it links; glyphprint for all.
+# The prefix is found from the file's own place, so that an install under another prefix
+# (cmake --install --prefix, DESTDIR) names its own files.
+file(RELATIVE_PATH gp_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" gp_pc_up "${gp_pc_up}")
 foreach(lib IN LISTS gp_libraries)
   get_target_property(links ${lib} LINK_LIBRARIES)
   set(gp_pc_name glyphprint-${lib})

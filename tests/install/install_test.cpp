@@ -122,9 +122,8 @@ TEST_F(Outside, BuildsWithFindPackage) {
 }
 
 TEST_F(Outside, BuildsWithPkgConfig) {
-  // The .pc files name the real prefix; the sysroot puts the DESTDIR in front of it.
-  const std::string env = "PKG_CONFIG_PATH=" + Quote(prefix + "/" GP_LIBDIR "/pkgconfig") +
-                          " PKG_CONFIG_SYSROOT_DIR=" + Quote(dest.path()) + " ";
+  // The .pc files find the prefix from their own place, inside the DESTDIR.
+  const std::string env = "PKG_CONFIG_PATH=" + Quote(prefix + "/" GP_LIBDIR "/pkgconfig") + " ";
   const Ran flags = Shell(env + "pkg-config --cflags --libs glyphprint-windows glyphprint-printers");
   ASSERT_EQ(flags.status, 0) << flags.out;
   const std::string program = work / "bitmapdemo";
