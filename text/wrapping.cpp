@@ -1,5 +1,7 @@
 #include "text/wrapping.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
@@ -41,9 +43,18 @@ bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F)
 
 }  // namespace
 
-std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
-                                         const std::vector<GlyphCode>& line) {
-  std::vector<std::vector<GlyphCode>> out;
+void Setbreaks(Wrapping& wrapping, const Charmap& map) {
+  const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
+    for (char32_t c : chars)
+      if (auto it = map.code.find(c); it != map.code.end()) set.insert(it->second);
+  };
+  codes(U" \u3000", wrapping.blanks);
+  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
+  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", wrapping.closers);
+}
+
+std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
+                     std::vector<std::vector<GlyphCode>>& out, bool& dropping) {
   const std::size_t n = line.size();
   const auto blank = [&](std::size_t k) {
     return line[k] == tabcode || wrapping.blanks.count(line[k]) != 0;
@@ -56,6 +67,11 @@ std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
     return wide(k) || wide(k - 1);
   };
   std::size_t start = 0;
+  if (dropping && wrapping.fonts) {
+    while (start < n && blank(start)) ++start;
+    if (start == n) return n;
+  }
+  dropping = false;
   do {
     std::size_t i = start;
     int16_t pen = startx;
@@ -63,8 +79,10 @@ std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
            (!wrapping.fonts || Step(*wrapping.fonts, wrapping.lastcolumn, line[i], pen)))
       ++i;
     if (i == n) {
+      // What is left may still grow: it waits for the rest of the line.
+      if (!last) return start;
       out.emplace_back(line.begin() + start, line.end());
-      break;
+      return n;
     }
     std::size_t cut = i, next = i;
     if (wrapping.fonts) {
@@ -75,9 +93,19 @@ std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
       else if (i == start)
         cut = next = i + 1;  // a glyph too wide for any line stands alone
       while (next < n && blank(next)) ++next;
+      // The blanks at the break may go on past what there is so far.
+      dropping = next == n && !last;
     }
     out.emplace_back(line.begin() + start, line.begin() + cut);
     start = next;
   } while (start < n);
+  return n;
+}
+
+std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
+                                         const std::vector<GlyphCode>& line) {
+  std::vector<std::vector<GlyphCode>> out;
+  bool dropping = false;
+  Wrapsome(wrapping, line, true, out, dropping);
   return out;
 }

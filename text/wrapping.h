@@ -5,11 +5,13 @@
 // tab stops at 81, 161, ... 561. A line fits when every glyph's rectangle (pen.x - bearing,
 // glyph width wide) ends at the last column or before, measured with the fonts' own widths,
 // bearings and advances, and when it holds at most 598 codes.
+#include <span>
 #include <unordered_set>
 #include <vector>
 
 #include "driver/codetext.h"
 #include "driver/driver.h"
+#include "text/charmap.h"
 
 constexpr int maxcodes = codelinesize - 2;
 constexpr int16_t startx = 5, printwidth = 650;
@@ -22,6 +24,9 @@ struct Wrapping {
   std::unordered_set<GlyphCode> closers;  // marks no line begins with: , . ， 。 ” ...
 };
 
+// The break classes of map's characters: its spaces, opening and closing marks.
+void Setbreaks(Wrapping& wrapping, const Charmap& map);
+
 // The line as lines that fit. With fonts, a line breaks at the last place that lets it fit:
 // at a space, or beside a Chinese character or a punctuation font code, unless a closer would
 // begin the next line or an opener end this one; where there is no such place, at the first
@@ -29,3 +34,10 @@ struct Wrapping {
 // maxcodes codes and keeps every code.
 std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
                                          const std::vector<GlyphCode>& line);
+
+// Wrap for a line that comes in pieces: puts the lines that are settled into out and returns
+// how many codes of line they took (spaces dropped at a break included). Unless last (line
+// holds the whole rest of it), the codes from there on wait for more; dropping carries the
+// spaces at a break over to the next call (false at the start of a line).
+std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
+                     std::vector<std::vector<GlyphCode>>& out, bool& dropping);

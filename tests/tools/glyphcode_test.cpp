@@ -3,10 +3,14 @@
 // 啊阿埃 16 wide in the punctuation font and slot 1 (bearing 1, so an advance of 17).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "tests/tools/toolrun.h"
+#include "version.h"
 
 namespace {
 
@@ -107,13 +111,52 @@ TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
       {Times(200, "ab "), Times(7, Times(26, "ab ") + "ab\n") + Times(11, "ab ") + "\n"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(Encode(c.text).status, 0);
+    ASSERT_EQ(Encode(c.text, "--printer dots").status, 0);
     EXPECT_EQ(Decoded(), c.lines) << c.text;
   }
-  // A narrower print width: 74 ASCII end at column 596, a 75th would end at 604.
-  ASSERT_EQ(Encode(Times(75, "a"), "--width 600").status, 0);
-  EXPECT_EQ(Decoded(), Times(74, "a") + "\na\n");
-  EXPECT_EQ(Encode("a", "--width 651").status, 2);
+}
+
+// Without a width, lines fit the laser printer's 8-inch line, which the dot-matrix line holds
+// too: 74 ASCII end at column 596, a 75th would end at 604.
+TEST_F(Glyphcode, WidthFitsBothPrintersUnlessTold) {
+  const struct {
+    std::string args, lines;
+  } cases[] = {
+      {"", Times(74, "a") + "\na\n"},
+      {"--width 600", Times(74, "a") + "\na\n"},
+      {"--printer laser", Times(74, "a") + "\na\n"},
+      {"--printer dots", Times(75, "a") + "\n"},
+      {"--width 650", Times(75, "a") + "\n"},
+      {"--printer dots --width 100", Times(11, "a") + "\n" + Times(11, "a") + "\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Encode(Times(75, "a"), c.args).status, 0) << c.args;
+    EXPECT_EQ(Decoded().substr(0, c.lines.size()), c.lines) << c.args;
+  }
+}
+
+TEST_F(Glyphcode, BadOptionsSayWhatWasWrong) {
+  const struct {
+    std::string args, error;
+  } cases[] = {
+      {"--width 651", "glyphcode: --width: must be from 16 to 650, not 651\n"},
+      {"--width 15", "glyphcode: --width: must be from 16 to 650, not 15\n"},
+      {"--width 6x0", "glyphcode: --width: '6x0' is not a whole number\n"},
+      {"--width ''", "glyphcode: --width: '' is not a whole number\n"},
+      {"--printer pro", "glyphcode: --printer: is laser or dots\n"},
+      {"--colour red", "glyphcode: unknown option --colour\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Encode("a", c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.error);
+    EXPECT_NE(r.err.find("usage: glyphcode encode"), std::string::npos);
+  }
+  const Ran help = Runtool(dir, "glyphcode", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: glyphcode encode", 0), 0u);
+  EXPECT_EQ(Runtool(dir, "glyphcode", "--version").out,
+            std::string("glyphcode ") + glyphprint_version + "\n");
 }
 
 TEST_F(Glyphcode, NoWrapCutsOnlyPast598Codes) {
@@ -202,8 +245,115 @@ TEST_F(Glyphcode, DumpsCodesWithFontAndGlyph) {
   Spill(dir / "cut.cod", std::string("\x80\x41\x80\x0A\x80\x41", 6));
   r = Runtool(dir, "glyphcode", "dump cut.cod");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "File has funny line at EOF\nline 1: 1 codes\n  8041  pinyin   glyph 0x41\n");
-  EXPECT_EQ(r.err, "glyphcode: cut.cod: line 2 does not read\n");
+  EXPECT_EQ(r.out, "line 1: 1 codes\n  8041  pinyin   glyph 0x41\n");
+  EXPECT_EQ(r.err, "glyphcode: cut.cod: line 2: the file ends inside the line\n");
+}
+
+// The codes of "ab" as encode writes them.
+const std::string abcodes("\x80\x61\x80\x62\x80\x0A\x1A", 7);
+
+// Outputs are written, not replaced: devices and FIFOs in place, a symbolic link followed, a
+// file's mode kept; each job's output alike.
+TEST_F(Glyphcode, OutputsAreWrittenWhereTheyStand) {
+  Spill(dir / "in.txt", "ab");
+  Spill(dir / "in.cod", abcodes);
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  const struct {
+    std::string job, want;
+  } jobs[] = {{"encode " + map + "in.txt", abcodes}, {"decode " + map + "in.cod", "ab\n"}};
+  for (const auto& j : jobs) {
+    Ran r = Runtool(dir, "glyphcode", j.job + " /dev/null");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    r = Runtool(dir, "glyphcode", j.job + " /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphcode: /dev/full: cannot write: No space left on device\n");
+
+    std::filesystem::remove(dir / "real");
+    std::filesystem::remove(dir / "link");
+    Spill(dir / "real", "old");
+    chmod((dir / "real").c_str(), 0600);
+    std::filesystem::create_symlink("real", dir / "link");
+    r = Runtool(dir, "glyphcode", j.job + " link");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_EQ(Slurp(dir / "real"), j.want);
+    struct stat st;
+    ASSERT_EQ(stat((dir / "real").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::filesystem::remove(dir / "fifo");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::string got;
+    std::thread reader([&] { got = Slurp(dir / "fifo"); });
+    r = Runtool(dir, "glyphcode", j.job + " fifo");
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(got, j.want);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+  }
+  // - is standard input and output.
+  const Ran r = Runtool(dir, "glyphcode", "encode " + map + "- - <in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, abcodes);
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+}
+
+TEST_F(Glyphcode, ZeroCodesAreReported) {
+  Spill(dir / "in.cod", std::string("\x80\x61\x80\x0A\x80\x61\x80\x62\x00\x00\x80\x61\x80\x0A\x1A", 15));
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  const std::string why = "glyphcode: in.cod: line 2, code 3: code 0x0000 ends the line: what follows never prints\n";
+  Ran r = Runtool(dir, "glyphcode", "decode " + map + "in.cod out.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, why);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+  r = Runtool(dir, "glyphcode", "dump in.cod");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, why);
+  EXPECT_EQ(r.out,
+            "line 1: 1 codes\n  8061  pinyin   glyph 0x61\n"
+            "line 2: 4 codes\n  8061  pinyin   glyph 0x61\n  8062  pinyin   glyph 0x62\n"
+            "  0000  ends the line: the codes after it never print\n  8061  pinyin   glyph 0x61\n");
+}
+
+TEST_F(Glyphcode, InputsThatDoNotReadAreNamed) {
+  Spill(dir / "in.txt", "ab");
+  Spill(dir / "bom.map", "\xEF\xBB\xBFU+0061 0x8061\n");
+  std::filesystem::create_directory(dir / "sub");
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  const struct {
+    std::string args, error;
+  } cases[] = {
+      {"encode " + map + "sub out", "glyphcode: sub: cannot read: Is a directory\n"},
+      {"decode " + map + "sub out", "glyphcode: sub: cannot read: Is a directory\n"},
+      {"dump sub", "glyphcode: sub: cannot read: Is a directory\n"},
+      {"encode " + map + "/proc/self/mem out", "glyphcode: /proc/self/mem: cannot read: Input/output error\n"},
+      {"dump /proc/self/mem", "glyphcode: /proc/self/mem: cannot read: Input/output error\n"},
+      {"encode " + map + "none.txt out", "glyphcode: none.txt: cannot read: No such file or directory\n"},
+      {"dump none.cod", "glyphcode: none.cod: cannot read: No such file or directory\n"},
+      {"encode --map sub in.txt out", "glyphcode: sub: is a directory, not a character map\n"},
+      {"encode --map /proc/self/mem in.txt out",
+       "glyphcode: /proc/self/mem: cannot read the character map: Input/output error\n"},
+      {"encode --map bom.map in.txt out",
+       "glyphcode: bom.map:1: begins with a UTF-8 byte order mark; a character map is UTF-8 text without one\n"},
+      {"encode " + map + "in.txt sub/none/out",
+       "glyphcode: sub/none/out: cannot write: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Runtool(dir, "glyphcode", c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out")) << c.args;
+  }
+}
+
+TEST_F(Glyphcode, DumpFailsWhenStandardOutputFails) {
+  Spill(dir / "in.cod", abcodes);
+  const std::string command = "'" GP_BUILD_DIR "/glyphcode' dump '" + dir / "in.cod" +
+                              "' >/dev/full 2>'" + dir / "err" + "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(Slurp(dir / "err"), "glyphcode: cannot write standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// Canonical composition (NFC) of decoded text, so that "a" + U+030C prints as the one glyph
+// 'ǎ' a font set holds.
+//
+// Text is normalised a run at a time. A run may end before any stable character: one that is
+// its own NFC, has combining class 0 and never composes with the character before it, so that
+// the NFC of the text is the NFC of its runs put together. Most text (ASCII, Latin letters,
+// Chinese characters, CJK punctuation) is stable throughout and is left as it is without a
+// call into the Unicode tables.
+#include <cstdint>
+#include <vector>
+
+// A decoded character and the column it came from (from 1, counted in characters of the
+// source). Values past U+10FFFF stand for a byte that is not UTF-8: notutf8 + the byte.
+struct Textchar {
+  char32_t c;
+  int32_t column;
+};
+constexpr char32_t notutf8 = 0x110000;
+
+// Whether c is known stable without the tables (false is always safe).
+bool Stable(char32_t c);
+
+// Puts chars in NFC. A character made of several keeps the column of the first; bytes that are
+// not UTF-8 stay where they are and nothing composes across them.
+void Normalise(std::vector<Textchar>& chars);

@@ -1,0 +1,107 @@
+#include "text/textread.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "text/utf8.h"
+
+namespace {
+
+// Moves what is left to the front of the buffer and reads more behind it. False when the read
+// fails; at the end of the file eof is set.
+bool Fill(Textreader& r) {
+  if (r.pos > 0) {
+    std::memmove(r.buf.data(), r.buf.data() + r.pos, r.len - r.pos);
+    r.len -= r.pos, r.pos = 0;
+  }
+  const std::size_t n = std::fread(r.buf.data() + r.len, 1, r.buf.size() - r.len, r.f);
+  r.len += n;
+  if (std::ferror(r.f)) {
+    r.error = errno;
+    return false;
+  }
+  if (n == 0) r.eof = true;
+  return true;
+}
+
+// Decodes the bytes from r.pos on whose characters begin before limit, and returns where it
+// stopped; each character's offset goes to r.offsets when keep is set.
+std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& chars, bool keep) {
+  const std::string_view text(r.buf.data(), r.len);
+  std::size_t pos = r.pos;
+  while (pos < limit) {
+    if (keep) r.offsets.push_back(static_cast<uint32_t>(pos));
+    const unsigned char b = text[pos];
+    if (b < 0x80) {
+      chars.push_back({b, r.column++});
+      ++pos;
+      continue;
+    }
+    const std::size_t at = pos;
+    char32_t c = Decodeutf8(text, pos);
+    if (c == badchar) c = notutf8 + static_cast<unsigned char>(text[at]);
+    chars.push_back({c, r.column++});
+  }
+  return pos;
+}
+
+// The piece of a line that fills the whole buffer: decoded up to a few bytes short of its end
+// (so no character is cut), then cut before its last stable character.
+void Cut(Textreader& r, std::vector<Textchar>& chars) {
+  r.offsets.clear();
+  const std::size_t stop = Decode(r, r.len - 4, chars, true);
+  std::size_t s = chars.size() - 1;
+  while (s > 0 && !(chars[s].c < notutf8 && Stable(chars[s].c))) --s;
+  if (s == 0) {
+    // So long a run with nothing stable in it is cut where it is: nothing composes across.
+    r.pos = stop;
+    return;
+  }
+  r.column = chars[s].column;
+  r.pos = r.offsets[s];
+  chars.resize(s);
+}
+
+}  // namespace
+
+void Openreader(Textreader& r, std::FILE* f, std::size_t bufsize) {
+  r = Textreader{};
+  r.f = f;
+  r.buf.resize(bufsize < 64 ? 64 : bufsize);
+}
+
+Piece Readpiece(Textreader& r, std::vector<Textchar>& chars) {
+  chars.clear();
+  if (r.lineended) ++r.line, r.column = 1, r.lineended = false;
+  if (!r.started) {
+    while (!r.eof && r.len < 3)
+      if (!Fill(r)) return Piece::failed;
+    if (std::string_view(r.buf.data(), r.len).starts_with("\xEF\xBB\xBF")) r.pos = 3;
+    r.started = true;
+  }
+  for (;;) {
+    const char* start = r.buf.data() + r.pos;
+    if (const void* nl = std::memchr(start, '\n', r.len - r.pos)) {
+      const std::size_t at = static_cast<const char*>(nl) - r.buf.data();
+      const std::size_t end = at > r.pos && r.buf[at - 1] == '\r' ? at - 1 : at;
+      Decode(r, end, chars, false);
+      r.pos = at + 1, r.lineended = true;
+      Normalise(chars);
+      return Piece::line;
+    }
+    if (r.eof) {
+      if (r.pos == r.len) return Piece::end;
+      Decode(r, r.len, chars, false);
+      r.pos = r.len, r.lineended = true;
+      Normalise(chars);
+      return Piece::line;
+    }
+    if (r.pos == 0 && r.len == r.buf.size()) {
+      Cut(r, chars);
+      Normalise(chars);
+      return Piece::part;
+    }
+    if (!Fill(r)) return Piece::failed;
+  }
+}

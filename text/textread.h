@@ -1,0 +1,37 @@
+#pragma once
+// UTF-8 text read a piece at a time, in memory that does not grow with the text or its lines.
+//
+// A piece is the rest of a line, up to its line end ("\n" or "\r\n", not part of the piece)
+// or to the end of the text; a line longer than the buffer comes in several pieces, each cut
+// before a stable character (text/normalise.h) so that normalising them one by one is
+// normalising the line. A UTF-8 byte order mark at the start of the text is dropped. Pieces
+// come decoded and in NFC; each byte that is not UTF-8 is a Textchar of its own.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "text/normalise.h"
+
+struct Textreader {
+  std::FILE* f = nullptr;
+  int64_t line = 1;    // of the piece read last
+  int32_t column = 1;  // of the next character
+  int error = 0;       // errno of the read that failed
+  // The buffer and what is in it: bytes pos to len not taken yet.
+  std::vector<char> buf;
+  std::size_t pos = 0, len = 0;
+  bool eof = false, started = false, lineended = false;
+  std::vector<uint32_t> offsets;  // of each character of a cut piece
+};
+
+// A reader of f (not closed by it) with a buffer of bufsize bytes (at least 64).
+void Openreader(Textreader& r, std::FILE* f, std::size_t bufsize = 1 << 16);
+
+enum class Piece {
+  line,    // the rest of a line, its end reached
+  part,    // part of a line that goes on
+  end,     // no more text
+  failed,  // a read failed: r.error
+};
+// Reads the next piece into chars (replacing what they held).
+Piece Readpiece(Textreader& r, std::vector<Textchar>& chars);
