@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/ega.h"
+#include "fonts/font.h"
 #include "graphics/graphics.h"
 
 namespace {
@@ -77,8 +78,27 @@ void BM_Copybits_display(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * p.bytes());
 }
 
+// One line of the print job: 40 glyphs 16 pixels wide and 16 high, drawn along the 656 x 25
+// line bitmap from a strip of 256 such glyphs.
+void BM_Drawglyph(benchmark::State& st) {
+  std::vector<uint8_t> strip(512 * 16, 0xA5), widths(257, 16), offsets(257, 0), line(82 * 26);
+  std::vector<int16_t> locns(257);
+  for (int c = 0; c < 257; ++c) locns[c] = static_cast<int16_t>(16 * (c % 256));
+  Font f{};
+  f.last = 255, f.rowbytes = 512, f.height = 16, f.ascent = 14;
+  f.widths = widths.data(), f.offsets = offsets.data(), f.bits = strip.data(), f.locns = locns.data();
+  Bitmap bm{656, 25, line.data()};
+  for (auto _ : st) {
+    Point pen{5, 17};
+    for (int c = 0; c < 40; ++c) Drawglyph(bm, f, pen, static_cast<uint16_t>(c * 7));
+    benchmark::DoNotOptimize(line.data());
+  }
+  st.SetItemsProcessed(st.iterations() * 40);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Drawglyph);
 BENCHMARK(BM_Copybits_display)->Arg(0)->Arg(3);
 BENCHMARK(BM_Memcpy)->Args({656, 25})->Args({4096, 4096});
 BENCHMARK(BM_Copybits)->Args({640, 350, 0})->Args({640, 350, 3})->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});

@@ -74,8 +74,9 @@ void Samedisplay(const Picture& plain) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t what = in.byte();
-  // Widths up to 320 reach the word-at-a-time paths; heights stay small.
-  const int dw = in.word() % 320 + 1, dh = in.byte() % 24 + 1;
+  // Widths up to 1100 reach the word-at-a-time paths and rows of several 64-byte vector parts;
+  // heights stay small.
+  const int dw = in.word() % 1100 + 1, dh = in.byte() % 24 + 1;
   std::mt19937 rng(in.word());
   Picture dst(dw, dh);
   dst.randomize(rng);
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       // Bit 2: the source is the destination itself, passed as none (bit 3) or by name.
       const bool same = what & 4;
-      const int sw = in.word() % 320 + 1, sh = in.byte() % 24 + 1;
+      const int sw = in.word() % 1100 + 1, sh = in.byte() % 24 + 1;
       Picture src(same ? 1 : sw, same ? 1 : sh);
       src.randomize(rng);
       const Point sp{in.coord(), in.coord()};

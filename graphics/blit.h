@@ -81,14 +81,6 @@ inline Span Spanof(const Job& j) {
   return s;
 }
 
-// The plain copy: the result is the merged source byte.
-struct Copyop {
-  static constexpr bool readsdst = false;
-  void row(int) {}
-  uint8_t operator()(uint8_t s, uint8_t) const { return s; }
-  uint64_t operator()(uint64_t s, uint64_t) const { return s; }
-};
-
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
@@ -110,8 +102,33 @@ void Word(const uint8_t* s, uint8_t* d, int t, uint64_t keep, const Op& op) {
   Store64(d, op(v, Op::readsdst ? Load64(d) : 0));
 }
 
-// Copyop's words left to right, n of them (graphics/shiftwords.cpp).
+// A raster operation on whole words: R = (D AND ((S AND a1) XOR x1)) XOR ((S AND a2) XOR x2),
+// then R AND pa XOR pb, each constant one byte repeated.
+struct Wordrop {
+  static constexpr bool readsdst = true;
+  uint64_t a1, x1, a2, x2, pa, pb;
+  uint64_t operator()(uint64_t s, uint64_t d) const {
+    const uint64_t r = (d & ((s & a1) ^ x1)) ^ ((s & a2) ^ x2);
+    return (r & pa) ^ pb;
+  }
+};
+
+// n destination bytes from d on, left to right in plain memory, each merged as Word merges
+// them and copied or combined (graphics/shiftwords.cpp): reads s - 1 to s + n - 1. Out of
+// line, with the constants as values, so that the loops may be vectorised.
 void Shiftwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep);
+void Ropwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op);
+
+// The plain copy: the result is the merged source byte.
+struct Copyop {
+  static constexpr bool readsdst = false;
+  void row(int) {}
+  uint8_t operator()(uint8_t s, uint8_t) const { return s; }
+  uint64_t operator()(uint64_t s, uint64_t) const { return s; }
+  void words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) const {
+    Shiftwords(s, d, n, t, keep);
+  }
+};
 
 template <class S, class D, class Op>
 void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, const Op& op) {
@@ -141,24 +158,21 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
     unsigned prev = fetch(j0 + q);
     edge(j0, merge(fetch(j0 + q - 1), prev), sp.firstmask);
     int j = j0 + 1;
-    if constexpr (S::plain && D::plain && std::is_same_v<Op, Copyop>) {
-      if (sp.t == 0) {  // aligned: the bytes between the edges move as they are
-        std::memmove(drow + j, srow + j + q, j1 - j);
-        j = j1;
-      }
-    }
     if constexpr (S::plain && D::plain && wordrows) {
-      // The span's fields as values: stores through the row pointers could alias a reference.
-      const int t = sp.t;
-      const uint64_t keep = sp.keep;
-      if constexpr (std::is_same_v<Op, Copyop>) {
-        if (const int n = (j1 - j) / 8; n > 0) {
-          Shiftwords(srow + j + q, drow + j, n, t, keep);
-          j += 8 * n;
-        }
+      // The right edge's bytes are read before the middle is stored: a read just after a wide
+      // store over its address waits for that store. The middle never writes them, in place
+      // or not.
+      const uint8_t last = merge(S::get(srow + j1 + q - 1), fetch(j1 + q));
+      const uint8_t old = drow[j1];
+      if (j < j1) {
+        // The span's fields as values: stores through the row pointers could alias a reference.
+        if (std::is_same_v<Op, Copyop> && sp.t == 0)  // aligned: the bytes move as they are
+          std::memmove(drow + j, srow + j + q, j1 - j);
+        else
+          op.words(srow + j + q, drow + j, j1 - j, int{sp.t}, uint64_t{sp.keep});
       }
-      for (; j + 8 <= j1; j += 8) Word(srow + j + q, drow + j, t, keep, op);
-      prev = S::get(srow + j + q - 1);
+      drow[j1] = static_cast<uint8_t>((op(last, old) & sp.lastmask) | (old & ~sp.lastmask));
+      return;
     }
     for (; j < j1; ++j) {
       const unsigned cur = S::get(srow + j + q);
@@ -222,6 +236,26 @@ struct Narrow {
     Store64be(d, (op(v, old) & mask) | (old & ~mask));
   }
 };
+
+// The glyph drawer's plain copy when nothing needs clipping: both bitmaps in plain memory, r
+// inside dst, the rectangle at sp inside src, at most narrowest pixels wide, and every 8-byte
+// access of the rows inside both bitmaps' memory. Then it is Copybits(&src, sp, dst, r, r)
+// without the set-up; otherwise it does nothing and returns false.
+inline bool Quickcopy(const Bitmap& src, Point sp, Bitmap& dst, Rect r) {
+  if (r.w <= 0 || r.w > narrowest || r.h <= 0 || r.x < 0 || r.y < 0 || sp.x < 0 || sp.y < 0 ||
+      r.x + r.w > dst.width || r.y + r.h > dst.height || sp.x + r.w > src.width ||
+      sp.y + r.h > src.height || Isdisplay(src.bits) || Isdisplay(dst.bits))
+    return false;
+  const long ss = Stride(src.width), ds = Stride(dst.width);
+  const long sfirst = sp.y * ss + (sp.x >> 3), dfirst = r.y * ds + (r.x >> 3);
+  if (sfirst + (r.h - 1) * ss + 8 > ss * src.height || dfirst + (r.h - 1) * ds + 8 > ds * dst.height)
+    return false;
+  const Narrow nw(Job{r.x, r.y, sp.x, sp.y, r.w, r.h, false, false});
+  const uint8_t* s = src.bits + sfirst;
+  uint8_t* d = dst.bits + dfirst;
+  for (int n = 0; n < r.h; ++n, s += ss, d += ds) nw.row(s, d, Copyop{});
+  return true;
+}
 
 template <class S, class D, class Op>
 void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {

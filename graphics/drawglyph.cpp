@@ -1,4 +1,5 @@
 #include "fonts/font.h"
+#include "graphics/blit.h"
 #include "graphics/graphics.h"
 
 uint16_t curstyle = 0;
@@ -21,7 +22,7 @@ int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
                width, font.height};
   if (curstyle == 1)
     Ropbits(&strip, from, dst, g, g, 12, 0, 0);
-  else
+  else if (!blit::Quickcopy(strip, from, dst, g))
     Copybits(&strip, from, dst, g, g);
 
   if (underline) {

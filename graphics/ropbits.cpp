@@ -13,7 +13,7 @@ struct Ropop {
   uint8_t pat[4];  // pattern byte of destination rows 0..3 mod 4
   uint8_t mode;    // 0 to 4
   uint8_t pa = 0xFF, pb = 0;
-  uint64_t wa1, wx1, wa2, wx2, wpa = ~0ull, wpb = 0;  // the same, one copy per byte of a word
+  blit::Wordrop w;  // the same, one copy per byte of a word
 
   Ropop(uint16_t op, uint16_t pattern, uint16_t modeword) {
     unsigned o = op & 0xFF;
@@ -23,7 +23,7 @@ struct Ropop {
     const unsigned k0 = s0d0 ^ s0d1, k1 = s1d0 ^ s1d1;
     a1 = Ones(k0 ^ k1), x1 = Ones(k0);
     a2 = Ones(s0d0 ^ s1d0), x2 = Ones(s0d0);
-    wa1 = Wide(a1), wx1 = Wide(x1), wa2 = Wide(a2), wx2 = Wide(x2);
+    w = {Wide(a1), Wide(x1), Wide(a2), Wide(x2), ~0ull, 0};
     unsigned m = modeword & 0xFF;
     const bool inverted = m >= 128;
     if (inverted) m -= 128;
@@ -44,16 +44,16 @@ struct Ropop {
       case 4: pa = 0xFF, pb = p; break;
       default: pa = 0xFF, pb = 0x00; break;
     }
-    wpa = Wide(pa), wpb = Wide(pb);
+    w.pa = Wide(pa), w.pb = Wide(pb);
   }
 
   uint8_t operator()(uint8_t s, uint8_t d) const {
     const uint8_t r = (d & ((s & a1) ^ x1)) ^ ((s & a2) ^ x2);
     return static_cast<uint8_t>((r & pa) ^ pb);
   }
-  uint64_t operator()(uint64_t s, uint64_t d) const {
-    const uint64_t r = (d & ((s & wa1) ^ wx1)) ^ ((s & wa2) ^ wx2);
-    return (r & wpa) ^ wpb;
+  uint64_t operator()(uint64_t s, uint64_t d) const { return w(s, d); }
+  void words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) const {
+    blit::Ropwords(s, d, n, t, keep, w);
   }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -33,7 +34,9 @@ Case Randomcase(std::mt19937& rng) {
   auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Case c;
   c.same = r(0, 3) == 0;
-  const int widest = r(0, 1) ? 70 : 260;  // wide rows take the word-at-a-time path
+  // Wide rows take the word-at-a-time path; the widest ones have middles of more than one
+  // 64-byte vector part and a last part that ends with the row.
+  const int widest = std::array{70, 260, 1100}[r(0, 2)];
   c.dw = r(1, widest), c.dh = r(1, 12);
   c.sw = c.same ? c.dw : r(1, widest);
   c.sh = c.same ? c.dh : r(1, 12);

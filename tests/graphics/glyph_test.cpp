@@ -170,4 +170,30 @@ TEST(Drawglyph, GlyphsOverTheEdgesAreClipped) {
   curstyle = 0;
 }
 
+// Glyphs of every width around the 56 pixels that one 8-byte row access holds, from the start,
+// the middle and the very end of the strip, at every place around and inside a destination
+// whose rows end mid-byte: those fully inside take the drawer's unclipped path, those whose
+// 8-byte accesses would pass the last bytes of either bitmap and those over an edge do not,
+// and all must match the model.
+TEST(Drawglyph, EveryWidthAndPlace) {
+  Testfont t(0, 80, 16, 12, 0, false, 0);
+  const int stripwidth = t.f.rowbytes * 8;
+  curstyle = 0;
+  for (int w : {1, 7, 8, 9, 31, 49, 55, 56, 57, 64}) {
+    for (int locn : {0, 3, 61, stripwidth - w}) {
+      t.widths[0x41] = static_cast<uint8_t>(w);
+      t.locns[0x41] = static_cast<int16_t>(locn);
+      for (int y = 10; y <= 17; ++y)
+        for (int x = -3; x <= 64 - w; ++x) {
+          Picture dst(61, 19), want(61, 19);
+          Point pen{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+          Expect(t, want, pen, 0x41, 0, false);
+          ASSERT_EQ(Drawglyph(dst.bm, t.f, pen, 0x41), w);
+          ASSERT_TRUE(dst == want) << "width " << w << " locn " << locn << " pen " << x << "," << y
+                                   << "\nexpected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+        }
+    }
+  }
+}
+
 }  // namespace
