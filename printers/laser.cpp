@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "display/syserror.h"
 #include "printers/printer.h"
@@ -35,8 +37,12 @@ size_t Command(const char* letters, int count, char final, char* cmd) {
   return len;
 }
 
-void Shortrow(const uint8_t* buf, long size, size_t len) {
+// The diagnostic lines of a row whose data the printer cut after len bytes: row holds the
+// row's bytes, the row buffer of size bytes has zeros after them.
+void Shortrow(const uint8_t* row, int bytes, long size, size_t len) {
   const int err = errno;
+  uint8_t buf[maxbuffer] = {};
+  std::memcpy(buf, row, bytes);
   const long n = static_cast<long>(len);
   std::printf("len written = %u\n", static_cast<unsigned>(len));
   std::printf("buf[len-1] = %u\n", At(buf, size, n - 1));
@@ -44,6 +50,69 @@ void Shortrow(const uint8_t* buf, long size, size_t len) {
   std::printf("buf[len+1] = %u\n", At(buf, size, n + 1));
   errno = err;
   Syserror("printer error 5\n");
+}
+
+constexpr char endcommand[] = "\x1B*rB";
+
+// A line's whole stream: the three start commands (the first, the resolution, reslen bytes),
+// each row's command and data, the end command.
+struct Laserline {
+  std::vector<uint8_t> bytes;
+  size_t reslen, start, cmdlen;  // start: the three start commands' length
+  int rowbytes, rows;
+  long buffer;  // the row buffer's size
+};
+
+Laserline Startline(int16_t dpi, long buffer) {
+  Laserline l{};
+  char cmd[16];
+  l.reslen = Command("*t", dpi, 'R', cmd);
+  l.start = l.reslen + 10;
+  l.buffer = buffer;
+  l.bytes.assign(cmd, cmd + l.reslen);
+  for (const char* c : {"\x1B&a0C", "\x1B*r1A"}) l.bytes.insert(l.bytes.end(), c, c + 5);
+  return l;
+}
+
+// The rows of map and the end command after the start commands.
+void Addrows(Laserline& l, const Bitmap& map, int rowbytes) {
+  char cmd[16];
+  l.cmdlen = Command("*b", rowbytes, 'W', cmd);
+  l.rowbytes = rowbytes, l.rows = map.height;
+  l.bytes.resize(l.start + map.height * (l.cmdlen + rowbytes) + 4);
+  uint8_t* p = l.bytes.data() + l.start;
+  for (int i = 0; i < map.height; ++i) {
+    p = std::copy_n(cmd, l.cmdlen, p);
+    p = std::copy_n(map.bits + i * rowbytes, rowbytes, p);
+  }
+  std::copy_n(endcommand, 4, p);
+}
+
+// Reports a cut start command from the count the printer took. False when one was cut.
+bool Startsent(const Laserline& l, size_t taken) {
+  if (taken >= l.start) return true;
+  Syserror(taken < l.reslen       ? "printer error 1\n"
+           : taken < l.reslen + 5 ? "printer error 2\n"
+                                  : "printer error 3\n");
+  return false;
+}
+
+// Sends the line in one write. When the printer takes fewer bytes, the count tells which of
+// the commands or rows it cut, and that one is reported as if each had been written alone.
+int16_t Sendline(FILE* out, const Laserline& l) {
+  const size_t taken = std::fwrite(l.bytes.data(), 1, l.bytes.size(), out);
+  if (taken == l.bytes.size()) return 0;
+  if (!Startsent(l, taken)) return -1;
+  const size_t row = l.cmdlen + l.rowbytes, r = (taken - l.start) / row;
+  if (r >= static_cast<size_t>(l.rows)) {
+    Syserror("printer error\n");
+  } else if (const size_t at = (taken - l.start) % row; at < l.cmdlen) {
+    Syserror("printer error 4\n");
+  } else {
+    const uint8_t* data = l.bytes.data() + l.start + r * row + l.cmdlen;
+    Shortrow(data, l.rowbytes, l.buffer, at - l.cmdlen);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -64,41 +133,16 @@ int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect, int16_t dpi) {
     std::fputs("line too wide for printer\n", stderr);
     return -1;
   }
-  char cmd[16];
-  const size_t reslen = Command("*t", dpi, 'R', cmd);
-  if (!Send(out, cmd, reslen)) return Syserror("printer error 1\n"), -1;
-  if (!Send(out, "\x1B&a0C", 5)) return Syserror("printer error 2\n"), -1;
-  if (!Send(out, "\x1B*r1A", 5)) return Syserror("printer error 3\n"), -1;
-
+  Laserline l = Startline(dpi, size);
   Bitmap map;
   if (!Newprintmap(line, rect, rect.h, map)) {
-    // Nothing to send from; end the raster graphics already started.
+    // Nothing to send from; end the raster graphics once started.
+    if (!Startsent(l, std::fwrite(l.bytes.data(), 1, l.start, out))) return -1;
     std::fputs("insufficient memory for bit map in printer routine\n", stderr);
-    Send(out, "\x1B*rB", 4);
+    Send(out, endcommand, 4);
     return -1;
   }
-  const size_t cmdlen = Command("*b", bytes, 'W', cmd);
-  uint8_t buf[maxbuffer];
-  int16_t result = 0;
-  for (int i = 0; i < rect.h; ++i) {
-    std::memset(buf, 0, size);
-    std::memcpy(buf, map.bits + i * bytes, bytes);
-    if (!Send(out, cmd, cmdlen)) {
-      Syserror("printer error 4\n");
-      result = -1;
-      break;
-    }
-    const size_t len = std::fwrite(buf, 1, bytes, out);
-    if (len < static_cast<size_t>(bytes)) {
-      Shortrow(buf, size, len);
-      result = -1;
-      break;
-    }
-  }
-  if (result == 0 && !Send(out, "\x1B*rB", 4)) {
-    Syserror("printer error\n");
-    result = -1;
-  }
+  Addrows(l, map, bytes);
   Freeprintmap(map);
-  return result;
+  return Sendline(out, l);
 }
