@@ -3,6 +3,14 @@
 #include <bit>
 #include <cstring>
 
+#include "display/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+// GCC 12 warns inside its own masked-intrinsic headers about their undefined pass-through.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 
 // The 8 x 8 bit matrix in x (row j in byte 7 - j from the bottom) transposed: column m of the
@@ -60,10 +68,48 @@ void Columns8(const uint8_t* rows, int stride, uint8_t* out) {
   for (int c = 0; c < 8; ++c) Putcolumns(Transpose(r[c]), out + 8 * c);
 }
 
-}  // namespace
-
-void Bandcolumns(const uint8_t* rows, int stride, uint8_t* out) {
+void Portable(const uint8_t* rows, int stride, uint8_t* out) {
   int k = 0;
   for (; k + 8 <= stride; k += 8) Columns8(rows + k, stride, out + 8 * k);
   for (; k < stride; ++k) Columns(rows + k, stride, out + 8 * k);
+}
+
+#if defined(__x86_64__)
+#define GP_GFNI [[gnu::target("avx512bw,avx512vbmi,gfni")]]
+
+// Byte columns k to k + 7 in one vector: the eight 8-byte row pieces side by side, one byte
+// permute to gather byte column c's eight row bytes into word c (row j in byte j), one affine
+// transform to turn each word's 8 x 8 bits so that its byte m is dot column 8c + m; then 0x1A
+// as 0x12.
+GP_GFNI void Columns64(const uint8_t* rows, int stride, uint8_t* out) {
+  long long r[8];
+  for (int j = 0; j < 8; ++j) std::memcpy(&r[j], rows + j * stride, 8);
+  const __m512i v = _mm512_set_epi64(r[7], r[6], r[5], r[4], r[3], r[2], r[1], r[0]);
+  // Byte 8c + j of the result is byte 8j + c of v.
+  alignas(64) static constexpr uint8_t gather[64] = {
+      0, 8,  16, 24, 32, 40, 48, 56, 1, 9,  17, 25, 33, 41, 49, 57, 2, 10, 18, 26, 34, 42,
+      50, 58, 3, 11, 19, 27, 35, 43, 51, 59, 4, 12, 20, 28, 36, 44, 52, 60, 5, 13, 21, 29,
+      37, 45, 53, 61, 6, 14, 22, 30, 38, 46, 54, 62, 7, 15, 23, 31, 39, 47, 55, 63};
+  const __m512i m = _mm512_permutexvar_epi8(_mm512_load_si512(gather), v);
+  // With byte m of every source word 0x80 >> m, result bit 7 - j of byte m is bit 7 - m of
+  // matrix byte j: the pixel of row j in column m.
+  const __m512i picks = _mm512_set1_epi64(0x0102040810204080);
+  const __m512i cols = _mm512_gf2p8affine_epi64_epi8(picks, m, 0);
+  const __mmask64 eof = _mm512_cmpeq_epi8_mask(cols, _mm512_set1_epi8(0x1A));
+  _mm512_storeu_si512(out, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
+}
+
+GP_GFNI void Vector(const uint8_t* rows, int stride, uint8_t* out) {
+  int k = 0;
+  for (; k + 8 <= stride; k += 8) Columns64(rows + k, stride, out + 8 * k);
+  for (; k < stride; ++k) Columns(rows + k, stride, out + 8 * k);
+}
+#else
+#define Vector Portable
+#endif
+
+}  // namespace
+
+void Bandcolumns(const uint8_t* rows, int stride, uint8_t* out) {
+  Hasgfni() ? Vector(rows, stride, out) : Portable(rows, stride, out);
 }

@@ -5,4 +5,6 @@
 #include <cstdint>
 
 // rows: the band's first row, stride bytes a row; out: 8 x stride column bytes, leftmost first.
+// With GFNI and AVX-512 VBMI (display/cpu.h) eight byte columns go in one vector at a time;
+// otherwise in 64-bit exchange steps.
 void Bandcolumns(const uint8_t* rows, int stride, uint8_t* out);
