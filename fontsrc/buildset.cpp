@@ -1,325 +1,301 @@
-// Font sets: places the characters of a bitmap font in the 23 fonts of a set.
-//
-// The pinyin font holds printable ASCII at its own glyph (code 0x8000 + the ASCII value), then
-// the tone-marked pinyin vowels, a few marks shared by Chinese and English text and U+FFFD at
-// glyph 0xA0 upwards (then 0x80 to 0x9F). The punctuation font (slot 0) holds U+3000 to U+303F,
-// U+FF01 to U+FF65 and the rest of GB2312 row 1. Slots 1 to 21 hold the GB2312 characters of
-// rows 16 to 87 in GB2312 order, or the characters of a list file. No font uses glyph 0, so
-// no character can take the line terminator 0x0000, and the pinyin font leaves glyphs 9, 10
-// and 0xFF to the tab, the line end and the reserved code. A character the source font lacks
-// takes no place.
-#include <iconv.h>
+// The set builder: places the wanted characters in the 23 fonts and draws the fonts in memory.
+#include "fontsrc/buildset.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 #include "fonts/font.h"
+#include "fontsrc/sourcefont.h"
 #include "graphics/graphics.h"
-#include "text/charmap.h"
 #include "text/fontset.h"
 #include "text/utf8.h"
-#include "fontsrc/buildset.h"
-#include "fontsrc/sourcefont.h"
 
 namespace {
 
-// The line window prints rows 0 to 24 with the baseline at row 17; glyphs stay within rows 1
-// to 23, so at most 16 rows above the baseline and 7 from it down.
-constexpr int maxabove = 16, maxbelow = 7;
-constexpr int maxwidth = 127;       // widths are signed 8-bit
 constexpr long maximage = 0xFFFF;   // the largest block
 constexpr int maxstrip = 4095 * 8;  // strip pixels, so that locns and the strip's width fit 16 bits
 constexpr int numbered = setsize - 2;
 
-constexpr char32_t pinyinvowels[] = {
-    U'ā', U'á', U'ǎ', U'à', U'ē', U'é', U'ě', U'è', U'ī', U'í', U'ǐ', U'ì', U'ō', U'ó', U'ǒ', U'ò',
-    U'ū', U'ú', U'ǔ', U'ù', U'ǖ', U'ǘ', U'ǚ', U'ǜ', U'ü', U'Ā', U'Á', U'Ǎ', U'À', U'Ē', U'É', U'Ě',
-    U'È', U'Ī', U'Í', U'Ǐ', U'Ì', U'Ō', U'Ó', U'Ǒ', U'Ò', U'Ū', U'Ú', U'Ǔ', U'Ù', U'Ǖ', U'Ǘ', U'Ǚ',
-    U'Ǜ', U'Ü', U'ê', U'Ê',
-    // quotes, dashes, ellipsis and middle dot, which both scripts use, and the replacement mark
-    U'‘', U'’', U'“', U'”', U'–', U'—', U'…', U'·', U'\uFFFD'};
+// A glyph in its font: its cell, the source glyph with left blank columns before it, width
+// wide.
+struct Placed {
+  int glyph;
+  char32_t c;
+  int left, width;
+};
 
 struct Fontplan {
-  std::vector<std::pair<int, char32_t>> glyphs;  // glyph number, character
+  std::vector<Placed> glyphs;
   int stripwidth = 0;
 };
 
 struct Planner {
   explicit Planner(const Sourcefont& s) : source(s) {}
   const Sourcefont& source;
+  int gap = 0, height = 0, ascent = 0;
   std::unordered_set<char32_t> taken;
   Fontplan fonts[setsize];
-  int height = 0, ascent = 0;
-  int missing = 0;  // wanted characters that the source lacks
-  int leftout = 0;  // characters with no room left for them
+  std::vector<int> free[2];  // the unused glyphs of the pinyin and punctuation fonts, in order
+  std::size_t nextfree[2] = {0, 0};
+  std::vector<char32_t> missing, leftout;
 };
+
+// The first and last inked columns of a glyph; false when it has no ink.
+bool Inkspan(const Sourceglyph& g, int& first, int& last) {
+  const int stride = (g.width + 7) / 8, rows = g.above + g.below;
+  first = g.width, last = -1;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.bits[static_cast<std::size_t>(y) * stride + x / 8] >> (7 - x % 8) & 1)
+        first = std::min(first, x), last = std::max(last, x);
+  return last >= 0;
+}
+
+// The blank columns between the ink of the source's letters and digits (both sides added), the
+// middle value of them: what its text reads evenly with. At least 1, so that ink never touches.
+int Sourcegap(const Sourcefont& source) {
+  std::vector<int> gaps;
+  for (char32_t c = U'0'; c <= U'z'; ++c) {
+    const auto g = source.glyphs.find(c);
+    int first, last;
+    const bool alnum = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c >= U'a';
+    if (alnum && g != source.glyphs.end() &&
+        Inkspan(g->second, first, last))
+      gaps.push_back(first + g->second.width - 1 - last);
+  }
+  if (gaps.empty()) return 2;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  return std::clamp(gaps[gaps.size() / 2], 1, 4);
+}
+
+// The glyph of c widened to keep gap / 2 blank columns left of its ink and the rest right.
+Placed Cell(const Planner& p, int glyph, char32_t c) {
+  const Sourceglyph& g = p.source.glyphs.at(c);
+  int first, last;
+  if (!Inkspan(g, first, last)) return {glyph, c, 0, g.width};
+  const int left = std::max(0, p.gap / 2 - first);
+  const int right = std::max(0, p.gap - p.gap / 2 - (g.width - 1 - last));
+  return {glyph, c, left, left + g.width + right};
+}
 
 // The wanted characters that the source has and no font holds yet, in order, each once.
 std::vector<char32_t> Available(Planner& p, const std::vector<char32_t>& wanted) {
   std::vector<char32_t> out;
-  std::unordered_set<char32_t> seen;
   for (char32_t c : wanted) {
-    if (p.taken.count(c) || !seen.insert(c).second) continue;
-    if (!p.source.glyphs.count(c)) {
-      ++p.missing;
-      continue;
-    }
-    out.push_back(c);
+    if (!p.taken.insert(c).second) continue;
+    if (p.source.glyphs.count(c))
+      out.push_back(c);
+    else
+      p.missing.push_back(c);
   }
   return out;
 }
 
-// Adds the glyph to the font unless its strip image would pass the largest block or a signed
+// Adds the glyph to font k unless its strip image would pass the largest block or a signed
 // 16-bit width.
 bool Place(Planner& p, int k, int glyph, char32_t c) {
   Fontplan& f = p.fonts[k];
-  const int width = p.source.glyphs.at(c).width;
-  const long rowbytes = std::max(1, (f.stripwidth + width + 7) / 8);
-  if (f.stripwidth + width > maxstrip || rowbytes * p.height > maximage) return false;
-  f.glyphs.emplace_back(glyph, c);
-  f.stripwidth += width;
-  p.taken.insert(c);
+  const Placed cell = Cell(p, glyph, c);
+  const long rowbytes = std::max(1, (f.stripwidth + cell.width + 7) / 8);
+  if (f.stripwidth + cell.width > maxstrip || rowbytes * p.height > maximage) return false;
+  f.glyphs.push_back(cell);
+  f.stripwidth += cell.width;
   return true;
 }
 
-std::string Where(const Sourcefont& source, char32_t c) {
-  return source.path + ":" + std::to_string(source.glyphs.at(c).line) + ": " + Describe(c);
+// Places c at the next free glyph of the pinyin (k 0) or punctuation font (k 1).
+bool Placefree(Planner& p, int k, char32_t c) {
+  while (p.nextfree[k] < p.free[k].size())
+    if (Place(p, k, p.free[k][p.nextfree[k]++], c)) return true;
+  return false;
 }
 
-// Sets the common height from every glyph that may be placed; false with a message at a glyph
-// that is too wide or too tall for the line window.
-bool Measure(Planner& p, const std::vector<char32_t>& all, std::string& error) {
+// Fills the numbered fonts in order; a font is full at glyph 255 or when its strip image is.
+// What does not fit goes to the free glyphs of the other two fonts, then is left out.
+void Placenumbered(Planner& p, const std::vector<char32_t>& chars) {
+  int k = 2, glyph = 1;
+  for (char32_t c : chars) {
+    while (k < setsize && (glyph > 255 || !Place(p, k, glyph, c))) ++k, glyph = 1;
+    if (k < setsize)
+      ++glyph;
+    else if (!Placefree(p, 0, c) && !Placefree(p, 1, c))
+      p.leftout.push_back(c);
+  }
+}
+
+// The numbered fonts' characters, in their order: the room there (and in the free glyphs left
+// in the other fonts) goes to the heaviest when they do not all fit.
+std::vector<char32_t> Chosen(Planner& p, const Wanted& w, std::vector<char32_t> chars,
+                             std::size_t others) {
+  const std::size_t room = numbered * 255 + (p.free[0].size() - p.nextfree[0]) +
+                           (p.free[1].size() - p.nextfree[1]);
+  const std::size_t keep = room > others ? room - others : 0;
+  if (w.weight.empty() || chars.size() <= keep) return chars;
+  std::vector<std::size_t> order(chars.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto weight = [&](std::size_t i) {
+    const auto it = w.weight.find(chars[i]);
+    return it == w.weight.end() ? 0L : it->second;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return weight(a) > weight(b); });
+  std::vector<bool> kept(chars.size());
+  for (std::size_t i = 0; i < keep; ++i) kept[order[i]] = true;
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    (kept[i] ? out : p.leftout).push_back(chars[i]);
+  return out;
+}
+
+void Freeglyphs(Planner& p) {
+  for (int g = 0xA0; g <= 0xFE; ++g) p.free[0].push_back(g);
+  for (int g = 0x80; g <= 0x9F; ++g) p.free[0].push_back(g);
+  for (int g = 0x01; g <= 0x1F; ++g)
+    if (g != 9 && g != 10) p.free[0].push_back(g);
+  p.free[0].push_back(0x7F);
+  for (int g = 1; g <= 255; ++g) p.free[1].push_back(g);
+}
+
+// Sets the common height and ascent from every glyph that may be placed.
+void Measure(Planner& p, const std::vector<char32_t>& all) {
   int above = 1, below = 0;
   for (char32_t c : all) {
     const Sourceglyph& g = p.source.glyphs.at(c);
-    if (g.width > maxwidth) {
-      error = Where(p.source, c) + " is " + std::to_string(g.width) +
-              " pixels wide; a glyph may be at most 127";
-      return false;
-    }
-    if (g.above > maxabove || g.below > maxbelow) {
-      error = Where(p.source, c) + " has " + std::to_string(g.above) +
-              " rows above the baseline and " + std::to_string(g.below) +
-              " below; the line has room for 16 above and 7 below";
-      return false;
-    }
     above = std::max(above, g.above);
     below = std::max(below, g.below);
   }
   p.height = above + below;
   p.ascent = above;
-  return true;
 }
 
-// Rows first to last of GB2312, cells 1 to 94, in GB2312 order, as the C library converts
-// them; cells that hold no character are left out.
-bool Gb2312(int first, int last, std::vector<char32_t>& out, std::string& error) {
-  iconv_t cd = iconv_open("UTF-32LE", "GB2312");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    error = "the C library cannot convert from GB2312";
-    return false;
-  }
-  for (int row = first; row <= last; ++row) {
-    for (int cell = 1; cell <= 94; ++cell) {
-      char in[2] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
-      unsigned char got[8];
-      char* ip = in;
-      char* op = reinterpret_cast<char*>(got);
-      std::size_t inleft = sizeof in, outleft = sizeof got;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &ip, &inleft, &op, &outleft) == static_cast<std::size_t>(-1) || outleft != 4)
-        continue;
-      out.push_back(got[0] | got[1] << 8 | got[2] << 16 | static_cast<char32_t>(got[3]) << 24);
-    }
-  }
-  iconv_close(cd);
-  return true;
+std::string Listed(const std::vector<char32_t>& chars, std::size_t most) {
+  std::string text;
+  for (std::size_t i = 0; i < chars.size() && i < most; ++i)
+    text += (i ? ", " : "") + Describe(chars[i]);
+  if (chars.size() > most) text += " ...";
+  return text;
 }
 
-// The characters of a UTF-8 list file, blanks and line ends left out.
-bool Readchars(const std::string& path, std::vector<char32_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the character list";
-    return false;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  int line = 1, column = 1;
-  for (std::size_t pos = 0; pos < text.size(); ++column) {
-    const char32_t c = Decodeutf8(text, pos);
-    if (c == badchar) {
-      error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not UTF-8";
-      return false;
-    }
-    if (c == U'\n') line++, column = 0;
-    if (c != U' ' && c != U'\t' && c != U'\r' && c != U'\n' && c != 0x3000 && c != 0xFEFF)
-      out.push_back(c);
-  }
-  return true;
-}
-
-bool Plan(Planner& p, const Buildoptions& options, std::string& error) {
-  std::vector<char32_t> ascii, pinyin(std::begin(pinyinvowels), std::end(pinyinvowels)), punct,
-      hanzi;
-  for (char32_t c = 0x20; c <= 0x7E; ++c) ascii.push_back(c);
-  for (char32_t c = 0x3000; c <= 0x303F; ++c) punct.push_back(c);
-  for (char32_t c = 0xFF01; c <= 0xFF65; ++c) punct.push_back(c);
-  if (!Gb2312(1, 1, punct, error)) return false;
-  if (!(options.chars.empty() ? Gb2312(16, 87, hanzi, error)
-                              : Readchars(options.chars, hanzi, error)))
-    return false;
-
-  // Each group loses what an earlier one holds; taken marks them while the groups are drawn up.
-  std::vector<char32_t> groups[4] = {ascii, pinyin, punct, hanzi};
-  std::vector<char32_t> all;
-  for (auto& g : groups) {
-    g = Available(p, g);
-    p.taken.insert(g.begin(), g.end());
-    all.insert(all.end(), g.begin(), g.end());
+bool Plan(Planner& p, const Wanted& w, std::string& error) {
+  std::vector<char32_t> group[groups], all;
+  for (int k = 0; k < groups; ++k) {
+    group[k] = Available(p, w.group[k]);
+    all.insert(all.end(), group[k].begin(), group[k].end());
   }
   if (all.empty()) {
     error = p.source.path + ": the font has none of the characters a set holds";
     return false;
   }
-  if (!Measure(p, all, error)) return false;
-  p.taken.clear();
-
-  const auto tight = [&](int k, char32_t c) {
-    error = Fontfile(k) + ": the strip image would pass 65535 bytes at " + Describe(c) +
-            "; the source glyphs are too wide";
+  Measure(p, all);
+  Freeglyphs(p);
+  for (char32_t c : group[asciigroup]) Place(p, 0, static_cast<int>(c), c);
+  // What finds no room in its own font goes after the numbered fonts' characters.
+  std::vector<char32_t> overflow;
+  for (char32_t c : group[pinyingroup])
+    if (!Placefree(p, 0, c)) overflow.push_back(c);
+  for (char32_t c : group[punctgroup])
+    if (!Placefree(p, 1, c)) overflow.push_back(c);
+  for (char32_t c : group[symbolgroup])
+    if (!Placefree(p, 0, c) && !Placefree(p, 1, c)) overflow.push_back(c);
+  std::vector<char32_t> chars = Chosen(p, w, group[numberedgroup], overflow.size());
+  chars.insert(chars.end(), overflow.begin(), overflow.end());
+  Placenumbered(p, chars);
+  if (w.exact && !p.leftout.empty()) {
+    error = "the documents use " + std::to_string(all.size()) + " distinct characters, " +
+            std::to_string(p.leftout.size()) + " more than the 23 fonts hold; left out: " +
+            Listed(p.leftout, 20);
     return false;
-  };
-  for (char32_t c : groups[0])
-    if (!Place(p, 0, static_cast<int>(c), c)) return tight(0, c);
-  std::vector<int> free;
-  for (int g = 0xA0; g <= 0xFE; ++g) free.push_back(g);
-  for (int g = 0x80; g <= 0x9F; ++g) free.push_back(g);
-  std::size_t next = 0;
-  for (char32_t c : groups[1]) {
-    if (next == free.size())
-      ++p.leftout;
-    else if (!Place(p, 0, free[next++], c))
-      return tight(0, c);
-  }
-  int glyph = 1;
-  for (char32_t c : groups[2]) {
-    if (glyph > 255)
-      ++p.leftout;
-    else if (!Place(p, 1, glyph++, c))
-      return tight(1, c);
-  }
-
-  // A numbered font is full at glyph 255 or when its strip image is; the next one takes over.
-  int k = 2;
-  glyph = 1;
-  for (char32_t c : groups[3]) {
-    while (k < setsize && (glyph > 255 || !Place(p, k, glyph, c))) ++k, glyph = 1;
-    if (k == setsize)
-      ++p.leftout;
-    else
-      ++glyph;
   }
   return true;
 }
 
-// The font file image of one planned font: proportional, every glyph at the common baseline.
-bool Writeplanned(const Planner& p, int k, int bearing, int widest, const std::string& path) {
+// The font of a plan: proportional, bearing 0, every glyph at the common baseline; the
+// elements past the last glyph width 0, locn 0, as a loaded font has.
+// An empty font takes the set's widest glyph as its cell width.
+Font* Drawfont(const Planner& p, int k, int widest) {
   const Fontplan& plan = p.fonts[k];
-  int last = 0, cellwidth = 0;
-  for (auto [glyph, c] : plan.glyphs) {
-    last = std::max(last, glyph);
-    cellwidth = std::max(cellwidth, p.source.glyphs.at(c).width);
+  int last = 0, cellwidth = plan.glyphs.empty() ? widest : 1;
+  for (const Placed& g : plan.glyphs) {
+    last = std::max(last, g.glyph);
+    cellwidth = std::max(cellwidth, g.width);
   }
-  const std::size_t n = last + 1;
   const int rowbytes = std::max(1, (plan.stripwidth + 7) / 8);
-  std::vector<uint8_t> offsets(n), widths(n, 0xFF);
-  std::vector<int16_t> locns(n);
-  std::vector<uint8_t> bits(static_cast<std::size_t>(rowbytes) * p.height);
-  Bitmap strip{static_cast<int16_t>(rowbytes * 8), static_cast<int16_t>(p.height), bits.data()};
+  Font* f = Newfont(8, static_cast<int16_t>(p.height), static_cast<int16_t>(rowbytes));
+  f->fixed = 0;
+  f->last = static_cast<uint16_t>(last);
+  f->cellwidth = static_cast<uint8_t>(cellwidth);
+  f->ascent = static_cast<uint8_t>(p.ascent);
+  f->descent = static_cast<uint8_t>(p.height - p.ascent);
+  for (int c = 0; c <= 256; ++c) {
+    f->widths[c] = c <= last ? 0xFF : 0;
+    f->locns[c] = 0;
+  }
+  Bitmap strip{static_cast<int16_t>(rowbytes * 8), static_cast<int16_t>(p.height), f->bits};
   int16_t x = 0;
-  for (auto [glyph, c] : plan.glyphs) {
-    const Sourceglyph& g = p.source.glyphs.at(c);
-    const Bitmap cell{static_cast<int16_t>(g.width), static_cast<int16_t>(g.above + g.below),
-                      const_cast<uint8_t*>(g.bits.data())};
-    const Rect to{x, static_cast<int16_t>(p.ascent - g.above), cell.width, cell.height};
+  for (const Placed& g : plan.glyphs) {
+    const Sourceglyph& s = p.source.glyphs.at(g.c);
+    const Bitmap cell{static_cast<int16_t>(s.width), static_cast<int16_t>(s.above + s.below),
+                      const_cast<uint8_t*>(s.bits.data())};
+    const Rect to{static_cast<int16_t>(x + g.left), static_cast<int16_t>(p.ascent - s.above),
+                  cell.width, cell.height};
     Copybits(&cell, Point{0, 0}, strip, to, to);
-    widths[glyph] = static_cast<uint8_t>(g.width);
-    locns[glyph] = x;
+    f->widths[g.glyph] = static_cast<uint8_t>(g.width);
+    f->locns[g.glyph] = x;
     x = static_cast<int16_t>(x + g.width);
   }
-  Font font{};
-  font.fixed = 0;
-  font.first = 0;
-  font.last = static_cast<uint16_t>(last);
-  font.cellwidth = static_cast<uint8_t>(plan.glyphs.empty() ? widest : cellwidth);
-  font.rowbytes = static_cast<uint16_t>(rowbytes);
-  font.bearing = static_cast<uint8_t>(bearing);
-  font.height = static_cast<uint8_t>(p.height);
-  font.ascent = static_cast<uint8_t>(p.ascent);
-  font.descent = static_cast<uint8_t>(p.height - p.ascent);
-  font.offsets = offsets.data();
-  font.widths = widths.data();
-  font.bits = bits.data();
-  font.locns = locns.data();
-  return Writefont(font, path.c_str()) == 1;
+  return f;
+}
+
+bool Checkwidths(const Planner& p, std::string& error) {
+  for (const Fontplan& f : p.fonts)
+    for (const Placed& g : f.glyphs)
+      if (g.width > maxglyphwidth) {
+        error = p.source.path + ": " + Describe(g.c) + " is " + std::to_string(g.width) +
+                " pixels wide with the gap; a glyph may be at most 127";
+        return false;
+      }
+  return true;
+}
+
+std::unordered_set<char32_t> Wantedset(const Wanted& w) {
+  std::unordered_set<char32_t> all;
+  for (const auto& g : w.group) all.insert(g.begin(), g.end());
+  return all;
 }
 
 }  // namespace
 
-int Buildset(const std::string& source, const std::string& outdir, const Buildoptions& options) {
+bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtset& set,
+                 std::string& error) {
+  set = Builtset{};
+  Wanted w;
+  if (!Wantedchars(options.chars, w, error)) return false;
+  const std::unordered_set<char32_t> wanted = Wantedset(w);
   Sourcefont font;
-  std::string error;
-  if (!Readsource(source, font, error)) {
-    std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
-    return 1;
-  }
+  if (!Readsource(source, Sourceoptions{options.size, options.face, &wanted}, font, error))
+    return false;
   Planner p(font);
-  if (!Plan(p, options, error)) {
-    std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
-    return 1;
-  }
-  int widest = 0;
+  p.gap = options.gap >= 0 ? options.gap : Sourcegap(font);
+  if (!Plan(p, w, error) || !Checkwidths(p, error)) return false;
+  int widest = 1;
   for (const Fontplan& f : p.fonts)
-    for (auto [glyph, c] : f.glyphs) widest = std::max(widest, font.glyphs.at(c).width);
-
-  std::error_code ec;
-  std::filesystem::create_directories(outdir, ec);
-  std::vector<Mapentry> entries;
+    for (const Placed& g : f.glyphs) widest = std::max(widest, g.width);
   for (int k = 0; k < setsize; ++k) {
-    const std::string path = (std::filesystem::path(outdir) / Fontfile(k)).string();
-    if (!Writeplanned(p, k, k == 0 ? 0 : options.bearing, widest, path)) {
-      std::fprintf(stderr, "glyphfont: %s: cannot write the font\n", path.c_str());
-      return 1;
-    }
+    (k == 0 ? set.fonts.pinyin : set.fonts.table[k - 1]) = Drawfont(p, k, widest);
     const int high = k == 0 ? 0x80 : k - 1;
-    for (auto [glyph, c] : p.fonts[k].glyphs)
-      entries.push_back({c, static_cast<GlyphCode>(high << 8 | glyph)});
+    for (const Placed& g : p.fonts[k].glyphs)
+      set.entries.push_back({g.c, static_cast<GlyphCode>(high << 8 | g.glyph)});
   }
-  std::sort(entries.begin(), entries.end(),
+  std::sort(set.entries.begin(), set.entries.end(),
             [](const Mapentry& a, const Mapentry& b) { return a.code < b.code; });
-  const std::string map = (std::filesystem::path(outdir) / mapfile).string();
-  if (!Writemap(map, entries)) {
-    std::fprintf(stderr, "glyphfont: %s: cannot write the character map\n", map.c_str());
-    return 1;
-  }
+  set.missing = std::move(p.missing);
+  set.leftout = std::move(p.leftout);
+  set.height = p.height, set.ascent = p.ascent, set.gap = p.gap;
+  set.note = w.note;
+  return true;
+}
 
-  std::size_t hanzi = 0;
-  int used = 0;
-  for (int k = 2; k < setsize; ++k) {
-    hanzi += p.fonts[k].glyphs.size();
-    if (!p.fonts[k].glyphs.empty()) ++used;
-  }
-  std::printf(
-      "glyphfont: %zu glyphs in %s: pinyin font %zu, punctuation font %zu, %zu in %d of %d "
-      "numbered fonts; height %d, ascent %d\n",
-      entries.size(), outdir.c_str(), p.fonts[0].glyphs.size(), p.fonts[1].glyphs.size(), hanzi,
-      used, numbered, p.height, p.ascent);
-  if (p.missing)
-    std::printf("glyphfont: %d wanted characters are not in %s\n", p.missing, source.c_str());
-  if (p.leftout) std::printf("glyphfont: %d characters left out for want of room\n", p.leftout);
-  return 0;
+void Freebuiltset(Builtset& set) {
+  Freeset(set.fonts);
+  set = Builtset{};
 }

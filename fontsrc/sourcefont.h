@@ -1,19 +1,33 @@
 #pragma once
-// Bitmap fonts in the two exchange formats that glyphfont reads: GNU Unifont .hex (lines
-// "XXXX:hexdigits", 16 rows of 8 or 16 pixels) and BDF.
+// Source fonts: the glyphs of a bitmap or outline font file as cells on a baseline.
+//
+// A GNU Unifont .hex file ("XXXX:hexdigits", 16 rows of 8 or 16 pixels, 14 of them above the
+// baseline) is read here. Every other format (BDF, PCF, .pcf.gz, TrueType, OpenType and their
+// collections) is read through FreeType: an outline font rendered monochrome at a size in
+// pixels, using the font's own bitmap strike at that size where it has one; a bitmap-only font
+// at its strike nearest that size. Character codes come from the font's own charmap; a font
+// in a legacy encoding (a BDF or PCF registered as GB2312, Big5 ..., a TrueType font with only
+// a PRC, Big5, Shift JIS or Wansung cmap) is converted to Unicode.
+//
+// Every size a font gives (bitmap width, rows, pitch, offsets, advance) is checked against the
+// line window's limits before anything is allocated for the glyph. Errors name the file, and
+// the glyph's character where one is at fault.
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-// One glyph as a cell: width columns from the pen (the advance), above rows over the baseline
-// and below rows under it, top row first, rows of (width + 7) / 8 bytes, bit 7 the leftmost
-// pixel.
+// One glyph as a cell: width columns from the pen (the advance, widened to take ink left of
+// the pen or past the advance), above rows over the baseline and below rows from it down, top
+// row first, rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
 struct Sourceglyph {
   int width = 0;
   int above = 0;
   int below = 0;
-  int line = 0;  // where the glyph stands in its file
+  int line = 0;  // the line of a .hex file it stands on, 0 for other formats
   std::vector<uint8_t> bits;
 };
 
@@ -22,6 +36,32 @@ struct Sourcefont {
   std::unordered_map<char32_t, Sourceglyph> glyphs;
 };
 
-// Reads a .hex or BDF file (BDF when its name ends in .bdf or it begins with STARTFONT).
-// False with a message "path:line: ..." for input it cannot take.
-bool Readsource(const std::string& path, Sourcefont& font, std::string& error);
+struct Sourceoptions {
+  int size = 16;  // pixels: the em of an outline font, the strike wanted of a bitmap font
+  int face = 0;   // the face of a collection
+  // The characters to read; null reads every character of the font.
+  const std::unordered_set<char32_t>* wanted = nullptr;
+};
+
+// The line window's limits for one glyph: widths are signed 8-bit, and the baseline at row 17
+// leaves rows 1 to 16 above it and rows 17 to 23 from it down.
+constexpr int maxglyphwidth = 127, maxabove = 16, maxbelow = 7;
+constexpr int maxsize = 64;  // --size: glyphs larger than the line cannot be drawn anyway
+// A font file larger than this is refused before it is read (the largest CJK collections
+// Debian ships are some 20 MiB).
+constexpr long maxfontbytes = 256L << 20;
+
+// Reads the font file at path. False with a message naming the file.
+bool Readsource(const std::string& path, const Sourceoptions& options, Sourcefont& font,
+                std::string& error);
+// The readers behind it, on the file's bytes; path names the file in messages.
+bool Readhex(std::string_view text, const Sourceoptions& options, Sourcefont& font,
+             std::string& error);
+bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefont& font,
+                  std::string& error);
+
+// A regular file of at most cap bytes opened for reading; null with a message naming it.
+std::FILE* Openinput(const std::string& path, long cap, std::string& error);
+// The whole of a file, at most cap bytes; false with a message naming it ("PATH: ..."), when
+// it cannot be opened or read, or is larger than cap.
+bool Readbytes(const std::string& path, long cap, std::string& bytes, std::string& error);

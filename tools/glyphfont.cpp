@@ -1,31 +1,40 @@
-// glyphfont: builds a glyphprint font set from a .hex or BDF bitmap font, and shows font files.
-#include "fontsrc/buildset.h"
-#include "tools/glyphfont.h"
-
+// glyphfont: builds a glyphprint font set from a bitmap or outline font, and shows font files.
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fontsrc/buildset.h"
+#include "fontsrc/sourcefont.h"
+#include "tools/glyphfont.h"
+#include "tools/options.h"
+#include "version.h"
+
 namespace {
 
 const char usage[] =
-    "Usage: glyphfont build [--chars FILE] [--bearing N] FONTFILE OUTDIR\n"
+    "Usage: glyphfont build [OPTIONS] FONTFILE OUTDIR\n"
     "       glyphfont show FILE [--png OUT.png]\n"
     "\n"
-    "build reads a GNU Unifont .hex font (XXXX:hexdigits, 8 or 16 x 16 pixels) or a BDF\n"
-    "font and writes the 23 font files qlmpyin.fnt, qlmpunc.fnt, qlm1.fnt ... qlm21.fnt and\n"
-    "the character map qlm.map into OUTDIR:\n"
-    "  pinyin font (codes 0x80xx)  printable ASCII at its own code (A = 0x8041), the\n"
-    "                              tone-marked pinyin vowels, quotes and dashes from 0x80A0\n"
-    "  punctuation font (0x00xx)   U+3000-U+303F, U+FF01-U+FF65, the rest of GB2312 row 1\n"
-    "  numbered fonts 1-21         GB2312 characters in GB2312 order (0x0101 = U+554A),\n"
-    "                              255 a font, or the characters of --chars FILE (UTF-8)\n"
-    "No glyph takes glyph number 0 of a font, nor the codes 0x8009, 0x800A, 0xFFFF.\n"
-    "Characters that FONTFILE lacks are skipped. Glyphs sit on the line's baseline with\n"
-    "room for 16 rows above it and 7 from it down; --bearing N (default 1) adds N pixels\n"
-    "between the characters of the punctuation and numbered fonts.\n"
+    "build reads a GNU Unifont .hex font, or through FreeType a BDF, PCF (.pcf.gz), TrueType,\n"
+    "OpenType or collection font, and writes the 23 font files qlmpyin.fnt, qlmpunc.fnt,\n"
+    "qlm1.fnt ... qlm21.fnt and the character map qlm.map into OUTDIR, all of them or none:\n"
+    "  pinyin font (codes 0x80xx)  printable ASCII at its own code (A = 0x8041), the pinyin\n"
+    "                              letters, quotes, dashes and signs (¥ € £ © ® ™) from 0x80A0\n"
+    "  punctuation font (0x00xx)   U+3000-U+303F, U+FF01-U+FF65, the rest of GB2312 row 1,\n"
+    "                              then GB2312 symbols\n"
+    "  numbered fonts 1-21         GB2312's hanzi in GB2312 order (0x0101 = U+554A), 255 a\n"
+    "                              font, the least used left out where they do not all fit;\n"
+    "                              or the characters of --chars FILE, in its order\n"
+    "With --for, the set holds exactly ASCII, the pinyin letters and the characters of the\n"
+    "documents; more than the 23 fonts hold is an error. Wanted characters the font lacks are\n"
+    "listed. Glyphs sit on the line's baseline with room for 16 rows above it and 7 from it\n"
+    "down; each keeps the gap to its neighbours inside its own advance, so none overwrites\n"
+    "another.\n"
+    "\n"
+    "Options of build:\n"
+    "%s"
     "\n"
     "The character map has one line a glyph: U+XXXX (the character), 0xCCCC (its code),\n"
     "then the character itself; blank lines and lines beginning with # are ignored.\n"
@@ -33,60 +42,84 @@ const char usage[] =
     "show prints a font file's header, tables and glyphs ('#' ink, '.' blank), or with\n"
     "--png draws the glyphs into a PNG sheet of 16 cells a row, cell number = glyph code.\n";
 
-int Fail() {
-  std::fputs(usage, stderr);
-  return 2;
+struct Options {
+  Buildoptions build;
+  std::string missing, png;
+};
+
+std::string Number(const char* value, long min, long max, int& to) {
+  long n = 0;
+  std::string error = Takenumber(value, min, max, n);
+  if (error.empty()) to = static_cast<int>(n);
+  return error;
 }
 
-int Build(const std::vector<std::string>& args) {
-  Buildoptions options;
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--chars" && i + 1 < args.size()) {
-      options.chars = args[++i];
-    } else if (args[i] == "--bearing" && i + 1 < args.size()) {
-      char* end;
-      const long n = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || n < 0 || n > 16) {
-        std::fprintf(stderr, "glyphfont: --bearing takes a number from 0 to 16\n");
-        return 2;
-      }
-      options.bearing = static_cast<int>(n);
-    } else if (args[i].starts_with("--")) {
-      return Fail();
-    } else {
-      words.push_back(args[i]);
-    }
-  }
-  if (words.size() != 2) return Fail();
-  return Buildset(words[0], words[1], options);
+std::vector<Option> Buildtable(Options& o) {
+  return {
+      {"--size", "PIXELS", "size of an outline font; a bitmap font's nearest strike (16)",
+       [&o](const char* v) { return Number(v, 4, maxsize, o.build.size); }},
+      {"--face", "N", "face N of a font collection (0)",
+       [&o](const char* v) { return Number(v, 0, 255, o.build.face); }},
+      {"--gap", "N", "blank columns between characters (the font's own between its letters)",
+       [&o](const char* v) { return Number(v, 0, 8, o.build.gap); }},
+      {"--chars", "FILE", "UTF-8 list of the numbered fonts' characters, in order",
+       [&o](const char* v) { return (o.build.chars.chars = v, std::string()); }},
+      {"--for", "FILE", "a UTF-8 document the set is for, exactly (repeat for more)",
+       [&o](const char* v) { return (o.build.chars.documents.push_back(v), std::string()); }},
+      {"--frequency", "FILE", "the dictionary whose weights rank the hanzi",
+       [&o](const char* v) { return (o.build.chars.frequency = v, std::string()); }},
+      {"--missing", "FILE", "lists the wanted characters the font lacks",
+       [&o](const char* v) { return (o.missing = v, std::string()); }},
+  };
 }
 
-int Show(const std::vector<std::string>& args) {
-  std::string png;
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--png" && i + 1 < args.size())
-      png = args[++i];
-    else if (args[i].starts_with("--"))
-      return Fail();
-    else
-      words.push_back(args[i]);
+std::vector<Option> Showtable(Options& o) {
+  return {{"--png", "OUT.png", "draws the glyphs into a PNG sheet",
+           [&o](const char* v) { return (o.png = v, std::string()); }}};
+}
+
+void Printusage(std::FILE* to, const std::vector<Option>& build) {
+  std::fprintf(to, usage, Optionhelp(build).c_str());
+}
+
+// Runs the command; its exit status, 1 also when standard output did not take every byte.
+int Run(bool build, const Options& o, const std::vector<std::string>& words) {
+  const int status =
+      build ? Buildset(words[0], words[1], o.build, o.missing) : Showfont(words[0], o.png);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "glyphfont: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
   }
-  if (words.size() != 1) return Fail();
-  return Showfont(words[0], png);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
+  Options o;
+  const std::vector<Option> buildtable = Buildtable(o), showtable = Showtable(o);
+  const bool build = argc >= 2 && std::strcmp(argv[1], "build") == 0;
+  const bool show = argc >= 2 && std::strcmp(argv[1], "show") == 0;
+  std::vector<std::string> words;
+  std::string error;
+  const Parsed parsed = build || show
+                            ? Parseoptions(build ? buildtable : showtable, argc, argv, 2, words, error)
+                            : Parseoptions(std::vector<Option>{}, argc, argv, 1, words, error);
+  if (parsed == Parsed::help) {
+    Printusage(stdout, buildtable);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (argc < 2) return Fail();
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (std::strcmp(argv[1], "build") == 0) return Build(args);
-  if (std::strcmp(argv[1], "show") == 0) return Show(args);
-  return Fail();
+  if (parsed == Parsed::version) {
+    std::printf("glyphfont %s\n", glyphprint_version);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (parsed == Parsed::error) {
+    std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
+    return 2;
+  }
+  if (words.size() != (build ? 2u : 1u) || !(build || show)) {
+    Printusage(stderr, buildtable);
+    return 2;
+  }
+  return Run(build, o, words);
 }

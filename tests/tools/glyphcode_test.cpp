@@ -1,6 +1,6 @@
 // glyphcode encode, decode and dump, run as built, with a font set that glyphfont builds from a
-// .hex font made here: ASCII and á 8 pixels wide in the pinyin font (bearing 0), 、《，and
-// 啊阿埃 16 wide in the punctuation font and slot 1 (bearing 1, so an advance of 17).
+// .hex font made here, with no gap added: ASCII and á 8 pixels wide in the pinyin font, 、《，
+// and 啊阿埃 16 wide in the punctuation font and slot 1.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ class Glyphcode : public testing::Test {
     for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
     hex += Hexfont({U'á', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
     Spill(*set / "f.hex", hex);
-    const Ran r = Runtool(*set, "glyphfont", "build f.hex set");
+    const Ran r = Runtool(*set, "glyphfont", "build --gap 0 f.hex set");
     ASSERT_EQ(r.status, 0) << r.err;
   }
   static void TearDownTestSuite() { delete set; }
@@ -79,18 +79,19 @@ TEST_F(Glyphcode, DecodesWhatItEncodes) {
   EXPECT_EQ(Decoded(), "no end\n");
 }
 
-// Pen from x 5: an ASCII glyph covers pen to pen + 7 and advances 8, a Chinese one covers
-// pen - 1 to pen + 14 and advances 17. 66 ASCII and 7 Chinese end at column 649.
+// Pen from x 5: an ASCII glyph covers pen to pen + 7 and advances 8, a Chinese one covers pen
+// to pen + 15 and advances 16. 66 ASCII and 7 Chinese end at column 644, the last that 8-pixel
+// steps reach before 649.
 TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
   const struct {
     std::string text, lines;
   } cases[] = {
       {Times(66, "x") + Times(7, "啊"), Times(66, "x") + Times(7, "啊") + "\n"},
-      // 64 ASCII and 8 Chinese end at column 650; a line may break before a Chinese character.
-      {Times(64, "x") + Times(8, "啊"), Times(64, "x") + Times(7, "啊") + "\n啊\n"},
+      // 64 ASCII and 9 Chinese end at column 660; a line may break before a Chinese character.
+      {Times(64, "x") + Times(9, "啊"), Times(64, "x") + Times(8, "啊") + "\n啊\n"},
       // but never before a closing mark, nor after an opening one.
-      {Times(64, "x") + Times(7, "啊") + "，", Times(64, "x") + Times(6, "啊") + "\n啊，\n"},
-      {Times(64, "x") + Times(6, "啊") + "《啊", Times(64, "x") + Times(6, "啊") + "\n《啊\n"},
+      {Times(64, "x") + Times(8, "啊") + "，", Times(64, "x") + Times(7, "啊") + "\n啊，\n"},
+      {Times(64, "x") + Times(7, "啊") + "《啊", Times(64, "x") + Times(7, "啊") + "\n《啊\n"},
       {Times(72, "x") + "啊啊啊啊.", Times(72, "x") + "啊啊啊\n啊.\n"},
       {Times(72, "x") + "啊啊啊(啊", Times(72, "x") + "啊啊啊\n(啊\n"},
       // 80 ASCII end at column 644, the 81st would end at 652.

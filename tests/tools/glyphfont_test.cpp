@@ -1,6 +1,7 @@
 // glyphfont build and show, run as built, on fonts made here.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 #include "tests/tools/toolrun.h"
+#include "fontsrc/charlists.h"
 #include "text/charmap.h"
+#include "text/fontset.h"
 #include "text/utf8.h"
 
 namespace {
@@ -69,11 +72,20 @@ std::vector<std::string> Files(const std::string& dir) {
   return names;
 }
 
+// Strip row r of a font as '#' and '.', columns 0 to width - 1.
+std::string Striprow(const Font& f, int r, int width) {
+  Bitmap strip{static_cast<int16_t>(f.rowbytes * 8), f.height, f.bits};
+  std::string row;
+  for (int16_t x = 0; x < width; ++x)
+    row += Getpixel(strip, Point{x, static_cast<int16_t>(r)}) ? '#' : '.';
+  return row;
+}
+
 TEST(Glyphfont, HexSetByteForByte) {
   Tempdir dir;
-  // ā is absent, so á takes the first free pinyin place; Ж belongs to no font of the set.
+  // ā is absent, so á takes the first free pinyin place; Ж, a GB2312 symbol, the next one.
   Spill(dir / "f.hex", Hexfont({U'?', U'A', U'á', U'、', U'啊', U'阿', U'埃', U'Ж'}));
-  const Ran r = Runtool(dir, "glyphfont", "build f.hex set");
+  const Ran r = Runtool(dir, "glyphfont", "build --gap 0 f.hex set");
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::vector<std::string> expected{"qlm.map", "qlmpunc.fnt", "qlmpyin.fnt"};
@@ -81,17 +93,18 @@ TEST(Glyphfont, HexSetByteForByte) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Files(dir / "set"), expected);
 
-  // Pinyin: bearing 0, ASCII at its own glyph; 16 rows, 14 above the baseline.
+  // Bearing 0 in every font, ASCII at its own glyph; 16 rows, 14 above the baseline.
   EXPECT_EQ(Slurp(dir / "set/qlmpyin.fnt"),
-            Fontfilebytes(0xA0, 8, 3, 0, 16, 14, {{0x3F, {8, 0}}, {0x41, {8, 8}}, {0xA0, {8, 16}}},
-                          Hexstrip({U'?', U'A', U'á'})));
+            Fontfilebytes(0xA1, 8, 4, 0, 16, 14,
+                          {{0x3F, {8, 0}}, {0x41, {8, 8}}, {0xA0, {8, 16}}, {0xA1, {8, 24}}},
+                          Hexstrip({U'?', U'A', U'á', U'Ж'})));
   EXPECT_EQ(Slurp(dir / "set/qlmpunc.fnt"),
-            Fontfilebytes(1, 16, 2, 1, 16, 14, {{1, {16, 0}}}, Hexstrip({U'、'})));
+            Fontfilebytes(1, 16, 2, 0, 16, 14, {{1, {16, 0}}}, Hexstrip({U'、'})));
   EXPECT_EQ(Slurp(dir / "set/qlm1.fnt"),
-            Fontfilebytes(3, 16, 6, 1, 16, 14, {{1, {16, 0}}, {2, {16, 16}}, {3, {16, 32}}},
+            Fontfilebytes(3, 16, 6, 0, 16, 14, {{1, {16, 0}}, {2, {16, 16}}, {3, {16, 32}}},
                           Hexstrip({U'啊', U'阿', U'埃'})));
   // An empty font keeps the set's metrics and the widest glyph as its cell width.
-  EXPECT_EQ(Slurp(dir / "set/qlm21.fnt"), Fontfilebytes(0, 16, 1, 1, 16, 14, {}, Bytes(16, '\0')));
+  EXPECT_EQ(Slurp(dir / "set/qlm21.fnt"), Fontfilebytes(0, 16, 1, 0, 16, 14, {}, Bytes(16, '\0')));
 
   EXPECT_EQ(Slurp(dir / "set/qlm.map"),
             "# Character map of a glyphprint font set: one glyph a line, the Unicode character\n"
@@ -102,66 +115,114 @@ TEST(Glyphfont, HexSetByteForByte) {
             "U+57C3 0x0103 埃\n"
             "U+003F 0x803F ?\n"
             "U+0041 0x8041 A\n"
-            "U+00E1 0x80A0 á\n");
+            "U+00E1 0x80A0 á\n"
+            "U+0416 0x80A1 Ж\n");
 }
 
-TEST(Glyphfont, BearingOfTheChineseFonts) {
+// A .hex glyph whose 16 rows are all row (2 or 4 hex digits).
+std::string Hexrows(char32_t c, const std::string& row) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%04X:", static_cast<unsigned>(c));
+  return head + Times(16, row) + "\n";
+}
+
+// The gap between characters lies inside each glyph's advance: blank columns are added left
+// and right of the ink where the source glyph has fewer than half the gap on either side.
+TEST(Glyphfont, GapInsideTheAdvance) {
+  const struct {
+    const char* letters;  // the rows of the letters A and B, which give the font's own gap
+    const char* option;
+    int hanzi, letter;        // widths of 一 (ink in all 16 columns) and of A
+    const char* hanzirow;     // row 5 of 一 in the strip
+  } cases[] = {
+      // Letters with one blank column either side: a gap of 2, one column each side.
+      {"7E", "", 18, 8, ".################."},
+      {"7E", "--gap 0", 16, 8, "################"},
+      {"7E", "--gap 1", 17, 8, "################."},
+      {"7E", "--gap 3", 19, 9, ".################.."},
+      // Letters with two blank columns either side: a gap of 4.
+      {"3C", "", 20, 8, "..################.."},
+      // Letters that fill their cell: at least one column, so that ink never touches.
+      {"FF", "", 17, 9, "################."},
+  };
+  for (const auto& c : cases) {
+    Tempdir dir;
+    Spill(dir / "f.hex", Hexrows(U'A', c.letters) + Hexrows(U'B', c.letters) +
+                             Hexrows(U'一', "FFFF") + Hexrows(U' ', "00"));
+    const Ran r = Runtool(dir, "glyphfont", std::string("build ") + c.option + " f.hex set");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Font* slot1 = Readfont((dir / "set/qlm1.fnt").c_str());
+    Font* pinyin = Readfont((dir / "set/qlmpyin.fnt").c_str());
+    ASSERT_TRUE(slot1 && pinyin);
+    EXPECT_EQ(slot1->widths[1], c.hanzi) << c.letters << c.option;
+    EXPECT_EQ(Striprow(*slot1, 5, c.hanzi), c.hanzirow) << c.letters << c.option;
+    EXPECT_EQ(pinyin->widths[U'A'], c.letter) << c.letters << c.option;
+    EXPECT_EQ(pinyin->widths[U' '], 8) << "a blank glyph keeps its advance";
+    Freefont(slot1);
+    Freefont(pinyin);
+    for (int k = 0; k < setsize; ++k) EXPECT_EQ(Slurp(dir / ("set/" + Fontfile(k)))[10], 0);
+  }
   Tempdir dir;
-  Spill(dir / "f.hex", Hexfont({U'A', U'、', U'啊'}));
-  ASSERT_EQ(Runtool(dir, "glyphfont", "build --bearing 3 f.hex set").status, 0);
-  for (const char* name : {"qlmpunc.fnt", "qlm1.fnt", "qlm21.fnt"})
-    EXPECT_EQ(Slurp(dir / ("set/" + std::string(name)))[10], 3) << name;
-  EXPECT_EQ(Slurp(dir / "set/qlmpyin.fnt")[10], 0);
-  const Ran r = Runtool(dir, "glyphfont", "build --bearing 17 f.hex set2");
+  Spill(dir / "f.hex", Hexrows(U'A', "7E"));
+  const Ran r = Runtool(dir, "glyphfont", "build --gap 9 f.hex set");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "glyphfont: --bearing takes a number from 0 to 16\n");
+  EXPECT_EQ(r.err, "glyphfont: --gap: must be from 0 to 8, not 9\n");
 }
 
-// Every character of the Basic Multilingual Plane has a glyph: the set fills up.
-TEST(Glyphfont, FullSetKeepsReservedCodesAndGb2312Order) {
+// Every character of the Basic Multilingual Plane has a glyph: the set fills up, and the
+// least used hanzi by the frequency list are left out.
+TEST(Glyphfont, FullSetKeepsReservedCodesAndTheMostUsedHanzi) {
   Tempdir dir;
   std::string hex;
   for (char32_t c = 0; c <= 0xFFFF; ++c)
     if (c < 0xD800 || c > 0xDFFF) hex += Hexline(c);
   Spill(dir / "all.hex", hex);
-  const Ran r = Runtool(dir, "glyphfont", "build all.hex set");
+  // Every GB2312 level 1 hanzi (rows 16 to 55) is used, and three of level 2; an entry of
+  // several characters is a word and counts for none of them.
+  std::vector<char32_t> level1;
+  std::string error;
+  ASSERT_TRUE(Gb2312(16, 55, level1, error)) << error;
+  std::string freq = "# weights\n---\nname: test\n...\n\n";
+  for (char32_t c : level1) Appendutf8(freq, c), freq += "\tdu\t100\n";
+  freq += "鑫\txin\t30\n淼\tmiao\t20\n淼\tmiao\t20\n橘\tju\t10\n齄齄\tzha\t99999\n";
+  Spill(dir / "freq.yaml", freq);
+  const Ran r = Runtool(dir, "glyphfont", "build --frequency freq.yaml all.hex set");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("left out for want of room"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("characters left out for want of room"), std::string::npos) << r.out;
 
   Charmap map;
-  std::string error;
   ASSERT_TRUE(Readmap(dir / "set/qlm.map", map, error)) << error;
   std::map<int, int> perfont;  // slot, or 0x80 for pinyin
   for (auto [code, c] : map.character) {
     EXPECT_FALSE(Reservedcode(code)) << std::hex << code;
     EXPECT_NE(code & 0xFF, 0) << std::hex << code;
+    EXPECT_NE(code, 0x80FF) << "the pinyin font leaves glyph 0xFF to the reserved code";
     EXPECT_EQ(code & 0x4000, 0) << std::hex << code;
     EXPECT_EQ(map.code.at(c), code) << "one code a character";
     ++perfont[code & 0x8000 ? 0x80 : code >> 8];
   }
-  // U+3000 to U+303F, U+FF01 to U+FF65 and the rest of GB2312 row 1 leave room over.
-  EXPECT_GE(perfont[0], 64 + 101);
-  EXPECT_LT(perfont[0], 255);
-  EXPECT_EQ(map.code.at(U'\u303F') >> 8, 0);
-  EXPECT_EQ(map.code.at(U'\uFF65') >> 8, 0);
-  for (int slot = 1; slot <= 21; ++slot) EXPECT_EQ(perfont[slot], 255) << slot;
+  EXPECT_EQ(perfont[0x80], 252);
+  for (int slot = 0; slot <= 21; ++slot) EXPECT_EQ(perfont[slot], 255) << slot;
   EXPECT_EQ(perfont.size(), 23u);
   for (char32_t c = 0x20; c <= 0x7E; ++c) EXPECT_EQ(map.code.at(c), 0x8000 | c);
   EXPECT_EQ(map.code.at(U'ā'), 0x80A0);
   EXPECT_EQ(map.code.at(U'á'), 0x80A1);
   EXPECT_EQ(map.code.at(U'　'), 0x0001);
+  EXPECT_EQ(map.code.at(U'〿') >> 8, 0);
+  EXPECT_EQ(map.code.at(U'･') >> 8, 0);
   EXPECT_EQ(map.code.at(U'啊'), 0x0101);
   EXPECT_EQ(map.code.at(U'阿'), 0x0102);
-  EXPECT_EQ(map.code.at(U'埃'), 0x0103);
-}
-
-// Strip row r of a font as '#' and '.', columns 0 to width - 1.
-std::string Striprow(const Font& f, int r, int width) {
-  Bitmap strip{static_cast<int16_t>(f.rowbytes * 8), f.height, f.bits};
-  std::string row;
-  for (int16_t x = 0; x < width; ++x)
-    row += Getpixel(strip, Point{x, static_cast<int16_t>(r)}) ? '#' : '.';
-  return row;
+  // Every level 1 hanzi and the three used ones of level 2 are in, in GB2312 order; the
+  // pinyin letters, the signs and the GB2312 symbols too.
+  for (char32_t c : level1) EXPECT_EQ(map.code.count(c), 1u) << Describe(c);
+  for (char32_t c : {U'鑫', U'淼', U'橘', U'ḿ', U'ń', U'ň', U'ǹ', U'¥', U'€', U'£', U'©', U'®',
+                     U'™', U'①', U'Ⅳ', U'α', U'─', U'￥', U'…'})
+    EXPECT_EQ(map.code.count(c), 1u) << Describe(c);
+  // In GB2312 order, not by weight.
+  EXPECT_LT(map.code.at(U'橘'), map.code.at(U'淼'));
+  EXPECT_LT(map.code.at(U'淼'), map.code.at(U'鑫'));
+  // The last hanzi of GB2312, weighed only as part of a word, is left out.
+  EXPECT_EQ(map.code.count(U'齄'), 0u);
 }
 
 const char bdf[] =
@@ -183,7 +244,8 @@ TEST(Glyphfont, BdfGlyphsOnTheBaseline) {
   const Ran r = Runtool(dir, "glyphfont", "build f.bdf set");
   ASSERT_EQ(r.status, 0) << r.err;
 
-  // 啊 reaches 10 rows above the baseline, g and j 2 below it.
+  // 啊 reaches 10 rows above the baseline, g and j 2 below it. The letters keep one blank
+  // column either side, a gap of 2, which j and 啊 get on their left.
   Font* pinyin = Readfont((dir / "set/qlmpyin.fnt").c_str());
   ASSERT_NE(pinyin, nullptr);
   EXPECT_EQ(pinyin->fixed, 0);
@@ -196,36 +258,37 @@ TEST(Glyphfont, BdfGlyphsOnTheBaseline) {
   EXPECT_EQ(pinyin->rowbytes, 3);
   EXPECT_EQ(pinyin->widths[0x41], 7);
   EXPECT_EQ(pinyin->widths[0x67], 7);
-  EXPECT_EQ(pinyin->widths[0x6A], 6);
+  EXPECT_EQ(pinyin->widths[0x6A], 7);
   EXPECT_EQ(pinyin->locns[0x41], 0);
   EXPECT_EQ(pinyin->locns[0x67], 7);
   EXPECT_EQ(pinyin->locns[0x6A], 14);
-  // A (7 pixels), g (7) and j (6) side by side.
+  // A (7 pixels), g (7) and j (7) side by side.
   const std::string strip =
-      "....................\n"
-      "....................\n"
-      "....................\n"
-      "...#................\n"
-      "..#.#............#..\n"
-      ".#...#..............\n"
-      ".#####...####....#..\n"
-      ".#...#..#...#....#..\n"
-      ".#...#..#...#....#..\n"
-      ".#...#...####....#..\n"
-      "............#.#..#..\n"
-      ".........###...##...\n";
+      ".....................\n"
+      ".....................\n"
+      ".....................\n"
+      "...#.................\n"
+      "..#.#.............#..\n"
+      ".#...#...............\n"
+      ".#####...####.....#..\n"
+      ".#...#..#...#.....#..\n"
+      ".#...#..#...#.....#..\n"
+      ".#...#...####.....#..\n"
+      "............#..#..#..\n"
+      ".........###....##...\n";
   std::string got;
-  for (int row = 0; row < 12; ++row) got += Striprow(*pinyin, row, 20) + "\n";
+  for (int row = 0; row < 12; ++row) got += Striprow(*pinyin, row, 21) + "\n";
   EXPECT_EQ(got, strip);
   Freefont(pinyin);
 
   Font* slot1 = Readfont((dir / "set/qlm1.fnt").c_str());
   ASSERT_NE(slot1, nullptr);
-  EXPECT_EQ(slot1->bearing, 1);
-  EXPECT_EQ(slot1->widths[1], 12);
+  EXPECT_EQ(slot1->bearing, 0);
+  EXPECT_EQ(slot1->widths[1], 13);
   std::string box;
-  for (int row = 0; row < 12; ++row) box += Striprow(*slot1, row, 12) + "\n";
-  EXPECT_EQ(box, "###########.\n" + Times(9, "#.........#.\n") + "###########.\n............\n");
+  for (int row = 0; row < 12; ++row) box += Striprow(*slot1, row, 13) + "\n";
+  EXPECT_EQ(box,
+            ".###########.\n" + Times(9, ".#.........#.\n") + ".###########.\n.............\n");
   Freefont(slot1);
 
   const std::string map = Slurp(dir / "set/qlm.map");
@@ -238,92 +301,110 @@ std::string Bdfchar(char32_t c, const std::string& bbx, const std::string& rows)
          rows + "ENDCHAR\n";
 }
 
-TEST(Glyphfont, RefusesMalformedFonts) {
+TEST(Glyphfont, RefusesMalformedHexFonts) {
   const std::string ok = Hexline(U'A');
-  const std::string head = "STARTFONT 2.1\n";
   const struct {
-    const char* name;
     std::string text, message;
   } cases[] = {
-      {"f.hex", "0041:00FF\n",
-       "f.hex:1: a glyph has 32 hex digits (8 x 16 pixels) or 64 (16 x 16), not 4"},
-      {"f.hex", ok + "0042" + std::string(32, '0') + "\n", "f.hex:2: expected \"XXXX:hexdigits\""},
-      {"f.hex", "41:" + std::string(32, '0') + "\n",
-       "f.hex:1: the character needs 4 to 6 hex digits"},
-      {"f.hex", "0041:" + std::string(31, '0') + "G\n", "f.hex:1: the glyph bits are not hex"},
-      {"f.hex", "004G:" + std::string(32, '0') + "\n", "f.hex:1: the character is not hex"},
-      {"f.hex", "110000:" + std::string(32, '0') + "\n", "f.hex:1: not a Unicode character"},
-      {"f.hex", ok + ok, "f.hex:2: the character has a glyph already"},
-      {"f.bdf", head + Bdfchar(65, "8 2 0 0", "FF\nFF\n"),
-       "f.bdf:9: the file ends without ENDFONT"},
-      {"f.bdf", head + Bdfchar(65, "8 2 0 0", "FF\n") + "ENDFONT\n",
-       "f.bdf:8: ENDCHAR after 1 bitmap rows, the BBX height is 2"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FF\nFF\n") + "ENDFONT\n",
-       "f.bdf:8: more bitmap rows than the BBX height 1"},
-      {"f.bdf", head + Bdfchar(65, "16 1 0 0", "FF\n") + "ENDFONT\n",
-       "f.bdf:7: a bitmap row of 16 pixels needs 4 hex digits"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FZ\n") + "ENDFONT\n",
-       "f.bdf:7: the bitmap row is not hex"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0", "FF\n") + "ENDFONT\n",
-       "f.bdf:5: BBX needs four numbers: width, height, x and y offset"},
-      {"f.bdf", head + "STARTCHAR c\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
-       "f.bdf:4: BITMAP before ENCODING"},
-      {"f.bdf", head + "STARTCHAR c\nENCODING 65\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
-       "f.bdf:4: BITMAP before BBX"},
-      {"f.bdf", head + "STARTCHAR c\nENCODING x\n", "f.bdf:3: ENCODING needs a number"},
-      {"f.bdf",
-       head + Bdfchar(65, "8 1 0 0", "FF\n") + Bdfchar(65, "8 1 0 0", "FF\n") + "ENDFONT\n",
-       "f.bdf:9: the glyph's character has a glyph already"},
-      {"f.bdf", "FONT x\n", "f.bdf:1: a BDF font begins with STARTFONT"},
-      {"f.bdf", head + Bdfchar(65, "8 1 0 0", "FF\n"), "f.bdf:8: the file ends without ENDFONT"},
-      // Glyphs that the line window cannot hold, named with their character and line.
-      {"f.bdf", head + Bdfchar(65, "8 8 0 -8", "FF\nFF\nFF\nFF\nFF\nFF\nFF\nFF\n") + "ENDFONT\n",
-       "f.bdf:2: U+0041 'A' has 0 rows above the baseline and 8 below; the line has room for 16 "
-       "above and 7 below"},
-      {"f.bdf",
-       head + "STARTCHAR c\nENCODING 65\nDWIDTH 128 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
-       "f.bdf:2: U+0041 'A' is 128 pixels wide; a glyph may be at most 127"},
+      {"0041:00FF\n", "f.hex:1: a glyph has 32 hex digits (8 x 16 pixels) or 64 (16 x 16), not 4"},
+      {ok + "0042" + std::string(32, '0') + "\n", "f.hex:2: expected \"XXXX:hexdigits\""},
+      {"41:" + std::string(32, '0') + "\n", "f.hex:1: the character needs 4 to 6 hex digits"},
+      {"0041:" + std::string(31, '0') + "G\n", "f.hex:1: the glyph bits are not hex"},
+      {"004G:" + std::string(32, '0') + "\n", "f.hex:1: the character is not hex"},
+      {"110000:" + std::string(32, '0') + "\n", "f.hex:1: not a Unicode character"},
+      {ok + ok, "f.hex:2: the character has a glyph already"},
   };
   for (const auto& c : cases) {
     Tempdir dir;
-    Spill(dir / c.name, c.text);
-    const Ran r = Runtool(dir, "glyphfont", std::string("build ") + c.name + " set");
+    Spill(dir / "f.hex", c.text);
+    const Ran r = Runtool(dir, "glyphfont", "build f.hex set");
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.err, "glyphfont: " + c.message + "\n");
     EXPECT_TRUE(Files(dir / "set").empty()) << c.message;
   }
 }
 
-TEST(Glyphfont, TallGlyphIsNamed) {
-  Tempdir dir;
-  std::string rows;
-  for (int i = 0; i < 17; ++i) rows += "FF\n";
-  Spill(dir / "f.bdf", "STARTFONT 2.1\n" + Bdfchar(U'中', "8 17 0 0", rows) + "ENDFONT\n");
-  const Ran r = Runtool(dir, "glyphfont", "build f.bdf set");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(
-      r.err,
-      "glyphfont: f.bdf:2: U+4E2D '中' has 17 rows above the baseline and 0 below; the line has "
-      "room for 16 above and 7 below\n");
+// A BDF font of the given glyphs, with the header FreeType asks for.
+std::string Bdffont(const std::string& glyphs, int count) {
+  return "STARTFONT 2.1\nFONT -test-\nSIZE 12 75 75\nFONTBOUNDINGBOX 12 13 -1 -2\n"
+         "STARTPROPERTIES 2\nFONT_ASCENT 11\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS " +
+         std::to_string(count) + "\n" + glyphs;
+}
+
+std::string Bdfglyph(const std::string& dwidth, const std::string& bbx, const std::string& rows,
+                     char32_t c = U'A') {
+  return "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH " + dwidth + "\nBBX " + bbx +
+         "\nBITMAP\n" + rows + "ENDCHAR\n";
+}
+
+// Damaged BDF fonts, the ones that once crashed the builder or took gigabytes among them: each
+// is a clean error naming the file (and the glyph at fault), or a set built from what FreeType
+// could read; no run takes more than a little memory.
+TEST(Glyphfont, DamagedBdfFonts) {
+  const std::string a = Bdfglyph("8 0", "8 2 0 0", "FF\nFF\n"), end = "ENDFONT\n";
+  const struct {
+    std::string text, message;  // no message: the set is built, with A
+  } cases[] = {
+      {Bdffont(a, 1), "f.bdf: a damaged font: Font glyphs corrupted or missing fields"},
+      {Bdffont("STARTCHAR c\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\n", 1) + end,
+       "f.bdf: a damaged font: `ENCODING' field missing"},
+      {Bdffont(Bdfglyph("8 0", "1073741824 16 0 0", Times(16, "FF\n")), 1) + end,
+       "f.bdf: a damaged font: `BBX' too big"},
+      {Bdffont(Bdfglyph("8 0", "8 1 2147483640 0", "FF\n"), 1) + end,
+       "f.bdf: U+0041 'A' is 32775 pixels wide; a glyph may be at most 127"},
+      {Bdffont(Bdfglyph("2147483647 0", "8 1 0 0", "FF\n"), 1) + end,
+       "f.bdf: U+0041 'A' is 65535 pixels wide; a glyph may be at most 127"},
+      {Bdffont(Bdfglyph("128 0", "8 1 0 0", "FF\n"), 1) + end,
+       "f.bdf: U+0041 'A' is 128 pixels wide; a glyph may be at most 127"},
+      {Bdffont(Bdfglyph("8 0", "1 1 -120000 120000", "80\n"), 1) + end,
+       "f.bdf: U+0041 'A' is 32775 pixels wide; a glyph may be at most 127"},
+      {Bdffont(Bdfglyph("8 0", "8 8 0 -8", Times(8, "FF\n")), 1) + end,
+       "f.bdf: U+0041 'A' has 0 rows above the baseline and 8 below; the line has room for 16 "
+       "above and 7 below"},
+      {Bdffont(Bdfglyph("8 0", "8 17 0 0", Times(17, "FF\n"), U'中'), 1) + end,
+       "f.bdf: U+4E2D '中' has 17 rows above the baseline and 0 below; the line has room for 16 "
+       "above and 7 below"},
+      // A glyph no set wants is never drawn, however far from its pen it lies.
+      {Bdffont(a + Bdfglyph("8 0", "1 1 -120000 120000", "80\n", 0xE000), 2) + end, ""},
+      {Bdffont(Bdfglyph("8 0", "0 2 0 0", "\n\n", U'B') + a, 2) + end, ""},
+      {Bdffont(Bdfglyph("8 0", "8 2 0 0", "FF\n"), 1) + end, ""},
+      {Bdffont(Bdfglyph("8 0", "8 1 0 0", "FF\nFF\n"), 1) + end, ""},
+      {Bdffont(Bdfglyph("8 0", "16 1 0 0", "FF\n"), 1) + end, ""},
+      {Bdffont(Bdfglyph("8 0", "8 1 0 0", "FZ\n"), 1) + end, ""},
+      {Bdffont(Bdfglyph("-5 0", "8 1 0 0", "FF\n"), 1) + end, ""},
+      {Bdffont(a + a, 2) + end, ""},
+  };
+  for (const auto& c : cases) {
+    Tempdir dir;
+    Spill(dir / "f.bdf", c.text);
+    const Ran r = Runtool(dir, "glyphfont", "build f.bdf set");
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.text << r.err;
+      EXPECT_NE(Slurp(dir / "set/qlm.map").find("U+0041 0x8041 A\n"), std::string::npos) << c.text;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.message;
+      EXPECT_EQ(r.err, "glyphfont: " + c.message + "\n");
+      EXPECT_TRUE(Files(dir / "set").empty()) << c.message;
+    }
+  }
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  EXPECT_LT(use.ru_maxrss, 256 * 1024) << "kilobytes at the peak of one run";
 }
 
 // 300 glyphs of 127 x 23 pixels: a strip image holds 179 of them within 65535 bytes
 // (23 x 2842), the next font takes the rest.
 TEST(Glyphfont, WideGlyphsSplitAtTheImageLimit) {
   Tempdir dir;
-  std::string font = "STARTFONT 2.1\n", chars;
-  const std::string row = std::string(31, 'F') + "E\n";
+  std::string glyphs, chars;
   for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
-    font +=
-        "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 127 0\nBBX 127 23 0 -7\nBITMAP\n";
-    for (int r = 0; r < 23; ++r) font += row;
-    font += "ENDCHAR\n";
+    glyphs += Bdfglyph("127 0", "127 23 0 -7", Times(23, std::string(31, 'F') + "E\n"), c);
     Appendutf8(chars, c);
     chars += c % 10 == 0 ? "\n" : " ";
   }
-  Spill(dir / "wide.bdf", font + "ENDFONT\n");
+  Spill(dir / "wide.bdf", Bdffont(glyphs, 300) + "ENDFONT\n");
   Spill(dir / "chars.txt", chars);
-  const Ran r = Runtool(dir, "glyphfont", "build --chars chars.txt wide.bdf set");
+  const Ran r = Runtool(dir, "glyphfont", "build --gap 0 --chars chars.txt wide.bdf set");
   ASSERT_EQ(r.status, 0) << r.err;
   Charmap map;
   std::string error;
@@ -342,24 +423,35 @@ TEST(Glyphfont, WideGlyphsSplitAtTheImageLimit) {
   Freefont(f);
 }
 
-// The punctuation font cannot pass its characters on to another font: glyphs of 127 pixels
-// and a height of 23 rows (a one-row glyph 16 rows up, one 7 rows down) leave no room for
-// U+3000 to U+303F, U+FF01 to U+FF65 and GB2312 row 1.
-TEST(Glyphfont, PunctuationTooWideIsAnError) {
+// Glyphs of 127 pixels and a height of 23 rows (a one-row glyph 16 rows up, one 7 rows down)
+// leave the punctuation font room for 179 glyphs: the rest of the punctuation and the symbols
+// go to the numbered fonts, and nothing is left out.
+TEST(Glyphfont, PunctuationTooWideSpillsOver) {
   Tempdir dir;
-  std::string font = "STARTFONT 2.1\n" + Bdfchar(U'_', "1 1 0 -7", "80\n");
-  const std::string row = std::string(31, 'F') + "E\n";
-  for (char32_t c = 0xA0; c <= 0xFFEF; c = c == 0x33FF ? 0xFF00 : c + 1)
-    font += "STARTCHAR c\nENCODING " + std::to_string(c) +
-            "\nDWIDTH 127 0\nBBX 127 1 0 15\nBITMAP\n" + row + "ENDCHAR\n";
-  Spill(dir / "wide.bdf", font + "ENDFONT\n");
-  const Ran r = Runtool(dir, "glyphfont", "build wide.bdf set");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("glyphfont: qlmpunc.fnt: the strip image would pass 65535 bytes at U+", 0),
-            0u)
-      << r.err;
-  EXPECT_NE(r.err.find("; the source glyphs are too wide\n"), std::string::npos) << r.err;
-  EXPECT_TRUE(Files(dir / "set").empty());
+  std::string glyphs = Bdfglyph("1 0", "1 1 0 -7", "80\n", U'_');
+  int count = 1;
+  for (char32_t c = 0xA0; c <= 0xFFEF; c = c == 0x33FF ? 0xFF00 : c + 1, ++count)
+    glyphs += Bdfglyph("127 0", "127 1 0 15", std::string(31, 'F') + "E\n", c);
+  Spill(dir / "wide.bdf", Bdffont(glyphs, count) + "ENDFONT\n");
+  const Ran r = Runtool(dir, "glyphfont", "build --gap 0 wide.bdf set");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("left out"), std::string::npos) << r.out;
+  Charmap map;
+  std::string error;
+  ASSERT_TRUE(Readmap(dir / "set/qlm.map", map, error)) << error;
+  int punctuation = 0;
+  for (auto [code, c] : map.character) punctuation += code >> 8 == 0;
+  EXPECT_EQ(punctuation, 179);
+  EXPECT_EQ(map.code.at(U'\u3000'), 0x0001);
+  EXPECT_EQ(map.code.at(U'\uFF65'), 0x00A5);
+  // One of the last of GB2312 row 1 in the numbered fonts, and a symbol of row 8.
+  EXPECT_EQ(map.code.at(U'☆') >> 8, 1);
+  EXPECT_EQ(map.code.count(U'ㄩ'), 1u);
+  Font* f = Readfont((dir / "set/qlmpunc.fnt").c_str());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->last, 179);
+  EXPECT_LE(f->rowbytes * f->height, 65535);
+  Freefont(f);
 }
 
 TEST(Glyphfont, CharacterListOrdersTheNumberedFonts) {
@@ -388,15 +480,14 @@ TEST(Glyphfont, ShowsHeaderTablesAndGlyphs) {
   const Ran r = Runtool(dir, "glyphfont", "show set/qlm1.fnt");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "fixed 0\nfirst 0\nlast 1\ncellwidth 12\nrowbytes 2\nbearing 1\nheight 12\nascent 10\n"
+            "fixed 0\nfirst 0\nlast 1\ncellwidth 13\nrowbytes 2\nbearing 0\nheight 12\nascent 10\n"
             "descent 2\nspare 0\n"
             "\ncode  width  locn  offset\n"
             "0x00  none       0  0\n"
-            "0x01    12       0  0\n"
-            "\nglyph 0x01 width 12 locn 0\n"
-            "###########.\n#.........#.\n#.........#.\n#.........#.\n#.........#.\n#.........#.\n"
-            "#.........#.\n#.........#.\n#.........#.\n#.........#.\n###########.  baseline\n"
-            "............\n");
+            "0x01    13       0  0\n"
+            "\nglyph 0x01 width 13 locn 0\n"
+            ".###########.\n" +
+                Times(9, ".#.........#.\n") + ".###########.  baseline\n.............\n");
 
   const Ran missing = Runtool(dir, "glyphfont", "show set/none.fnt");
   EXPECT_EQ(missing.status, 1);

@@ -1,0 +1,51 @@
+#pragma once
+// The characters a font set is to hold, in groups by the font they go to.
+//
+// Default: printable ASCII; the pinyin letters, marks both scripts use and the common signs
+// (¥ € £ © ® ™ ...); the CJK and full-width punctuation and the rest of GB2312 row 1; the other
+// GB2312 symbols (rows 2 to 9) wherever room is left; and GB2312's 6,763 hanzi, as many as
+// fit, the least used left out by the frequencies of a Chinese input method's dictionary.
+// With a character list (--chars) its characters take the place of the symbols and hanzi, in
+// its order. For documents (--for) the set holds exactly ASCII, the pinyin letters and every
+// character the documents use, in order of first use, and none may be left out.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The input method dictionary whose weights rank the hanzi (Debian's rime-data-pinyin-simp,
+// Apache-2.0): lines "CHARACTER<tab>reading<tab>weight".
+inline constexpr const char* defaultfrequency = "/usr/share/rime-data/pinyin_simp.dict.yaml";
+// A character list or frequency file larger than this is refused.
+constexpr long maxlistbytes = 64L << 20;
+// Documents are read a piece at a time; the cap only keeps a run finite.
+constexpr long maxdocumentbytes = 1L << 30;
+
+enum Group { asciigroup, pinyingroup, punctgroup, symbolgroup, numberedgroup, groups };
+
+struct Wanted {
+  std::vector<char32_t> group[groups];
+  // Weights of the numbered group's characters: when they do not all fit, the heaviest are
+  // kept, in their order. Empty: the first ones are kept.
+  std::unordered_map<char32_t, long> weight;
+  bool exact = false;  // every character must find room
+  std::string note;    // said on the terminal: why the ranking is missing
+};
+
+struct Charsource {
+  std::string chars;                   // a character list file, or empty
+  std::vector<std::string> documents;  // UTF-8 documents, or none
+  std::string frequency = defaultfrequency;
+};
+
+// The wanted characters. False with a message naming the file at fault.
+bool Wantedchars(const Charsource& source, Wanted& wanted, std::string& error);
+
+// The characters of a UTF-8 file in NFC, as the encoder reads it, in order of first appearance,
+// each once, without line ends,
+// controls and byte order marks, and for a list (not a document) without the spaces that part
+// its characters. False with "PATH:LINE:COLUMN: not UTF-8" or a read error.
+bool Filechars(const std::string& path, bool list, std::vector<char32_t>& out,
+               std::string& error);
+
+// Rows first to last of GB2312, cells 1 to 94, in GB2312 order.
+bool Gb2312(int first, int last, std::vector<char32_t>& out, std::string& error);

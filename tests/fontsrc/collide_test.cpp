@@ -1,0 +1,145 @@
+// Glyphs of a built set drawn side by side in the print job's line window, as the job draws a
+// line: for every pair of glyph kinds, with and without a tab between them, each glyph keeps
+// all of its ink beside its neighbour, and the two inks stand at least the set's gap apart.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fontsrc/buildset.h"
+#include "tests/printers/tempdir.h"
+#include "windows/window.h"
+
+namespace {
+
+struct Kind {
+  const char* name;
+  char32_t c;
+  unsigned row;  // each of its 16 rows, the leftmost pixel the top bit of its 8 or 16
+  int width;
+};
+
+// Glyphs that fill their cells are the worst case: nothing in the source parts them.
+const Kind kinds[] = {
+    {"Latin, full", U'm', 0xFF, 8},           {"digit", U'1', 0x18, 8},
+    {"Latin, left ink", U'l', 0x80, 8},       {"pinyin, full", U'á', 0xFF, 8},
+    {"pinyin, right ink", U'ǹ', 0x01, 8},     {"sign", U'¥', 0xFF, 8},
+    {"hanzi, full", U'田', 0xFFFF, 16},       {"hanzi", U'日', 0x7FFE, 16},
+    {"punctuation, full", U'，', 0xFFFF, 16}, {"punctuation, left", U'、', 0xC000, 16},
+    {"symbol, full", U'①', 0xFFFF, 16},       {"space", U' ', 0x0000, 8},
+};
+
+std::string Hexline(char32_t c, unsigned row, int width) {
+  char line[80];
+  int n = std::snprintf(line, sizeof line, "%04X:", static_cast<unsigned>(c));
+  for (int r = 0; r < 16; ++r)
+    n += std::snprintf(line + n, sizeof line - n, width == 8 ? "%02X" : "%04X", row);
+  return std::string(line) + "\n";
+}
+
+// The kinds, and capital letters with a blank column either side, which give a gap of 2.
+std::string Hexfixture() {
+  std::string hex;
+  for (const Kind& k : kinds) hex += Hexline(k.c, k.row, k.width);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) hex += Hexline(c, 0x7E, 8);
+  return hex;
+}
+
+GlyphCode Code(const Builtset& set, char32_t c) {
+  for (const Mapentry& e : set.entries)
+    if (e.character == c) return e.code;
+  ADD_FAILURE() << "no code for U+" << std::hex << static_cast<unsigned>(c);
+  return 0;
+}
+
+struct Drawn {
+  std::vector<bool> ink;  // 650 x 25, row by row
+  int16_t pen;
+};
+
+// The line window after drawing the codes from pen x on the baseline, each as Printfile
+// handles it: a tab moves the pen to the next stop, any other code takes its font from the
+// code's high byte and goes through Wputglyph.
+Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes) {
+  const Point size{650, 25};
+  Window* w = Newwindow(&size);
+  Clearwindow(*w, 0);
+  w->pen = Point{x, 17};
+  for (GlyphCode code : codes) {
+    if (code == tabcode) {
+      for (int16_t stop = 81; stop <= 561; stop += 80)
+        if (stop > w->pen.x) {
+          w->pen.x = stop;
+          break;
+        }
+      continue;
+    }
+    w->font = code & 0x8000 ? set.fonts.pinyin : set.fonts.table[code >> 8 & 0x3F];
+    Wputglyph(*w, code & 0xFF);
+  }
+  Drawn d{std::vector<bool>(650 * 25), w->pen.x};
+  for (int16_t y = 0; y < 25; ++y)
+    for (int16_t c = 0; c < 650; ++c) d.ink[y * 650 + c] = Getpixel(*w, Point{c, y});
+  Freewindow(w);
+  return d;
+}
+
+int Count(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
+
+// The first and last inked columns, or 650 and -1.
+std::pair<int, int> Columns(const std::vector<bool>& ink) {
+  int first = 650, last = -1;
+  for (int i = 0; i < 650 * 25; ++i)
+    if (ink[i]) first = std::min(first, i % 650), last = std::max(last, i % 650);
+  return {first, last};
+}
+
+// a, then b at the pen a leaves (after a tab when tab), drawn from pen x: both keep their ink.
+void Expectapart(const Builtset& set, const Kind& a, const Kind& b, int16_t x, bool tab) {
+  const std::vector<GlyphCode> after =
+      tab ? std::vector<GlyphCode>{tabcode, Code(set, b.c)} : std::vector<GlyphCode>{Code(set, b.c)};
+  std::vector<GlyphCode> both{Code(set, a.c)};
+  both.insert(both.end(), after.begin(), after.end());
+  const Drawn first = Draw(set, x, {Code(set, a.c)});
+  const Drawn second = Draw(set, first.pen, after);
+  const Drawn line = Draw(set, x, both);
+  const std::string what = std::string(a.name) + (tab ? " tab " : " then ") + b.name +
+                           " at " + std::to_string(x) + ", gap " + std::to_string(set.gap);
+  ASSERT_EQ(Count(first.ink), std::popcount(a.row) * 16) << what;
+  ASSERT_EQ(Count(second.ink), std::popcount(b.row) * 16) << what;
+  std::vector<bool> joined(650 * 25);
+  for (int i = 0; i < 650 * 25; ++i) {
+    ASSERT_FALSE(first.ink[i] && second.ink[i]) << what;
+    joined[i] = first.ink[i] || second.ink[i];
+  }
+  ASSERT_EQ(line.ink, joined) << what;
+  if (a.row && b.row)
+    EXPECT_GE(Columns(second.ink).first - Columns(first.ink).second - 1, set.gap) << what;
+}
+
+TEST(Collide, EveryPairOfGlyphKindsKeepsItsInk) {
+  Tempdir dir;
+  Spill(dir / "kinds.hex", Hexfixture());
+  for (int gap : {-1, 0, 1, 3}) {
+    Buildoptions options;
+    options.gap = gap;
+    Builtset set;
+    std::string error;
+    ASSERT_TRUE(Newbuiltset(dir / "kinds.hex", options, set, error)) << error;
+    EXPECT_EQ(set.gap, gap < 0 ? 2 : gap);
+    for (const Kind& a : kinds) {
+      for (const Kind& b : kinds) {
+        Expectapart(set, a, b, 5, false);
+        // Ending just short of a stop, and right on one.
+        const int16_t advance = static_cast<int16_t>(Draw(set, 0, {Code(set, a.c)}).pen);
+        Expectapart(set, a, b, static_cast<int16_t>(80 - advance), true);
+        Expectapart(set, a, b, static_cast<int16_t>(81 - advance), true);
+      }
+    }
+    Freebuiltset(set);
+  }
+}
+
+}  // namespace
