@@ -107,6 +107,9 @@ std::string Addpdfpage(Pdf* pdf, const Page& page) {
   }
   cairo_surface_mark_dirty(mask);
 
+  // Each page is as large as its sheet.
+  cairo_pdf_surface_set_size(pdf->surface, page.width * pointsperinch / page.dpi,
+                             page.height * pointsperinch / page.dpi);
   cairo_t* cr = cairo_create(pdf->surface);
   cairo_scale(cr, pointsperinch / page.dpi, pointsperinch / page.dpi);
   cairo_set_source_rgb(cr, 0, 0, 0);

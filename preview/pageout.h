@@ -16,7 +16,8 @@ struct Pdf;
 // Starts the PDF at path; null, with the reason in error, when it cannot be written.
 Pdf* Openpdf(const std::string& path, std::string& error);
 
-// Adds page as the next page, 8.5 x 11 in whatever its resolution. Returns an error text.
+// Adds page as the next page, of the sheet's physical size (its pixels at its resolution).
+// Returns an error text.
 std::string Addpdfpage(Pdf* pdf, const Page& page);
 
 // Finishes the file and frees pdf. With keep false the file is given up (a regular file is

@@ -1,33 +1,33 @@
 #pragma once
-// Renders a printer stream, laser raster or 8-pin dot columns, onto the letter-size sheets
-// (8.5 x 11 in) a printer would put out.
+// Renders a printer stream onto the sheets a printer would put out: PCL raster for laser
+// printers, ESC/P for 9-pin and 24-pin dot-matrix printers (preview/pcl.cpp, preview/escp.cpp
+// say which commands each takes and how).
 //
-// Page rasters: laser 300 dpi (a 75 dpi dot is 4 x 4 pixels; 100, 150 and 300 dpi rasters
-// place exactly too), dot kind 360 dpi (a double-density column is 3 pixels wide, a pin's
-// dot 1/72 in is 5 pixels high, a 1/216 in line-spacing step 5/3 of a pixel).
+// Sheet resolution: laser 300 dpi, or 600 when the stream asks for 200 or 600 dpi rasters, so
+// that a raster dot of 75, 100, 150, 200, 300 or 600 dpi is a whole square of pixels; dot
+// kind 360 dpi, or 720 when the stream uses 80, 144 or 240 dots an inch across, so that every
+// column density from 60 to 360 and the 1/72, 1/60 and 1/180 in rows of the pins are whole
+// pixels. Positions that fall between pixels (decipoints, 1/216 in line spacing) are rounded
+// down.
 //
 // Cursor: a sheet starts with the cursor at the left margin (1/4 in) and the top margin
 // (1/2 in); everything is placed with its top-left corner at the cursor. Both printers reach
-// 8 in to the right of the left margin (the laser's logical page, the dot printer's line):
-// ink beyond is cut, with a warning.
-// Laser: CR goes to column 0, LF down 1/6 in, ESC & a n C to column n (1/10 in each); ESC * r
-// 1 A starts raster graphics at the cursor's column (0 A at column 0), each raster row is
-// placed at the cursor and moves it down one row; a row outside raster graphics starts them
-// at column 0. ESC E puts out a sheet that holds graphics and resets the cursor.
-// Dot kind: CR goes to the left margin, LF too and down by the line spacing (ESC 3 n: n/216
-// in; ESC 2 and the start: 1/6 in); a band of ESC L n1 n2 is placed at the cursor and moves
-// it right by its columns.
-// Sheets: a form feed puts out the sheet, blank or not; the end of the stream puts out a
-// sheet that holds graphics. A raster row or band that would reach past the sheet's bottom
-// edge goes to the top margin of a new sheet.
+// 8 in to the right of the left margin (the laser's logical page on letter and legal, the dot
+// printer's line): ink beyond is cut, with a warning.
 //
-// Errors name the byte offset of the command at fault. Truncated commands, stray bytes and
-// unknown escape sequences are errors; so are laser rows over 32767 bytes and dot bands over
-// the printer's line of 960 columns.
+// Sheets: a form feed puts out the sheet, blank or not; the end of the stream puts out a
+// sheet that holds ink. On cut sheets a raster row or band that would reach past the bottom
+// edge goes to the top margin of a new sheet; on fanfold it goes on across the perforation.
+//
+// Errors name the byte offset of the command at fault: "offset N: command: reason". Truncated
+// commands, stray bytes, unknown escape sequences and counts past their limits are errors;
+// the sheet in hand is then put out marked as damaged (see preview/sheet.h). Memory is one
+// sheet and one raster row, whatever the stream says.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Streamkind { laser, dots };
@@ -44,15 +44,27 @@ Page Newpage(int width, int height, int dpi);
 // 1 for ink at (x, y); 0 for blank or outside the sheet.
 int Pagepixel(const Page& page, int x, int y);
 
-// A kind's page raster: resolution, the cursor's start (the margins) and the first column
-// past the printable width, in pixels.
+// A paper size in decipoints (1/720 in); continuous paper is fanfold.
+struct Paper {
+  const char* name;
+  int width, height;
+  bool continuous;
+};
+
+// "letter", "a4", "legal", "executive" or "fanfold"; null for any other name.
+const Paper* Findpaper(std::string_view name);
+// The names Findpaper knows, ", " between them.
+std::string Papernames();
+
+// A kind's page raster on letter paper at its base resolution: resolution, the cursor's start
+// (the margins) and the first column past the printable width, in pixels.
 struct Layout {
   int dpi, left, top, right;
 };
 Layout Pagelayout(Streamkind kind);
 
-// The kind the stream's first escape sequence belongs to (ESC E, ESC *, ESC & laser;
-// ESC 3, ESC 2, ESC L dots). False, with the reason in error, when none tells.
+// The kind the stream's first escape sequence belongs to (ESC E, ESC *, ESC &, ESC %, and a
+// PJL line laser; the ESC/P commands dots). False, with the reason in error, when none tells.
 bool Detectkind(std::span<const uint8_t> bytes, Streamkind& kind, std::string& error);
 
 // Receives every finished sheet, numbered from 1; returns an error text, empty when done.
@@ -64,7 +76,18 @@ struct Preview {
   std::string warning;  // the first cut at the printable width, if any
 };
 
-// Renders bytes as a stream of kind and hands each sheet to sink, at most maxpages of them;
-// a stream that needs more is an error. One sheet is held in memory at a time.
+struct Previewsettings {
+  Streamkind kind = Streamkind::laser;
+  const Paper* paper = nullptr;  // the paper loaded; null for letter
+  int pins = 0;                  // dot kind: 9 or 24; 0 tells by the stream (9 unless it uses
+                                 // 24-pin graphics or ESC +)
+  int maxpages = 1000;
+};
+
+// Renders bytes and hands each sheet to sink, at most settings.maxpages of them; a stream
+// that needs more is an error. One sheet is held in memory at a time.
+Preview Previewstream(std::span<const uint8_t> bytes, const Previewsettings& settings,
+                      const Pagesink& sink);
+// The same on letter paper.
 Preview Previewstream(std::span<const uint8_t> bytes, Streamkind kind, int maxpages,
                       const Pagesink& sink);

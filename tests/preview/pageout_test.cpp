@@ -131,6 +131,31 @@ TEST(Pageout, PdfHasALetterPagePerSheet) {
   }
 }
 
+// Each page is as large as its sheet: legal, A4 and letter sheets in one file, at either
+// resolution.
+TEST(Pageout, PdfPagesTakeTheirSheetsSize) {
+  Tempdir dir;
+  struct Sheet {
+    int width, height, dpi;
+    std::string box;
+  } sheets[] = {
+      {2550, 4200, 300, "/MediaBox [ 0 0 612 1008 ]"},
+      {2480, 3508, 300, "/MediaBox [ 0 0 595.2 841.92 ]"},
+      {6120, 7920, 720, "/MediaBox [ 0 0 612 792 ]"},
+  };
+  std::string error;
+  Pdf* pdf = Openpdf(dir / "x.pdf", error);
+  ASSERT_NE(pdf, nullptr) << error;
+  for (const Sheet& s : sheets) EXPECT_EQ(Addpdfpage(pdf, Newpage(s.width, s.height, s.dpi)), "");
+  EXPECT_EQ(Closepdf(pdf), "");
+  const std::string text = Slurp(dir / "x.pdf");
+  size_t at = 0;
+  for (const Sheet& s : sheets) {
+    at = text.find(s.box, at);
+    EXPECT_NE(at, std::string::npos) << s.box;
+  }
+}
+
 TEST(Pageout, PdfThatCannotBeWritten) {
   std::string error;
   EXPECT_EQ(Openpdf("/nonexistent/x.pdf", error), nullptr);

@@ -86,7 +86,7 @@ TEST_F(Glyphpreview, Failures) {
   Write("empty.prn", {});
   Write("blank.prn", {0x1B, 'E', '\r', '\n', 0x1B, 'E'});
   Write("bad.prn", {'\r', '\n', 0x1B, '*', 'b', '9', '9', '9', '9', '9', 'W'});
-  Write("text.prn", {'\r', '\n', 'h', 'i'});
+  Write("text.prn", {'\r', '\n', 'h', 'i', 0x01});
   struct Case {
     std::string args;
     int status;
@@ -99,7 +99,8 @@ TEST_F(Glyphpreview, Failures) {
       {"text.prn", 1,
        "glyphpreview: no printer command in the stream tells its kind; name the kind with "
        "--kind laser or --kind dots\n", ""},
-      {"--kind laser text.prn", 1, "glyphpreview: offset 2: stray byte 0x68 outside a command\n", ""},
+      {"--kind laser text.prn", 1, "glyphpreview: offset 4: stray byte 0x01 outside a command\n",
+       "text-1.png"},
       {"--pdf blank.pdf blank.prn", 1, "glyphpreview: the stream puts nothing on paper\n", ""},
       {"--max-pages 1 --png m job.prn", 1,
        "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"

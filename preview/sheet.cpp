@@ -1,0 +1,160 @@
+#include "preview/sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+#include "preview/textfont.h"
+
+namespace {
+
+constexpr Paper papers[] = {
+    {"letter", 6120, 7920, false},  {"a4", 5953, 8419, false},
+    {"legal", 6120, 10080, false},  {"executive", 5220, 7560, false},
+    {"fanfold", 6120, 7920, true},
+};
+
+int Scale(const Press& p, int decipoints) {
+  return static_cast<int>((static_cast<int64_t>(decipoints) * p.dpi + 360) / 720);
+}
+
+// The logical rectangle on the sheet, in sheet pixels, for the press's turn.
+void Turn(const Press& p, int& x, int& y, int w, int h) {
+  const int W = p.page.width, H = p.page.height;
+  int X, Y;
+  switch (p.turn) {
+    case 1: X = p.offy + y, Y = H - p.offx - x - w; break;
+    case 2: X = W - p.offx - x - w, Y = H - p.offy - y - h; break;
+    case 3: X = W - p.offy - y - h, Y = p.offx + x; break;
+    default: X = p.offx + x, Y = p.offy + y; break;
+  }
+  x = X, y = Y;
+}
+
+void Fill(Page& page, int x, int y, int w, int h) {
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, page.width);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, page.height);
+  for (int r = y0; r < y1; ++r) {
+    uint8_t* row = page.bits.data() + static_cast<size_t>(r) * page.stride;
+    for (int c = x0; c < x1; ++c) row[c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
+  }
+}
+
+}  // namespace
+
+const Paper* Findpaper(std::string_view name) {
+  for (const Paper& paper : papers)
+    if (name == paper.name) return &paper;
+  return nullptr;
+}
+
+std::string Papernames() {
+  std::string names;
+  for (const Paper& paper : papers) names += (names.empty() ? "" : ", ") + std::string(paper.name);
+  return names;
+}
+
+int Pixels(const Press& p, int64_t units) {
+  return static_cast<int>(units * p.dpi / p.upi);
+}
+
+void Loadpaper(Press& p, const Paper& paper) {
+  p.paper = paper;
+  const int w = Scale(p, paper.width), h = Scale(p, paper.height);
+  if (p.dry)
+    p.page = Page{w, h, (w + 7) / 8, p.dpi, {}};
+  else
+    p.page = Newpage(w, h, p.dpi);
+  p.marked = false;
+}
+
+int Logicalwidth(const Press& p) {
+  return (p.turn % 2 ? p.page.height : p.page.width) - 2 * p.offx;
+}
+
+int Logicalheight(const Press& p) {
+  return p.turn % 2 ? p.page.width - 2 * p.offy : p.page.height - 2 * p.offy;
+}
+
+bool Fail(Press& p, size_t at, const std::string& text) {
+  p.result.error = "offset " + std::to_string(at) + ": " + text;
+  p.damaged = true;
+  p.failat = at;
+  return false;
+}
+
+void Cut(Press& p, size_t at, const std::string& command) {
+  if (p.result.warning.empty())
+    p.result.warning = "offset " + std::to_string(at) + ": " + command +
+                       ": ink past the printable width is cut";
+}
+
+std::string Show(uint8_t c) {
+  if (c > 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", c);
+  return hex;
+}
+
+void Needpitch(Press& p, int perinch) {
+  p.lcm = std::lcm(p.lcm, perinch);
+}
+
+bool Putsheet(Press& p, size_t at) {
+  if (p.dry) {
+    p.marked = false;
+    return true;
+  }
+  if (p.result.pages == p.maxpages) {
+    p.result.error = "offset " + std::to_string(at) + ": past the page limit of " + std::to_string(p.maxpages);
+    return false;
+  }
+  std::string err = (*p.sink)(p.page, p.result.pages + 1);
+  if (!err.empty()) {
+    p.result.error = std::move(err);
+    return false;
+  }
+  ++p.result.pages;
+  std::fill(p.page.bits.begin(), p.page.bits.end(), 0);
+  p.marked = false;
+  return true;
+}
+
+bool Ink(Press& p, int x, int y, int w, int h) {
+  p.marked = true;
+  const int x0 = std::max(x, p.clipx), x1 = std::min(x + w, p.clipx + p.clipw);
+  const int y0 = std::max(y, p.clipy), y1 = std::min(y + h, p.clipy + p.cliph);
+  if (x0 < x1 && y0 < y1 && !p.dry) {
+    int X = x0, Y = y0;
+    Turn(p, X, Y, x1 - x0, y1 - y0);
+    const bool sideways = p.turn % 2;
+    Fill(p.page, X, Y, sideways ? y1 - y0 : x1 - x0, sideways ? x1 - x0 : y1 - y0);
+  }
+  return x0 == x && x1 == x + w;
+}
+
+bool Inkchar(Press& p, uint8_t c, int x, int y, int w, int h) {
+  bool whole = true;
+  Drawglyph(c, w, h, [&](int dx, int dy, int dw, int dh) { whole &= Ink(p, x + dx, y + dy, dw, dh); });
+  return whole;
+}
+
+void Markdamage(Press& p, int y) {
+  if (p.dry || p.page.bits.empty()) return;
+  // Drawn straight on the sheet, unturned and unclipped, so that it shows wherever it falls.
+  const int band = std::max(p.dpi / 8, 8);
+  y = std::clamp(y, 0, std::max(p.page.height - 3 * band, 0));
+  for (int r = 0; r < band; ++r)
+    for (int x = (r * 2) % band - band; x < p.page.width; x += band) Fill(p.page, x, y + r, band / 2, 1);
+  char text[64];
+  std::snprintf(text, sizeof text, "DAMAGED STREAM, OFFSET %zu", p.failat);
+  const int cellw = p.dpi / 10, cellh = p.dpi / 6;
+  int x = p.dpi / 4;
+  for (const char* s = text; *s; ++s, x += cellw)
+    Drawglyph(static_cast<uint8_t>(*s), cellw, cellh,
+              [&](int dx, int dy, int dw, int dh) { Fill(p.page, x + dx, y + band + dy, dw, dh); });
+  // The damage is the error to report, whatever putting the sheet out says.
+  const std::string error = p.result.error;
+  Putsheet(p, p.failat);
+  p.result.error = error;
+}
