@@ -17,10 +17,12 @@ constexpr size_t maxinput = size_t{1} << 30;
 
 struct Options {
   std::string kind, png, pdf, input;
-  long maxpages = 1000;
+  const Paper* paper = nullptr;
+  long maxpages = 1000, pins = 0;
 };
 
 std::vector<Option> Table(Options& o) {
+  static const std::string paperhelp = "the paper loaded: " + Papernames() + " (letter)";
   return {
       {"--kind", "laser|dots", "the stream's kind, when its first command does not tell it",
        [&](const char* v) {
@@ -31,6 +33,16 @@ std::vector<Option> Table(Options& o) {
        [&](const char* v) { return o.png = v, std::string(); }},
       {"--pdf", "FILE", "write one PDF of the sheets at their true size (- standard output)",
        [&](const char* v) { return o.pdf = v, std::string(); }},
+      {"--paper", "NAME", paperhelp.c_str(),
+       [&](const char* v) {
+         o.paper = Findpaper(v);
+         return o.paper ? std::string() : "is one of " + Papernames();
+       }},
+      {"--pins", "9|24", "the dot-matrix printer's pins (told by the stream's graphics)",
+       [&](const char* v) {
+         const std::string why = Takenumber(v, 9, 24, o.pins);
+         return !why.empty() || o.pins == 9 || o.pins == 24 ? why : "is 9 or 24";
+       }},
       {"--max-pages", "N", "render at most N sheets (1000)",
        [&](const char* v) { return Takenumber(v, 1, 1000000, o.maxpages); }},
   };
@@ -38,9 +50,13 @@ std::vector<Option> Table(Options& o) {
 
 std::string Usage(const std::vector<Option>& table) {
   return "usage: glyphpreview [OPTION...] [STREAM]\n"
-         "Renders a printer stream (the file STREAM, or standard input when it is - or absent)\n"
-         "onto letter-size sheets. Without --png and --pdf the prefix is STREAM without its\n"
-         "extension (\"page\" for standard input).\n" +
+         "Renders a printer stream (the file STREAM, or standard input when it is - or absent),\n"
+         "PCL raster for laser printers or ESC/P for 9-pin and 24-pin dot-matrix printers, onto\n"
+         "the sheets the printer would put out. Without --png and --pdf the prefix is STREAM\n"
+         "without its extension (\"page\" for standard input). Sheets are 300 dpi for laser\n"
+         "streams (600 when they use 200 or 600 dpi rasters) and 360 dpi for dot-matrix streams\n"
+         "(720 when they use 80, 144 or 240 dots an inch), so that every dot is whole pixels.\n"
+         "A damaged stream renders up to the damage, on a sheet marked as damaged, and exits 1.\n" +
          Optionhelp(table);
 }
 
@@ -71,12 +87,12 @@ bool Readinput(const std::string& name, std::vector<uint8_t>& bytes, std::string
 }
 
 // Writes each sheet as the options ask; the PDF is kept only when it has a page.
-int Render(const Options& o, const std::vector<uint8_t>& bytes, Streamkind kind) {
+int Render(const Options& o, const std::vector<uint8_t>& bytes, const Previewsettings& settings) {
   std::string error;
   Pdf* pdf = nullptr;
   if (!o.pdf.empty() && !(pdf = Openpdf(o.pdf, error))) return Fail(error);
   const Preview result =
-      Previewstream(bytes, kind, static_cast<int>(o.maxpages), [&](const Page& page, int number) {
+      Previewstream(bytes, settings, [&](const Page& page, int number) {
         if (!o.png.empty()) {
           const std::string name = o.png == "-" ? o.png : o.png + "-" + std::to_string(number) + ".png";
           std::string err = Writepagepng(page, name);
@@ -105,7 +121,10 @@ int Run(Options& o) {
   // An empty stream gets its own error from the renderer.
   if (o.kind.empty() && !bytes.empty() && !Detectkind(bytes, kind, error))
     return Fail(error + "; name the kind with --kind laser or --kind dots");
-  return Render(o, bytes, kind);
+  return Render(o, bytes, Previewsettings{.kind = kind,
+                                          .paper = o.paper,
+                                          .pins = static_cast<int>(o.pins),
+                                          .maxpages = static_cast<int>(o.maxpages)});
 }
 
 // Text for standard output; a failed write (a full disk, a closed pipe) is an error.
