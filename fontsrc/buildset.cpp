@@ -2,6 +2,7 @@
 #include "fontsrc/buildset.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 
 #include "fonts/font.h"
@@ -263,6 +264,24 @@ std::unordered_set<char32_t> Wantedset(const Wanted& w) {
   return all;
 }
 
+std::string Joined(const std::string& head, const std::vector<std::string>& paths) {
+  std::string text = head;
+  for (const std::string& p : paths) text += " " + p;
+  return text;
+}
+
+Setidentity Identity(const Sourcefont& font, const Charsource& chars) {
+  Setidentity id;
+  std::error_code ec;
+  const std::filesystem::path source = std::filesystem::absolute(font.path, ec);
+  id.source = ec ? font.path : source.lexically_normal().string();
+  id.size = font.size;
+  id.chars = !chars.documents.empty() ? Joined("for", chars.documents)
+             : !chars.chars.empty()   ? "list " + chars.chars
+                                      : "default";
+  return id;
+}
+
 }  // namespace
 
 bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtset& set,
@@ -292,6 +311,7 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   set.leftout = std::move(p.leftout);
   set.height = p.height, set.ascent = p.ascent, set.gap = p.gap;
   set.note = w.note;
+  set.identity = Identity(font, options.chars);
   return true;
 }
 

@@ -40,6 +40,7 @@ struct Builtset {
   std::vector<char32_t> missing;  // wanted characters the source font lacks, in order
   std::vector<char32_t> leftout;  // characters with no room left for them
   int height = 0, ascent = 0, gap = 0;
+  Setidentity identity;  // source, size and characters; the digest is the written files'
   std::string note;  // a remark for the terminal, such as a missing frequency list
 };
 

@@ -76,10 +76,11 @@ bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options
 
 // An outline font at the size asked for (FreeType takes the font's own bitmaps where it has a
 // strike of that size); a bitmap font at its strike nearest to it.
-bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& path,
+bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& path, int& size,
                 std::string& error) {
   FT_Face face = ft.face;
   FT_Error e = 0;
+  size = options.size;
   if (FT_IS_SCALABLE(face)) {
     e = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(options.size));
   } else if (face->num_fixed_sizes > 0) {
@@ -88,6 +89,7 @@ bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& p
     for (int i = 1; i < face->num_fixed_sizes; ++i)
       if (off(i) < off(best)) best = i;
     e = FT_Select_Size(face, best);
+    size = face->available_sizes[best].height;
   } else {
     error = path + ": the font has neither outlines nor bitmap strikes";
     return false;
@@ -235,7 +237,7 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
                   std::string& error) {
   Freetype ft;
   const std::string& path = font.path;
-  if (!Openface(ft, bytes, options, path, error) || !Choosesize(ft, options, path, error) ||
+  if (!Openface(ft, bytes, options, path, error) || !Choosesize(ft, options, path, font.size, error) ||
       !Choosecharmap(ft, path, error))
     return false;
   FT_UInt index = 0;

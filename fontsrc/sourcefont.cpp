@@ -151,6 +151,9 @@ bool Readsource(const std::string& path, const Sourceoptions& options, Sourcefon
   const std::size_t colon = bytes.find(':');
   const bool hex = !Looksbinary(bytes.substr(0, 4096)) && colon >= 4 && colon <= 6 &&
                    bytes.find_first_not_of("0123456789ABCDEFabcdef") == colon;
-  if (hex || path.ends_with(".hex")) return Readhex(bytes, options, font, error);
+  if (hex || path.ends_with(".hex")) {
+    font.size = hexrows;
+    return Readhex(bytes, options, font, error);
+  }
   return Readfreetype(bytes, options, font, error);
 }

@@ -33,6 +33,7 @@ struct Sourceglyph {
 
 struct Sourcefont {
   std::string path;
+  int size = 0;  // in pixels: the size rendered at, the strike chosen, 16 for .hex
   std::unordered_map<char32_t, Sourceglyph> glyphs;
 };
 

@@ -49,7 +49,10 @@ bool Writeone(const Font& f, const std::string& temp, const std::string& name,
 bool Writeall(const Builtset& set, const fs::path& temp, const fs::path& out, std::string& error) {
   for (int k = 0; k < setsize; ++k)
     if (!Writeone(Setfont(set, k), temp / Fontfile(k), out / Fontfile(k), error)) return false;
-  if (!Writemap(temp / mapfile, set.entries)) {
+  Setidentity identity = set.identity;
+  if (!Setdigest(temp, identity.fonts, error)) return false;
+  identity.hasfonts = true;
+  if (!Writemap(temp / mapfile, set.entries, identity)) {
     error = (out / mapfile).string() + ": cannot write the character map: " + std::strerror(errno);
     return false;
   }

@@ -1,12 +1,15 @@
 #include "text/charmap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "text/fontset.h"
 #include "text/utf8.h"
 
 bool Reservedcode(GlyphCode code) {
@@ -68,10 +71,29 @@ const char* Byteorder(std::string_view line) {
   return nullptr;
 }
 
+// An identity line "#! key value"; unknown keys and values that do not parse are skipped.
+void Identityline(Setidentity& id, std::string_view line) {
+  std::size_t pos = 2;
+  const std::string_view key = Word(line, pos);
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  const std::string value(line.substr(pos));
+  unsigned long digits = 0;
+  if (key == "source") id.source = value;
+  if (key == "chars") id.chars = value;
+  if (key == "size" && !value.empty() && value.size() < 4 &&
+      value.find_first_not_of("0123456789") == std::string::npos)
+    id.size = std::stoi(value);
+  if (key == "fonts" && value.size() == 16 && Hexfield(value, "", 16, 16, digits)) {
+    id.fonts = digits;
+    id.hasfonts = true;
+  }
+}
+
 // Takes line number into map; the fault, empty when the line is good.
 std::string Mapline(Charmap& map, std::string_view line, int number) {
   if (const char* mark = number == 1 ? Byteorder(line) : nullptr)
     return std::string("begins with ") + mark + "; a character map is UTF-8 text without one";
+  if (line.starts_with("#!")) Identityline(map.identity, line);
   std::size_t pos = 0;
   const std::string_view first = Word(line, pos);
   if (first.empty() || first[0] == '#') return {};
@@ -130,13 +152,18 @@ bool Readmap(const std::string& path, Charmap& map, std::string& error) {
   return false;
 }
 
-bool Writemap(const std::string& path, const std::vector<Mapentry>& entries) {
+bool Writemap(const std::string& path, const std::vector<Mapentry>& entries,
+              const Setidentity& identity) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::fputs(
       "# Character map of a glyphprint font set: one glyph a line, the Unicode character\n"
       "# (U+XXXX) and its glyph code (0xCCCC), then the character itself.\n",
       f);
+  if (!identity.source.empty()) std::fprintf(f, "#! source %s\n", identity.source.c_str());
+  if (identity.size) std::fprintf(f, "#! size %d\n", identity.size);
+  if (!identity.chars.empty()) std::fprintf(f, "#! chars %s\n", identity.chars.c_str());
+  if (identity.hasfonts) std::fprintf(f, "#! fonts %s\n", Digesttext(identity.fonts).c_str());
   for (const Mapentry& e : entries) {
     std::string text;
     if (Visible(e.character)) {
@@ -147,4 +174,40 @@ bool Writemap(const std::string& path, const std::vector<Mapentry>& entries) {
   }
   const bool ok = !std::ferror(f);
   return std::fclose(f) == 0 && ok;
+}
+
+std::string Digesttext(uint64_t digest) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+  return text;
+}
+
+bool Setdigest(const std::string& dir, uint64_t& digest, std::string& error) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int k = 0; k < setsize; ++k) {
+    const std::string path = dir + "/" + Fontfile(k);
+    // Not a FIFO, which would block the open and might never end.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    std::FILE* f = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+      error = path + ": cannot open the font: " +
+              (fd >= 0 && errno != ENOMEM ? std::string("not a regular file") : std::strerror(errno));
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    unsigned char chunk[1 << 14];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ chunk[i]) * 0x100000001b3ull;
+    const bool failed = std::ferror(f);
+    const int saved = errno;
+    std::fclose(f);
+    if (failed) {
+      error = path + ": cannot read the font: " + std::strerror(saved);
+      return false;
+    }
+  }
+  digest = h;
+  return true;
 }

@@ -6,6 +6,14 @@
 // character itself there). Blank lines and lines that begin with '#' are ignored. A code may
 // stand once only; a character may have several codes, and its first line gives the code that
 // text is encoded with.
+//
+// The set's identity stands in comment lines, which readers before them skip:
+//   #! source /usr/share/unifont/unifont.hex   the source font glyphfont read
+//   #! size 16                                  the size it was read at, in pixels
+//   #! chars default                            or "list FILE", or "for FILE ..." (documents)
+//   #! fonts 0123456789abcdef                   Setdigest of the 23 font files written with it
+// A map without them (written by hand or before them) has an empty identity.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,9 +24,17 @@
 // end and the reserved code.
 bool Reservedcode(GlyphCode code);
 
+struct Setidentity {
+  std::string source, chars;
+  int size = 0;
+  uint64_t fonts = 0;
+  bool hasfonts = false;  // whether the map records its fonts' digest
+};
+
 struct Charmap {
   std::unordered_map<char32_t, GlyphCode> code;
   std::unordered_map<GlyphCode, char32_t> character;
+  Setidentity identity;
 };
 
 struct Mapentry {
@@ -28,5 +44,13 @@ struct Mapentry {
 
 // Reads a map file. False with a message naming the file and line in error.
 bool Readmap(const std::string& path, Charmap& map, std::string& error);
-// Writes the entries, in the order given, behind a comment header that explains the format.
-bool Writemap(const std::string& path, const std::vector<Mapentry>& entries);
+// Writes the identity's lines (those it has) and the entries, in the order given, behind a
+// comment header that explains the format.
+bool Writemap(const std::string& path, const std::vector<Mapentry>& entries,
+              const Setidentity& identity = {});
+
+// The digest of a font set directory: FNV-1a 64 over the bytes of its 23 font files in load
+// order. False with a message naming the file that cannot be read.
+bool Setdigest(const std::string& dir, uint64_t& digest, std::string& error);
+// The digest as the map writes it, 16 lower-case hex digits.
+std::string Digesttext(uint64_t digest);

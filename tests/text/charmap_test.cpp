@@ -1,8 +1,12 @@
 #include "text/charmap.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "tests/printers/tempdir.h"
+#include "text/fontset.h"
 
 namespace {
 
@@ -82,6 +86,66 @@ TEST(Charmap, NamesFilesThatDoNotRead) {
     EXPECT_FALSE(Readmap(c.path, map, error)) << c.path;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// The identity lines come back as written; lines old readers skip, so a map with damaged or
+// unknown ones still reads, and a map without them has an empty identity.
+TEST(Charmap, IdentityLines) {
+  Tempdir dir;
+  const Setidentity id{"/usr/share/fonts/a b.ttc", "for x.txt y.txt", 20, 0x0123456789abcdefull,
+                       true};
+  ASSERT_TRUE(Writemap(dir / "m.map", {{U'A', 0x8041}}, id));
+  const std::string text = Slurp(dir / "m.map");
+  EXPECT_EQ(text.substr(text.find("\n#!") + 1),
+            "#! source /usr/share/fonts/a b.ttc\n#! size 20\n#! chars for x.txt y.txt\n"
+            "#! fonts 0123456789abcdef\nU+0041 0x8041 A\n");
+  const struct {
+    std::string lines;
+    Setidentity id;
+  } cases[] = {
+      {text.substr(0, text.find("U+0041")), id},
+      {"", {}},
+      {"#! fonts 0123456789abcde\n#! size x\n#! colour red\n", {}},
+      {"#!fonts 00000000000000ff\n#! size 9999\n", {"", "", 0, 0xff, true}},
+  };
+  for (const auto& c : cases) {
+    Spill(dir / "r.map", c.lines + "U+0041 0x8041\n");
+    Charmap map;
+    std::string error;
+    ASSERT_TRUE(Readmap(dir / "r.map", map, error)) << error;
+    EXPECT_EQ(map.identity.source, c.id.source) << c.lines;
+    EXPECT_EQ(map.identity.chars, c.id.chars) << c.lines;
+    EXPECT_EQ(map.identity.size, c.id.size) << c.lines;
+    EXPECT_EQ(map.identity.fonts, c.id.fonts) << c.lines;
+    EXPECT_EQ(map.identity.hasfonts, c.id.hasfonts) << c.lines;
+  }
+}
+
+// FNV-1a 64 over the 23 files in load order: moving a byte from one file to the next
+// changes it, and a missing or unreadable file is named.
+TEST(Charmap, SetDigest) {
+  Tempdir dir;
+  for (int k = 0; k < setsize; ++k) Spill(dir / Fontfile(k), k == 0 ? "ab" : "");
+  uint64_t digest = 0;
+  std::string error;
+  ASSERT_TRUE(Setdigest(dir.path(), digest, error)) << error;
+  EXPECT_EQ(digest, ((0xcbf29ce484222325ull ^ 'a') * 0x100000001b3ull ^ 'b') * 0x100000001b3ull);
+  Spill(dir / Fontfile(0), "a");
+  Spill(dir / Fontfile(1), "b");
+  uint64_t moved = 0;
+  ASSERT_TRUE(Setdigest(dir.path(), moved, error)) << error;
+  EXPECT_EQ(moved, digest) << "the digest is of the bytes in order, as the map says";
+  Spill(dir / Fontfile(1), "c");
+  ASSERT_TRUE(Setdigest(dir.path(), moved, error)) << error;
+  EXPECT_NE(moved, digest);
+  EXPECT_EQ(Digesttext(0xabcull), "0000000000000abc");
+
+  std::remove((dir / "qlm21.fnt").c_str());
+  EXPECT_FALSE(Setdigest(dir.path(), digest, error));
+  EXPECT_EQ(error, dir / "qlm21.fnt" + ": cannot open the font: No such file or directory");
+  ASSERT_EQ(mkfifo((dir / "qlm21.fnt").c_str(), 0600), 0);
+  EXPECT_FALSE(Setdigest(dir.path(), digest, error));
+  EXPECT_EQ(error, dir / "qlm21.fnt" + ": cannot open the font: not a regular file");
 }
 
 }  // namespace

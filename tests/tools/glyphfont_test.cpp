@@ -106,9 +106,19 @@ TEST(Glyphfont, HexSetByteForByte) {
   // An empty font keeps the set's metrics and the widest glyph as its cell width.
   EXPECT_EQ(Slurp(dir / "set/qlm21.fnt"), Fontfilebytes(0, 16, 1, 0, 16, 14, {}, Bytes(16, '\0')));
 
+  // FNV-1a 64 of the 23 files' bytes in load order.
+  uint64_t digest = 0xcbf29ce484222325ull;
+  for (int k = 0; k < setsize; ++k)
+    for (unsigned char ch : Slurp(dir / ("set/" + Fontfile(k)))) digest = (digest ^ ch) * 0x100000001b3ull;
+  char fonts[17];
+  std::snprintf(fonts, sizeof fonts, "%016llx", static_cast<unsigned long long>(digest));
   EXPECT_EQ(Slurp(dir / "set/qlm.map"),
             "# Character map of a glyphprint font set: one glyph a line, the Unicode character\n"
             "# (U+XXXX) and its glyph code (0xCCCC), then the character itself.\n"
+            "#! source " + dir / "f.hex" + "\n"
+            "#! size 16\n"
+            "#! chars default\n"
+            "#! fonts " + fonts + "\n"
             "U+3001 0x0001 、\n"
             "U+554A 0x0101 啊\n"
             "U+963F 0x0102 阿\n"
