@@ -40,10 +40,16 @@ bool Scanoptions(int argc, char** argv) {
 }  // namespace
 
 void Loadfonts() {
-  fontset.pinyin = Readfont("qlmpyin.fnt");
-  fontset.table[0] = Readfont("qlmpunc.fnt");
-  for (int k = 1; k <= 21; ++k)
-    fontset.table[k] = Readfont(("qlm" + std::to_string(k) + ".fnt").c_str());
+  const char* env = std::getenv("GLYPHPRINT_FONTS");
+  // An empty setting counts as unset; unset, the names stay bare, as the messages show them.
+  const std::string dir = env && *env ? std::string(env) + "/" : "";
+  bool failed = false;
+  const auto load = [&](const std::string& file) { return Readfont((dir + file).c_str(), failed); };
+  fontset.pinyin = load("qlmpyin.fnt");
+  fontset.table[0] = load("qlmpunc.fnt");
+  for (int k = 1; k <= 21; ++k) fontset.table[k] = load("qlm" + std::to_string(k) + ".fnt");
+  // A damaged font still prints what it holds, but the run has not gone as it should.
+  if (failed) printfailed = true;
   if (!fontset.table[21]) {
     Syserror("Error reaading fonts");
     std::exit(255);

@@ -1,8 +1,14 @@
 #include "fonts/font.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/modes.h"
 #include "display/syserror.h"
@@ -32,6 +38,8 @@ static_assert(offsetof(Fileheader, locns) == 32);
 constexpr std::size_t newentries = 257;
 // Every block is at most this large: block sizes are 16-bit.
 constexpr uint32_t maxblock = 0xFFFF;
+// A strip is drawn as a bitmap rowbytes * 8 pixels wide, and a bitmap's width is signed 16-bit.
+constexpr uint16_t maxrowbytes = 4095;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
@@ -73,30 +81,103 @@ void Message(const char* text) {
 }
 
 // Readfont's way out when a block cannot be obtained: releases what it got and closes the file.
-Font* Nomemory(std::FILE* f, Font* partial) {
+Font* Nomemory(std::FILE* f, Font* partial, bool& failed) {
   Freefont(partial);
   std::fclose(f);
   Message("Readfont: cannot allocate font memory\n");
+  failed = true;
   return nullptr;
 }
 
-// Reads up to n bytes at file offset pos into p; what the file does not supply stays as it is.
-void Readat(std::FILE* f, uint32_t pos, void* p, std::size_t n) {
-  if (std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0) std::fread(p, 1, n, f);
+// Ends the program after "Readfont: cannot open font file NAME" and the system's reason. The
+// text is built without the heap, which may be what failed.
+[[noreturn]] void Cannotopen(const char* name) {
+  const int err = errno;
+  Textmode();
+  std::fprintf(stderr, "Readfont: cannot open font file %s: %s\n", name, std::strerror(err));
+  std::exit(1);
+}
+
+// Opens a font file for reading. A FIFO or a device would block in open or read endlessly, so
+// only a regular file is taken, and a directory, which fails at its first read as the damaged
+// file it is; opening without blocking lets the check come before any wait.
+std::FILE* Openfont(const char* name) {
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Cannotopen(name);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    Cannotopen(name);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    close(fd);
+    Textmode();
+    std::fprintf(stderr, "Readfont: font file %s is not a regular file\n", name);
+    std::exit(1);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    Cannotopen(name);
+  }
+  return f;
+}
+
+// What the reads of one font file met: the first failed read's error, or the file's end before
+// the end of a part it was asked for.
+struct Reading {
+  std::FILE* f;
+  int error = 0;
+  bool cut = false;
+};
+
+// Reads n bytes at file offset pos into p; what the file does not supply stays as it is.
+// Offsets are unsigned 32-bit, so every one of them is a position at or past the start.
+void Readat(Reading& r, uint32_t pos, void* p, std::size_t n) {
+  if (n == 0) return;
+  if (fseeko(r.f, static_cast<off_t>(pos), SEEK_SET) != 0) {
+    if (!r.error) r.error = errno;
+    return;
+  }
+  if (std::fread(p, 1, n, r.f) == n) return;
+  if (std::ferror(r.f)) {
+    if (!r.error) r.error = errno;
+    std::clearerr(r.f);
+  } else {
+    r.cut = true;
+  }
+}
+
+// The report of a font that loaded from a damaged file: one line, the read error first.
+void Damaged(const Reading& r, const char* name, bool& failed) {
+  if (!r.error && !r.cut) return;
+  Textmode();
+  if (r.error)
+    std::fprintf(stderr, "Readfont: cannot read font file %s: %s\n", name, std::strerror(r.error));
+  else
+    std::fprintf(stderr, "Readfont: font file %s is cut short\n", name);
+  failed = true;
 }
 
 }  // namespace
 
 Font* Readfont(const char* name) {
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) {
-    Report("Readfont: cannot open font file");
-    std::exit(1);
-  }
+  bool failed = false;
+  return Readfont(name, failed);
+}
+
+Font* Readfont(const char* name, bool& failed) {
+  std::FILE* f = Openfont(name);
+  Reading r{f};
   Font* font = Alloc<Font>(1);
-  if (!font) return Nomemory(f, font);
+  if (!font) return Nomemory(f, font, failed);
   Fileheader h{};
-  std::fread(&h, 1, sizeof h, f);
+  Readat(r, 0, &h, sizeof h);
   font->fixed = h.fixed;
   font->first = Get16(h.first);
   font->last = Get16(h.last);
@@ -111,7 +192,8 @@ Font* Readfont(const char* name) {
   // first <= last <= 255 bounds the locn table to 512 bytes; only the image can exceed the
   // largest block.
   const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
-  if (font->first > font->last || font->last > 255 || imagesize > maxblock) {
+  if (font->first > font->last || font->last > 255 || font->rowbytes > maxrowbytes ||
+      imagesize > maxblock) {
     Freefont(font);
     std::fclose(f);
     Textmode();
@@ -121,20 +203,21 @@ Font* Readfont(const char* name) {
 
   // Element c - first holds code c; element n, past the last code, stays zero.
   const std::size_t n = font->last - font->first + 1;
-  if (!(font->offsets = Alloc<uint8_t>(n + 1))) return Nomemory(f, font);
-  if (!(font->widths = Alloc<uint8_t>(n + 1))) return Nomemory(f, font);
-  if (!(font->locns = Alloc<int16_t>(n + 1))) return Nomemory(f, font);
-  if (!(font->bits = Alloc<uint8_t>(imagesize))) return Nomemory(f, font);
+  if (!(font->offsets = Alloc<uint8_t>(n + 1))) return Nomemory(f, font, failed);
+  if (!(font->widths = Alloc<uint8_t>(n + 1))) return Nomemory(f, font, failed);
+  if (!(font->locns = Alloc<int16_t>(n + 1))) return Nomemory(f, font, failed);
+  if (!(font->bits = Alloc<uint8_t>(imagesize))) return Nomemory(f, font, failed);
 
-  Readat(f, Get32(h.offsets), font->offsets, n);
-  Readat(f, Get32(h.widths), font->widths, n);
+  Readat(r, Get32(h.offsets), font->offsets, n);
+  Readat(r, Get32(h.widths), font->widths, n);
   // The locn bytes land in the table's own block and become entries in place: entry i reads
   // only bytes 2i and 2i + 1, which no earlier entry has overwritten.
   auto* raw = reinterpret_cast<uint8_t*>(font->locns);
-  Readat(f, Get32(h.locns), raw, 2 * n);
+  Readat(r, Get32(h.locns), raw, 2 * n);
   for (std::size_t i = 0; i < n; ++i) font->locns[i] = static_cast<int16_t>(Get16(raw + 2 * i));
-  Readat(f, Get32(h.bits), font->bits, imagesize);
+  Readat(r, Get32(h.bits), font->bits, imagesize);
   std::fclose(f);
+  Damaged(r, name, failed);
   return font;
 }
 

@@ -25,9 +25,17 @@ struct Font {
   int16_t* locns;
 };
 
-// Loads a font file. Ends the program (status 1) when the file cannot be opened; returns null
-// when memory runs out or the header is outside the limits.
+// Loads a font file. Ends the program (status 1) when the file cannot be opened or is neither a
+// regular file nor a directory; returns null when memory runs out or the header is outside the
+// limits (last code over 255, first after last, rowbytes over 4095, image over 65535 bytes).
+// A file that ends before its header, a table or its strip does, or whose read fails (a
+// directory), still loads as far as it goes, the rest zero, and is reported on standard error:
+// "Readfont: font file NAME is cut short", or "Readfont: cannot read font file NAME: " and the
+// system's reason. Every message comes after Textmode.
 Font* Readfont(const char* name);
+// The same, and failed is set when the file was reported damaged or memory ran out: the run
+// that loads it has not gone as it should.
+Font* Readfont(const char* name, bool& failed);
 
 // Stores font in the file name. Returns 1 when the file was opened, 0 otherwise.
 int16_t Writefont(const Font& font, const char* name);

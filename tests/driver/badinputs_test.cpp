@@ -1,6 +1,7 @@
 // Every kind of bad input, given to the built program: what it says and its exit status. The
 // cases are the rows of docs/bad-inputs.md.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -42,6 +43,11 @@ class Badinputs : public Program {
  protected:
   void Check(const Case& c) {
     SCOPED_TRACE(c.what);
+    // An earlier case may have left a directory or a named pipe in a font's place.
+    for (int id = 0; id <= pinyin; ++id) {
+      const std::string font = dir / Fontname(id);
+      if (!std::filesystem::is_regular_file(font)) std::filesystem::remove_all(font);
+    }
     Writefonts();
     Spill(dir / "a", Codetext({{0x0141, 0x0242}}));
     std::filesystem::remove(dir / "printer");
@@ -66,7 +72,25 @@ TEST_F(Badinputs, Fonts) {
   const Case cases[] = {
       {"truncated font: qlm1.fnt ends inside its locn table",
        [](const Tempdir& d) { std::filesystem::resize_file(d / "qlm1.fnt", locns + 2 * 0x20); },
-       "a", 0, printing, "", blank},
+       "a", 1, printing, "Readfont: font file qlm1.fnt is cut short\n", blank},
+      {"truncated font: qlm1.fnt ends inside its header",
+       [](const Tempdir& d) { std::filesystem::resize_file(d / "qlm1.fnt", 8); }, "a", 1,
+       printing, "Readfont: font file qlm1.fnt is cut short\n", blank},
+      {"a directory as qlm1.fnt",
+       [](const Tempdir& d) {
+         std::filesystem::remove(d / "qlm1.fnt");
+         std::filesystem::create_directory(d / "qlm1.fnt");
+       },
+       "a", 1, printing, "Readfont: cannot read font file qlm1.fnt: Is a directory\n", skipped},
+      {"a named pipe as qlm7.fnt, which no one writes",
+       [](const Tempdir& d) {
+         std::filesystem::remove(d / "qlm7.fnt");
+         ASSERT_EQ(mkfifo((d / "qlm7.fnt").c_str(), 0600), 0);
+       },
+       "a", 1, loading, "Readfont: font file qlm7.fnt is not a regular file\n", ""},
+      {"header out of limits: a strip of 4096 bytes a row",
+       [](const Tempdir& d) { Patch(d / "qlm1.fnt", 8, Le16(4096)); Patch(d / "qlm1.fnt", 11, "\x01"); },
+       "a", 0, printing, "Readfont: bad font header in qlm1.fnt\n", skipped},
       {"header out of limits: last code 300",
        [](const Tempdir& d) { Patch(d / "qlm1.fnt", 4, Le16(300)); }, "a", 0, printing,
        "Readfont: bad font header in qlm1.fnt\n", skipped},
@@ -83,7 +107,12 @@ TEST_F(Badinputs, Fonts) {
        [](const Tempdir& d) {
          for (size_t at = 16; at < 36; at += 4) Patch(d / "qlm1.fnt", at, Le32(0x7FFFFF00));
        },
-       "a", 0, printing, "", blank},
+       "a", 1, printing, "Readfont: font file qlm1.fnt is cut short\n", blank},
+      {"tables past 2^31, past the end of the file",
+       [](const Tempdir& d) {
+         for (size_t at = 16; at < 36; at += 4) Patch(d / "qlm1.fnt", at, Le32(0x80000000 + at));
+       },
+       "a", 1, printing, "Readfont: font file qlm1.fnt is cut short\n", blank},
       {"negative width and locn",
        [](const Tempdir& d) {
          Patch(d / "qlm1.fnt", widths + 0x41, "\xFE");
@@ -92,7 +121,7 @@ TEST_F(Badinputs, Fonts) {
        "a", 0, printing, "", Str(Jobstream(1, {Line()}))},
       {"missing font file",
        [](const Tempdir& d) { std::filesystem::remove(d / "qlm7.fnt"); }, "a", 1, loading,
-       "Readfont: cannot open font file: No such file or directory\n", ""},
+       "Readfont: cannot open font file qlm7.fnt: No such file or directory\n", ""},
   };
   for (const Case& c : cases) Check(c);
 }

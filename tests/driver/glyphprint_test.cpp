@@ -81,7 +81,7 @@ TEST_F(Glyphprint, EndsBeforePrinting) {
          Writebadfont(dir / "qlm8.fnt");
        },
        "a", 1, "Loading font files...\n",
-       "Readfont: cannot open font file: No such file or directory\n", false},
+       "Readfont: cannot open font file qlm7.fnt: No such file or directory\n", false},
       {"last slot empty", [&] { Writebadfont(dir / "qlm21.fnt"); }, "a", 255,
        "Loading font files...\n",
        "Readfont: bad font header in qlm21.fnt\nError reaading fonts: ", true},

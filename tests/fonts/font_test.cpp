@@ -1,6 +1,9 @@
 #include "fonts/font.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +154,25 @@ class FontTest : public testing::Test {
     return Readfont(path.c_str());
   }
 
+  // Readfont on a file with its report: what it wrote on standard error and whether it failed.
+  struct Loaded {
+    Font* font;
+    std::string err;
+    bool failed = false;
+  };
+  static Loaded Loadreported(const std::string& path) {
+    Loaded l{};
+    testing::internal::CaptureStderr();
+    l.font = Readfont(path.c_str(), l.failed);
+    l.err = testing::internal::GetCapturedStderr();
+    return l;
+  }
+  Loaded Loadreported(const Bytes& b) {
+    Store(Path("in.fnt"), b);
+    return Loadreported(Path("in.fnt"));
+  }
+  std::string Cutshort() const { return "Readfont: font file " + Path("in.fnt") + " is cut short\n"; }
+
   fs::path dir;
 };
 
@@ -298,14 +320,94 @@ TEST_F(FontTest, WhatTheFileLacksStaysZero) {
     for (Bytes* b : {&want.offsets, &want.widths, &want.locns, &want.bits}) {
       for (uint8_t& x : *b) x = at++ < c.length ? x : 0;
     }
-    Expectloaded(Loadbytes(Bytes(whole.begin(), whole.begin() + c.length)), s, want);
+    const Loaded l = Loadreported(Bytes(whole.begin(), whole.begin() + c.length));
+    EXPECT_EQ(l.err, Cutshort());
+    EXPECT_TRUE(l.failed);
+    Expectloaded(l.font, s, want);
   }
+  const Loaded complete = Loadreported(whole);
+  EXPECT_EQ(complete.err, "");
+  EXPECT_FALSE(complete.failed);
+  Expectloaded(complete.font, s, full);
 
   // Positions past the end of the file, up to the largest 32-bit offset.
   Bytes far = Header(s, 0xFFFFFFFF, 0x80000000, 0xFFFFFFF0, 100000);
   far.insert(far.end(), 60, 0x77);
-  Expectloaded(Loadbytes(far), s, Tables{Bytes(10, 0), Bytes(10, 0), Bytes(20, 0), Bytes(12, 0)});
+  const Loaded l = Loadreported(far);
+  EXPECT_EQ(l.err, Cutshort());
+  EXPECT_TRUE(l.failed);
+  Expectloaded(l.font, s, Tables{Bytes(10, 0), Bytes(10, 0), Bytes(20, 0), Bytes(12, 0)});
   Freefont(f);
+}
+
+// A file that ends inside its header still loads when what it has is in the limits: the rest
+// of the header reads as zero.
+TEST_F(FontTest, FileCutInsideItsHeader) {
+  const Shape s{1, 0, 9, 4, 3, 2, 4, 3, 1, 0};
+  Bytes whole = Header(s, 36, 46, 76, 56);
+  whole.resize(88, 0x33);
+  struct Cut {
+    std::size_t length;
+    Shape loaded;
+  };
+  const Cut cuts[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {5, {1, 0, 9, 0, 0, 0, 0, 0, 0, 0}},  // last's high byte missing: 9 all the same
+      {12, {1, 0, 9, 4, 3, 2, 4, 0, 0, 0}},
+      {35, s},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.length);
+    const Loaded l = Loadreported(Bytes(whole.begin(), whole.begin() + c.length));
+    EXPECT_EQ(l.err, Cutshort());
+    EXPECT_TRUE(l.failed);
+    ASSERT_NE(l.font, nullptr);
+    Expectshape(*l.font, c.loaded);
+    Freefont(l.font);
+  }
+}
+
+// Table offsets are unsigned: tables at and past 2^31 in a sparse file load from there.
+TEST_F(FontTest, TablesPastTwoGigabytes) {
+  const Shape s{0, 0, 9, 4, 3, 0, 4, 3, 1, 0};
+  Font* f = Makefont(s);
+  const Tables t = Tablebytes(*f, s);
+  Freefont(f);
+  const uint32_t offsets = 0x80000000, widths = 0x80001000, locns = 0xC0000000, bits = 0xFFFFFFF0;
+  const std::string path = Path("far.fnt");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const Bytes h = Header(s, offsets, widths, bits, locns);
+  const std::pair<const Bytes*, off_t> parts[] = {
+      {&h, 0}, {&t.offsets, offsets}, {&t.widths, widths}, {&t.locns, locns}, {&t.bits, bits}};
+  for (const auto& [b, at] : parts)
+    ASSERT_EQ(pwrite(fd, b->data(), b->size(), at), static_cast<ssize_t>(b->size()));
+  ASSERT_EQ(close(fd), 0);
+  const Loaded l = Loadreported(path);
+  EXPECT_EQ(l.err, "");
+  EXPECT_FALSE(l.failed);
+  Expectloaded(l.font, s, t);
+}
+
+// A directory opens and fails at its first read: an empty font, reported. A FIFO or a device
+// ends the program at once, without waiting for a writer or reading endlessly.
+TEST_F(FontTest, FilesThatAreNotRegular) {
+  const std::string folder = Path("folder.fnt");
+  fs::create_directory(folder);
+  const Loaded l = Loadreported(folder);
+  EXPECT_EQ(l.err, "Readfont: cannot read font file " + folder + ": Is a directory\n");
+  EXPECT_TRUE(l.failed);
+  ASSERT_NE(l.font, nullptr);
+  Expectshape(*l.font, Shape{});
+  Freefont(l.font);
+
+  const std::string fifo = Path("fifo.fnt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EXIT(Readfont(path.c_str()), testing::ExitedWithCode(1),
+                "^Readfont: font file " + path + " is not a regular file\n$");
+  }
 }
 
 TEST_F(FontTest, HeaderOutsideTheLimitsIsRefused) {
@@ -317,6 +419,8 @@ TEST_F(FontTest, HeaderOutsideTheLimitsIsRefused) {
       {0, 0, 10, 8, 32768, 0, 2, 2, 0, 0},       // image of 65536 bytes
       {0, 0, 10, 8, 258, 0, 255, 255, 0, 0},     // image of 65790 bytes
       {0, 0, 10, 8, 65535, 0, 255, 255, 0, 0},   // largest image the header can describe
+      {0, 0, 10, 8, 4096, 0, 1, 1, 0, 0},        // a strip 32768 pixels wide
+      {0, 0, 10, 8, 4096, 0, 0, 0, 0, 0},        // even with no rows
   };
   const std::string path = Path("bad.fnt");
   for (const Shape& s : bad) {
@@ -336,10 +440,20 @@ TEST_F(FontTest, HeaderOutsideTheLimitsIsRefused) {
 
   // The limits themselves load: 255 codes past first 0, and a 65535-byte image.
   const Shape edge{0, 0, 255, 8, 257, 0, 255, 255, 0, 0};
-  Font* g = Loadbytes(Header(edge, 36, 36, 36, 36));
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->bits[65534], 0);
-  Freefont(g);
+  // (The files hold only a header, so they are reported cut short.)
+  Loaded l = Loadreported(Header(edge, 36, 36, 36, 36));
+  EXPECT_EQ(l.err, Cutshort());
+  ASSERT_NE(l.font, nullptr);
+  EXPECT_EQ(l.font->bits[65534], 0);
+  Freefont(l.font);
+  // The widest strip: 4095 bytes, 32760 pixels, 16 rows.
+  const Shape widest{0, 0, 10, 8, 4095, 0, 16, 16, 0, 0};
+  l = Loadreported(Header(widest, 36, 36, 36, 36));
+  EXPECT_EQ(l.err, Cutshort());
+  ASSERT_NE(l.font, nullptr);
+  EXPECT_EQ(l.font->rowbytes, 4095);
+  EXPECT_EQ(l.font->bits[4095 * 16 - 1], 0);
+  Freefont(l.font);
 }
 
 TEST_F(FontTest, NewfontShapes) {
@@ -422,7 +536,7 @@ TEST_F(FontTest, MissingFileEndsTheProgram) {
         Readfont(path.c_str());
       },
       testing::ExitedWithCode(1),
-      "^Readfont: cannot open font file: No such file or directory\nmode 7\n$");
+      "^Readfont: cannot open font file " + path + ": No such file or directory\nmode 7\n$");
 }
 
 }  // namespace
