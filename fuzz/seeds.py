@@ -130,3 +130,19 @@ put("utf8", "map", "# map\nU+4E00 0x0141 一\nU+0020 0x0120\n\nU+0041 0x0241 A\n
 put("utf8", "surrogate", b"U+D800 0x0101\n")
 put("utf8", "reserved", b"U+0041 0x800A\n")
 put("utf8", "twice", b"U+0041 0x0101\nU+0042 0x0101\n")
+
+put("charmap", "set", "# map\nU+0041 0x8041 A\nU+01CE 0x80A1 ǎ\nU+554A 0x0101 啊\nU+FF0C 0x0003 ，\n"
+    "U+20000 0x0102 \U00020000\nU+0041 0x0105\n".encode())
+put("charmap", "crlf", b"U+0020 0x8020\r\n\r\n\t# note\r\nU+3000 0x0001\r\n")
+put("charmap", "bom", "\ufeffU+0041 0x8041\n".encode())
+put("charmap", "controls", b"U+0009 0x8041\nU+000A 0x8042\nU+000C 0x8043\nU+0000 0x8044\nU+0301 0x8045\n")
+put("charmap", "bad", b"U+0041 0x80\nU+110000 0x8041\n")
+
+# Flags (bit 0 page breaks, bit 1 replacement, bit 2 wrapping), a 16-bit width, a buffer size.
+def enc(flags, width, buf, text):
+    return bytes([flags]) + struct.pack("<H", width - 16) + bytes([buf - 64]) + text.encode()
+put("encode", "wrapped", enc(5, 600, 64, "Chuáng qián míng yuè guāng，一丁七。\n" * 3 + "a" * 200 + "\n"))
+put("encode", "dots", enc(4, 650, 100, "一" * 80 + "\t" + "x " * 90 + "\f\nnext page\n"))
+put("encode", "narrow", enc(7, 40, 64, "（一）《丁》 word, word.\fa\u030cb  \u3000c\r\n"))
+put("encode", "unwrapped", enc(0, 16, 200, "z" * 1300 + "\n\n\t\t\n"))
+put("encode", "faults", enc(4, 300, 64, "ok \u4e2d\n") + b"\xc3(\xff\n")

@@ -1,0 +1,112 @@
+// The encoder with wrapping over any text: a few leading bytes choose the width, the buffer
+// size and the options. Every line must hold at most 598 codes, fit the width (as the print
+// job would draw it) unless it is a single code, carry no 0 code, and come out the same read
+// in pieces as read whole.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fonts/font.h"
+#include "fuzz/input.h"
+#include "text/encode.h"
+
+namespace {
+
+Charmap Fuzzmap() {
+  Charmap map;
+  const auto add = [&](char32_t c, GlyphCode code) {
+    map.code.emplace(c, code);
+    map.character.emplace(code, c);
+  };
+  for (char32_t c = 0x20; c <= 0x7E; ++c) add(c, static_cast<GlyphCode>(0x8000 | c));
+  const char32_t pinyin[] = {U'ā', U'á', U'ǎ', U'à', U'ü', U'ǖ', U'ǘ', U'ǚ', U'ǜ'};
+  for (int k = 0; k < 9; ++k) add(pinyin[k], static_cast<GlyphCode>(0x80A0 + k));
+  const char32_t marks[] = {U'、', U'。', U'，', U'《', U'》', U'“', U'”', U'（', U'）', U'\u3000'};
+  for (int k = 0; k < 10; ++k) add(marks[k], static_cast<GlyphCode>(0x0001 + k));
+  for (int k = 0; k < 200; ++k) add(U'一' + k, static_cast<GlyphCode>(0x0101 + k));
+  return map;
+}
+
+// Pinyin glyphs 8 wide; punctuation and Chinese 16 wide with a bearing of 1.
+FontSet Fuzzfonts() {
+  FontSet set{};
+  set.pinyin = Newfont(8, 16, 255);
+  for (int k = 0; k < 2; ++k) {
+    set.table[k] = Newfont(16, 16, 255);
+    set.table[k]->bearing = 1;
+  }
+  return set;
+}
+
+// Whether the line, drawn from pen x 5, ends at lastcolumn or before.
+bool Fits(const std::vector<GlyphCode>& codes, int lastcolumn) {
+  int pen = 5;
+  for (GlyphCode code : codes) {
+    if (code == tabcode) {
+      for (int stop = 81; stop <= 561; stop += 80)
+        if (stop > pen) {
+          pen = stop;
+          break;
+        }
+      continue;
+    }
+    const bool pinyin = code & 0x8000;
+    const int right = pinyin ? pen + 7 : pen - 1 + 15;
+    if (right > lastcolumn) return false;
+    pen += pinyin ? 8 : 17;
+  }
+  return true;
+}
+
+struct Out {
+  std::vector<Codeline> lines;
+  int64_t faults, replaced;
+  bool operator==(const Out& o) const {
+    if (lines.size() != o.lines.size() || faults != o.faults || replaced != o.replaced)
+      return false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].codes != o.lines[i].codes || lines[i].newpage != o.lines[i].newpage)
+        return false;
+    return true;
+  }
+};
+
+Out Encodeall(const Encoding& encoding, const uint8_t* text, size_t size, size_t bufsize) {
+  std::FILE* f = size ? fmemopen(const_cast<uint8_t*>(text), size, "rb") : std::fopen("/dev/null", "rb");
+  Require(f);
+  Encoder e;
+  Openencoder(e, f, bufsize);
+  Out out;
+  Codeline line;
+  while (Nextline(encoding, e, line) == Next::line) out.lines.push_back(line);
+  std::fclose(f);
+  out.faults = e.faults, out.replaced = e.replaced;
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Charmap map = Fuzzmap();
+  static const FontSet fonts = Fuzzfonts();
+  Input in(data, size);
+  const uint8_t flags = in.byte();
+  const int width = 16 + in.word() % 635;
+  const size_t bufsize = 64 + in.byte();
+  Encoding encoding;
+  Setencoding(encoding, map);
+  encoding.pagebreaks = flags & 1;
+  encoding.replacement = flags & 2 ? 0x803F : 0;
+  if (flags & 4) {
+    encoding.wrapping.fonts = &fonts;
+    encoding.wrapping.lastcolumn = static_cast<int16_t>(width - 1);
+  }
+  const Out pieces = Encodeall(encoding, in.rest(), in.left(), bufsize);
+  for (const Codeline& line : pieces.lines) {
+    Require(line.codes.size() <= static_cast<std::size_t>(maxcodes));
+    for (GlyphCode code : line.codes) Require(code != 0);
+    if (flags & 4) Require(line.codes.size() <= 1 || Fits(line.codes, width - 1));
+  }
+  Require(Encodeall(encoding, in.rest(), in.left(), 1 << 20) == pieces);
+  return 0;
+}
