@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "text/wrapping.h"
+
 struct Conversion {
   std::string program = "glyphcode";
   std::string map;    // the character map; for dump, may be empty
   std::string fonts;  // the font set's directory; empty: the map's
-  int16_t width = 600;  // columns of the printed line, from its left edge
+  int16_t width = laserwidth;  // columns of the printed line, from its left edge
   bool wrap = true;
   bool replace = false;  // a character the map lacks becomes U+FFFD or '?'
   std::string in, out;

@@ -33,12 +33,6 @@ void Endline(const Encoding& encoding, Encoder& e) {
   e.dropping = false;
 }
 
-GlyphCode Lookup(const Encoding& encoding, char32_t c) {
-  if (c < 0x10000) return encoding.bmp[c];
-  const auto it = encoding.beyond.find(c);
-  return it == encoding.beyond.end() ? 0 : it->second;
-}
-
 // Takes one piece of text; lineend when it ends its line.
 void Take(const Encoding& encoding, Encoder& e, bool lineend) {
   for (const Textchar& t : e.piece) {
@@ -49,7 +43,7 @@ void Take(const Encoding& encoding, Encoder& e, bool lineend) {
       continue;
     }
     e.started = true;
-    GlyphCode code = t.c == U'\t' ? tabcode : t.c < notutf8 ? Lookup(encoding, t.c) : 0;
+    GlyphCode code = t.c == U'\t' ? tabcode : t.c < notutf8 ? Codeof(encoding, t.c) : 0;
     if (code == 0 && t.c < notutf8 && encoding.replacement) {
       code = encoding.replacement;
       ++e.replaced;
@@ -81,6 +75,12 @@ void Setencoding(Encoding& e, const Charmap& map) {
   }
   e.wrapping.blanks.clear(), e.wrapping.openers.clear(), e.wrapping.closers.clear();
   Setbreaks(e.wrapping, map);
+}
+
+GlyphCode Codeof(const Encoding& e, char32_t c) {
+  if (c < 0x10000) return e.bmp[c];
+  const auto it = e.beyond.find(c);
+  return it == e.beyond.end() ? 0 : it->second;
 }
 
 std::string Describe(const std::string& name, const Textfault& fault) {

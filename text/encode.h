@@ -34,6 +34,8 @@ struct Encoding {
 };
 // Takes map's codes and break classes into e (its other fields as they are).
 void Setencoding(Encoding& e, const Charmap& map);
+// The code of c, 0 when the map has none.
+GlyphCode Codeof(const Encoding& e, char32_t c);
 
 struct Textfault {
   int64_t line;

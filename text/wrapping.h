@@ -15,6 +15,9 @@
 
 constexpr int maxcodes = codelinesize - 2;
 constexpr int16_t startx = 5, printwidth = 650;
+// The laser printer's line: 8 inches at 75 dpi, 600 of the line window's 650 columns. It fits
+// the dot-matrix paper too, so lines encoded for no printer in particular take it.
+constexpr int16_t laserwidth = 600;
 
 struct Wrapping {
   const FontSet* fonts = nullptr;  // null: lines are only cut at maxcodes

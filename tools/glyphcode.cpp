@@ -12,9 +12,6 @@
 
 namespace {
 
-// The printers' lines: the laser's 8 inches at 75 dpi, the dot-matrix line window whole.
-constexpr long laserwidth = 600;
-
 std::vector<Option> Table(Conversion& c) {
   return {
       {"--map", "MAP", "the font set's character map", [&](const char* v) {
@@ -33,7 +30,7 @@ std::vector<Option> Table(Conversion& c) {
        [&](const char* v) {
          const std::string kind = v;
          if (kind != "laser" && kind != "dots") return std::string("is laser or dots");
-         c.width = static_cast<int16_t>(kind == "laser" ? laserwidth : printwidth);
+         c.width = kind == "laser" ? laserwidth : printwidth;
          return std::string();
        }},
       {"--no-wrap", nullptr, "encode: keep the lines, cut only past 598 codes",

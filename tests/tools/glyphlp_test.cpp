@@ -1,0 +1,194 @@
+// glyphlp run as built: the same bytes as glyphcode encode and glyphprint for the same text and
+// width, as a pipe into glyphpreview, normalised text, form feeds and tabs, characters the set
+// lacks, and where the font set is looked for. The set is built here by glyphfont from a .hex
+// font of the fixture glyphs (tests/tools/toolrun.h); the vim tutor prints with the build's
+// default set when that is there.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/tools/toolrun.h"
+#include "text/textprint.h"
+
+namespace {
+
+const std::string tutor = "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8";
+
+class Glyphlp : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    set = new Tempdir;
+    std::string hex;
+    for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
+    hex += Hexfont({U'ǎ', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
+    Spill(*set / "f.hex", hex);
+    const Ran r = Runtool(*set, "glyphfont", "build f.hex set");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  static void TearDownTestSuite() { delete set; }
+
+  static std::string Setdir() { return *set / "set"; }
+
+  // glyphlp on text (in in.txt) with more arguments, the stream to out.prn; the stream.
+  std::string Print(const std::string& text, const std::string& args) {
+    Spill(dir / "in.txt", text);
+    last = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn " + args + " in.txt");
+    EXPECT_EQ(last.status, 0) << last.err;
+    return Slurp(dir / "out.prn");
+  }
+  // What glyphcode encode and glyphprint send for the same text.
+  std::string Twosteps(const std::string& text, const std::string& kind, const std::string& fonts) {
+    Spill(dir / "in.txt", text);
+    const std::string width = kind == "laser" ? "laser" : "dots";
+    Ran r = Runtool(dir, "glyphcode", "encode --map '" + fonts + "/qlm.map' --printer " + width +
+                                          " in.txt '" + dir / "in.cod" + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string command = "cd '" + fonts + "' && GLYPHPRINT_PRINTER='" + dir / "two.prn" +
+                                "' '" GP_BUILD_DIR "/glyphprint' -" + kind + " '" +
+                                dir / "in.cod" + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return Slurp(dir / "two.prn");
+  }
+
+  static Tempdir* set;
+  Tempdir dir;
+  Ran last;
+};
+Tempdir* Glyphlp::set = nullptr;
+
+TEST_F(Glyphlp, SendsWhatEncodeAndGlyphprintSend) {
+  const std::string texts[] = {
+      "A?\tA\n\n啊，ǎ\n",
+      Times(40, "word ") + "\n" + Times(30, "啊阿埃，") + "\n\t\ttabbed\tthrough\n",
+      Times(70, "line\n"),  // pages of their own making
+  };
+  for (const std::string& kind : {"laser", "pro", "epson"}) {
+    for (const std::string& text : texts) {
+      const std::string one = Print(text, "-P " + kind);
+      EXPECT_GT(one.size(), 100u);
+      EXPECT_TRUE(one == Twosteps(text, kind, Setdir())) << kind << ": " << text;
+    }
+  }
+}
+
+TEST_F(Glyphlp, PrintsTheTutorAsTwoStepsWould) {
+  const std::string fonts = GP_BUILD_DIR "/fontset";
+  if (!std::filesystem::exists(tutor) || !std::filesystem::exists(fonts + "/qlm.map"))
+    GTEST_SKIP() << "needs " << tutor << " (vim-runtime) and the default set (unifont)";
+  const std::string text = Slurp(tutor);
+  for (const std::string& kind : {"laser", "pro"}) {
+    const Ran r =
+        Runtool(dir, "glyphlp", "--fonts '" + fonts + "' -P " + kind + " -o out.prn '" + tutor + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Slurp(dir / "out.prn") == Twosteps(text, kind, fonts)) << kind;
+  }
+}
+
+TEST_F(Glyphlp, RunsAsAPipe) {
+  const std::string stream = Print("啊阿 ab\n", "-P laser");
+  const std::string command = "cd '" + dir.path() + "' && printf '啊阿 ab\\n' | '" GP_BUILD_DIR
+                              "/glyphlp' --fonts '" + Setdir() + "' -P laser -o - >piped.prn";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(Slurp(dir / "piped.prn") == stream);
+  const std::string preview = "cd '" + dir.path() + "' && printf '啊阿 ab\\n' | '" GP_BUILD_DIR
+                              "/glyphlp' --fonts '" + Setdir() + "' -P laser -o - | '" GP_BUILD_DIR
+                              "/glyphpreview' --png page -";
+  ASSERT_EQ(std::system(preview.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-1.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "page-2.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+  // What the back-end says of a refused stream goes to standard error, never into the stream.
+  Spill(dir / "in.txt", "ab\n");
+  const std::string refused = "cd '" + dir.path() + "' && '" GP_BUILD_DIR "/glyphlp' --fonts '" +
+                              Setdir() + "' -P laser -o - in.txt >/dev/full 2>err";
+  const int raw = std::system(refused.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(Slurp(dir / "err").find("No space left on device"), std::string::npos)
+      << Slurp(dir / "err");
+}
+
+TEST_F(Glyphlp, NormalisesFirst) {
+  EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Print("mǎ\n", "-P laser"));
+  EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Twosteps("mǎ\n", "laser", Setdir()));
+  EXPECT_FALSE(Print("ma\n", "-P laser") == Print("mǎ\n", "-P laser"));
+}
+
+// A form feed is the page break the job makes at its page limit: the form feed goes before the
+// line after it, and nothing else changes.
+TEST_F(Glyphlp, FormFeedsStartPages) {
+  for (const std::string& kind : {"laser", "pro"}) {
+    const std::string one = Print("ab\n", "-P " + kind);
+    const std::string two = Print("ab\ncd\n", "-P " + kind);
+    const std::size_t trailer = kind == "laser" ? 2 : 0;  // the closing ESC E
+    const std::string first = one.substr(0, one.size() - trailer);
+    ASSERT_EQ(two.substr(0, first.size()), first);
+    const std::string paged = first + "\f" + two.substr(first.size());
+    EXPECT_TRUE(Print("ab\fcd\n", "-P " + kind) == paged) << kind;
+    EXPECT_TRUE(Print("ab\n\f\ncd\n", "-P " + kind) == paged) << kind;
+    EXPECT_TRUE(Print("\fab\ncd\n\f", "-P " + kind) == two) << kind;
+  }
+}
+
+TEST_F(Glyphlp, NamesWhatTheSetLacks) {
+  Spill(dir / "in.txt", "ab\n中文 中\n");
+  Spill(dir / "out.prn", "old");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "glyphlp: in.txt:2:1: U+4E2D '中' is not in the font set (2 times)\n"
+            "glyphlp: in.txt:2:2: U+6587 '文' is not in the font set\n"
+            "glyphlp: --for-this-document prints with a set built for the text from the source "
+            "font\n");
+  EXPECT_EQ(Slurp(dir / "out.prn"), "old");
+  Spill(dir / "bad.txt", "a\xC3(\n");
+  const Ran bad = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn bad.txt");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)");
+  const Ran none = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn none.txt");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "glyphlp: none.txt: cannot read: No such file or directory\n");
+}
+
+TEST(Fontdirectory, TakesTheFirstThatIsGiven) {
+  Tempdir installed, empty;
+  Spill(installed / "qlm.map", "U+0041 0x8041\n");
+  const struct {
+    std::string named;
+    const char* environment;
+    std::string installed, want;
+  } cases[] = {
+      {"mine", "env", installed.path(), "mine"},
+      {"", "env", installed.path(), "env"},
+      {"", "", installed.path(), installed.path()},
+      {"", nullptr, installed.path(), installed.path()},
+      {"", nullptr, empty.path(), "."},  // no set installed there
+      {"", nullptr, "", "."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Fontdirectory(c.named, c.environment, c.installed), c.want) << c.named;
+}
+
+TEST_F(Glyphlp, FindsTheSetFromAnyDirectory) {
+  const std::string want = Print("ab\n", "-P laser");
+  const auto run = [&](const std::string& environment, const std::string& args) {
+    const std::string command = "cd '" + dir.path() + "' && " + environment + " '" GP_BUILD_DIR
+                                "/glyphlp' -P laser -o got.prn " + args + " in.txt 2>err";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  std::filesystem::create_directory(dir / "empty");
+  EXPECT_EQ(run("GLYPHPRINT_FONTS='" + Setdir() + "'", ""), 0);
+  EXPECT_TRUE(Slurp(dir / "got.prn") == want);
+  std::filesystem::remove(dir / "got.prn");
+  EXPECT_EQ(run("GLYPHPRINT_FONTS=empty", "--fonts '" + Setdir() + "'"), 0);
+  EXPECT_TRUE(Slurp(dir / "got.prn") == want);
+  std::filesystem::remove(dir / "got.prn");
+  EXPECT_EQ(run("GLYPHPRINT_FONTS=empty", ""), 1);
+  EXPECT_EQ(Slurp(dir / "err"),
+            "glyphlp: empty/qlm.map: cannot open the character map: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "got.prn"));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// UTF-8 text printed in one step: encoded with a font set's map for the printer's width and
+// printed through the print job (driver/printjob.h), one job a text, with no code text file
+// between. The bytes are those glyphprint sends for the code text file that glyphcode encode
+// makes of the same text at the same width; form feeds in the text also break pages.
+//
+// Everything lives in the records passed, so texts print on any thread; a Textset is only
+// read while printing and may be shared.
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "driver/printjob.h"
+#include "text/charmap.h"
+#include "text/encode.h"
+
+// A font set with its character map, ready to encode with.
+struct Textset {
+  FontSet fonts{};
+  Charmap map;
+  Encoding encoding;  // its wrapping measures with fonts; the width is set for each job
+};
+// Loads the 23 fonts and the character map (qlm.map) of dir; null with a message naming the
+// file that failed.
+Textset* Newtextset(const std::string& dir, std::string& error);
+// A set made in memory: takes over fonts (freed with the set) and map.
+Textset* Newtextset(const FontSet& fonts, Charmap map);
+void Freetextset(Textset* set);
+
+// The columns of kind's line: 600 for the laser kind (its 8-inch line), 650 for dot matrix.
+int16_t Linewidth(PrinterKind kind);
+
+// The font directory, in order: the one named (an option), the environment's, the installed
+// default set when it holds a character map, the current directory.
+std::string Fontdirectory(const std::string& named, const char* environment,
+                          const std::string& installed);
+
+// The text of f where it can be read twice (once for the characters it needs, once to print):
+// f itself when it is a regular file, else a temporary copy of it (then f is read to its end).
+// Null when a read or the copy fails (error holds errno).
+std::FILE* Rereadable(std::FILE* f, int& error);
+
+// Prints the text read from text as one job of kind on out. Returns the job's status:
+// statuseof when all of it went to the job, statusstopped after stop, statuserror when the
+// text could not be read (readerror is then its errno).
+int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,
+                  const std::atomic<int>* stop, int& readerror);

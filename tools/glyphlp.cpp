@@ -1,0 +1,200 @@
+// glyphlp: UTF-8 text files printed in one step, through the print job that glyphprint uses.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/outfile.h"
+#include "printers/printer.h"
+#include "text/needs.h"
+#include "text/textprint.h"
+#include "text/utf8.h"
+#include "tools/options.h"
+#include "version.h"
+
+namespace {
+
+struct Options {
+  PrinterKind kind = 1;
+  std::string output;  // empty: the printer
+  std::string fonts;
+  bool fordocument = false;
+  std::vector<std::string> files;
+};
+
+std::vector<Option> Table(Options& o) {
+  return {
+      {"-P", "laser|epson|pro", "the printer kind (pro)",
+       [&](const char* v) {
+         const std::string kind = v;
+         if (kind != "laser" && kind != "epson" && kind != "pro")
+           return std::string("is laser, epson or pro");
+         o.kind = kind == "laser" ? 0 : 1;
+         return std::string();
+       }},
+      {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
+       [&](const char* v) { return o.output = v, std::string(); }},
+      {"--fonts", "DIR", "the font set to print with", [&](const char* v) {
+         return o.fonts = v, std::string();
+       }},
+      {"--for-this-document", nullptr,
+       "build the set the text needs from the installed set's source font",
+       [&](const char*) { return o.fordocument = true, std::string(); }},
+  };
+}
+
+std::string Usage(const std::vector<Option>& table) {
+  return "usage: glyphlp [OPTION...] [FILE...]\n"
+         "Prints UTF-8 text files (standard input when there are none, or for -) in one step:\n"
+         "each is normalised to NFC, encoded with the font set's character map, wrapped to the\n"
+         "printer's line and printed as a job of its own; a form feed starts a new page. The\n"
+         "printer is GLYPHPRINT_PRINTER (a file or device, or |command), /dev/usb/lp0 when it\n"
+         "is unset. The font set is --fonts DIR, else GLYPHPRINT_FONTS, else the installed set,\n"
+         "else the current directory.\n" +
+         Optionhelp(table);
+}
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "glyphlp: %s\n", text.c_str());
+  return 1;
+}
+
+struct Input {
+  std::string name;
+  std::FILE* f = nullptr;
+  Needs needs;
+};
+
+std::string Inname(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+// Opens each input where it can be read twice and notes the characters it needs.
+bool Readinputs(const Options& o, std::vector<Input>& inputs) {
+  for (const std::string& name : o.files) {
+    Input& in = inputs.emplace_back();
+    in.name = name;
+    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    int error = errno;
+    if (f) in.f = Rereadable(f, error);
+    if (in.f != f && f && f != stdin) std::fclose(f);
+    if (in.f && Readneeds(in.f, true, in.needs, error) && std::fseek(in.f, 0, SEEK_SET) == 0)
+      continue;
+    Fail(Inname(name) + ": cannot read: " + std::strerror(error ? error : errno));
+    return false;
+  }
+  return true;
+}
+
+// Names the bytes that are not UTF-8 and the characters the set lacks; true when there are none.
+bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& set) {
+  int64_t faults = 0;
+  const auto say = [&](const std::string& text) {
+    if (++faults <= maxfaults) Fail(text);
+  };
+  for (const Input& in : inputs) {
+    for (const Textfault& f : in.needs.badbytes) say(Describe(Inname(in.name), f));
+    faults += in.needs.bad - static_cast<int64_t>(in.needs.badbytes.size());
+    for (const Needed& n : Lacking(in.needs, set.encoding))
+      say(Inname(in.name) + ":" + std::to_string(n.line) + ":" + std::to_string(n.column) + ": " +
+          Describe(n.c) + " is not in the font set" +
+          (n.uses > 1 ? " (" + std::to_string(n.uses) + " times)" : ""));
+  }
+  if (faults > maxfaults) Fail(std::to_string(faults - maxfaults) + " more");
+  if (faults && !o.fordocument)
+    Fail("--for-this-document prints with a set built for the text from the source font");
+  return faults == 0;
+}
+
+// The printer stream: -o's file, standard output, or the printer.
+struct Printer {
+  Outfile file;
+  std::FILE* f = nullptr;
+  bool standard = false, printer = false;
+};
+
+bool Openprinter(const Options& o, Printer& p) {
+  if (o.output == "-") {
+    // The stream gets standard output to itself; what the program says goes to standard error.
+    const int fd = dup(STDOUT_FILENO);
+    p.f = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!p.f || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return Fail(std::string("standard output: ") + std::strerror(errno)), false;
+    p.standard = true;
+  } else if (!o.output.empty()) {
+    if (!Openout(p.file, o.output))
+      return Fail(o.output + ": cannot write: " + std::strerror(errno)), false;
+    p.f = p.file.f;
+  } else {
+    p.f = Printerstream();
+    p.printer = true;
+  }
+  return true;
+}
+
+bool Closeprinter(const Options& o, Printer& p, bool keep) {
+  if (p.printer) return ::Closeprinter() == 0;
+  if (p.standard) {
+    const bool ok = std::fflush(p.f) == 0 && !std::ferror(p.f);
+    const int error = errno;
+    std::fclose(p.f);
+    return ok || (Fail("cannot write standard output: " + std::string(std::strerror(error))), false);
+  }
+  if (!keep) return Dropout(p.file), true;
+  return Closeout(p.file) || (Fail(o.output + ": cannot write: " + std::strerror(errno)), false);
+}
+
+int Run(Options& o) {
+  if (o.files.empty()) o.files.push_back("-");
+  std::vector<Input> inputs;
+  if (!Readinputs(o, inputs)) return 1;
+  std::string error;
+  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
+  Textset* set = Newtextset(dir, error);
+  if (!set) return Fail(error);
+  int status = 0;
+  Printer printer;
+  if (!Covered(o, inputs, *set) || !Openprinter(o, printer)) {
+    status = 1;
+  } else {
+    for (const Input& in : inputs) {
+      int readerror = 0;
+      if (Printtext(*set, o.kind, in.f, printer.f, nullptr, readerror) != statuseof) {
+        status = 1;
+        if (readerror) Fail(Inname(in.name) + ": cannot read: " + std::strerror(readerror));
+      }
+    }
+    if (!Closeprinter(o, printer, status == 0)) status = 1;
+  }
+  for (const Input& in : inputs)
+    if (in.f && in.f != stdin) std::fclose(in.f);
+  Freetextset(set);
+  return status;
+}
+
+int Say(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const std::vector<Option> table = Table(o);
+  std::string error;
+  switch (Parseoptions(table, argc, argv, 1, o.files, error)) {
+    case Parsed::help:
+      return Say(Usage(table));
+    case Parsed::version:
+      return Say(std::string("glyphlp ") + glyphprint_version + "\n");
+    case Parsed::error:
+      std::fprintf(stderr, "glyphlp: %s\n%s", error.c_str(), Usage(table).c_str());
+      return 2;
+    case Parsed::run:
+      break;
+  }
+  return Run(o);
+}
