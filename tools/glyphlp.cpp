@@ -1,4 +1,5 @@
 // glyphlp: UTF-8 text files printed in one step, through the print job that glyphprint uses.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "display/outfile.h"
+#include "fontsrc/buildset.h"
 #include "printers/printer.h"
 #include "text/needs.h"
 #include "text/textprint.h"
@@ -108,6 +110,32 @@ bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& 
   return faults == 0;
 }
 
+// The path the text of in can be read again by: /proc/self/fd for a copy of standard input.
+std::string Path(const Input& in) {
+  if (in.name != "-" && in.f != stdin) {
+    struct stat st;
+    if (stat(in.name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return in.name;
+  }
+  return "/proc/self/fd/" + std::to_string(fileno(in.f));
+}
+
+// A set of exactly the characters the texts use, built in memory from the source font.
+Textset* Documentset(const std::vector<Input>& inputs, std::string& error) {
+  Buildoptions options;
+  for (const Input& in : inputs) options.chars.documents.push_back(Path(in));
+  Builtset built;
+  if (!Newbuiltset(GP_FONT_SOURCE, options, built, error)) return nullptr;
+  Charmap map;
+  for (const Mapentry& e : built.entries) {
+    map.code.emplace(e.character, e.code);
+    map.character.emplace(e.code, e.character);
+  }
+  Textset* set = Newtextset(built.fonts, std::move(map));
+  built.fonts = FontSet{};  // the set has them now
+  Freebuiltset(built);
+  return set;
+}
+
 // The printer stream: -o's file, standard output, or the printer.
 struct Printer {
   Outfile file;
@@ -151,7 +179,7 @@ int Run(Options& o) {
   if (!Readinputs(o, inputs)) return 1;
   std::string error;
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
-  Textset* set = Newtextset(dir, error);
+  Textset* set = o.fordocument ? Documentset(inputs, error) : Newtextset(dir, error);
   if (!set) return Fail(error);
   int status = 0;
   Printer printer;

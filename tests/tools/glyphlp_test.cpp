@@ -151,6 +151,25 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   EXPECT_EQ(none.err, "glyphlp: none.txt: cannot read: No such file or directory\n");
 }
 
+TEST_F(Glyphlp, BuildsTheSetADocumentNeeds) {
+  if (!std::filesystem::exists("/usr/share/unifont/unifont.hex"))
+    GTEST_SKIP() << "needs /usr/share/unifont/unifont.hex (unifont)";
+  // Traditional characters, which the fixture set lacks; from standard input too.
+  Spill(dir / "in.txt", "歡迎閱讀 ab\n");
+  Ran r = Runtool(dir, "glyphlp", "--for-this-document -P laser -o out.prn in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string stream = Slurp(dir / "out.prn");
+  EXPECT_GT(stream.size(), 1000u);
+  r = Runtool(dir, "glyphlp", "--for-this-document -P laser -o piped.prn - <in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Slurp(dir / "piped.prn") == stream);
+  // A character the source font lacks is still named.
+  Spill(dir / "in.txt", "ab \xF4\x8F\xBF\xBD\n");
+  r = Runtool(dir, "glyphlp", "--for-this-document -o out.prn in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphlp: in.txt:1:4: U+10FFFD '\xF4\x8F\xBF\xBD' is not in the font set\n");
+}
+
 TEST(Fontdirectory, TakesTheFirstThatIsGiven) {
   Tempdir installed, empty;
   Spill(installed / "qlm.map", "U+0041 0x8041\n");
