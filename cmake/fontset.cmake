@@ -4,6 +4,10 @@
 set(GP_FONT_SOURCE /usr/share/unifont/unifont.hex CACHE FILEPATH
     "Source font of the default font set (Debian package unifont)")
 set(gp_fontsdir ${CMAKE_INSTALL_DATADIR}/glyphprint/fonts)
+# glyphlp --for-this-document builds the set a document needs from the same source.
+if(TARGET glyphlp)
+  target_compile_definitions(glyphlp PRIVATE GP_FONT_SOURCE="${GP_FONT_SOURCE}")
+endif()
 set(gp_fontset ${PROJECT_BINARY_DIR}/fontset)
 
 if(TARGET glyphfont AND EXISTS ${GP_FONT_SOURCE})

@@ -64,7 +64,7 @@ TEST_F(Glyphlp, SendsWhatEncodeAndGlyphprintSend) {
       Times(40, "word ") + "\n" + Times(30, "啊阿埃，") + "\n\t\ttabbed\tthrough\n",
       Times(70, "line\n"),  // pages of their own making
   };
-  for (const std::string& kind : {"laser", "pro", "epson"}) {
+  for (const std::string kind : {"laser", "pro", "epson"}) {
     for (const std::string& text : texts) {
       const std::string one = Print(text, "-P " + kind);
       EXPECT_GT(one.size(), 100u);
@@ -78,7 +78,7 @@ TEST_F(Glyphlp, PrintsTheTutorAsTwoStepsWould) {
   if (!std::filesystem::exists(tutor) || !std::filesystem::exists(fonts + "/qlm.map"))
     GTEST_SKIP() << "needs " << tutor << " (vim-runtime) and the default set (unifont)";
   const std::string text = Slurp(tutor);
-  for (const std::string& kind : {"laser", "pro"}) {
+  for (const std::string kind : {"laser", "pro"}) {
     const Ran r =
         Runtool(dir, "glyphlp", "--fonts '" + fonts + "' -P " + kind + " -o out.prn '" + tutor + "'");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -118,7 +118,7 @@ TEST_F(Glyphlp, NormalisesFirst) {
 // A form feed is the page break the job makes at its page limit: the form feed goes before the
 // line after it, and nothing else changes.
 TEST_F(Glyphlp, FormFeedsStartPages) {
-  for (const std::string& kind : {"laser", "pro"}) {
+  for (const std::string kind : {"laser", "pro"}) {
     const std::string one = Print("ab\n", "-P " + kind);
     const std::string two = Print("ab\ncd\n", "-P " + kind);
     const std::size_t trailer = kind == "laser" ? 2 : 0;  // the closing ESC E
