@@ -77,17 +77,18 @@ bool Image(Dots& s, size_t at, const std::string& name, const Mode& mode, int co
   const int64_t step = upi / mode.density, pitch = Pinpitch(s, mode);
   const int doth = Pixels(p, pitch);
   if (!Place(s, at, mode.dots * doth)) return false;
-  const int64_t y0 = s.y;
+  int64_t y0 = s.y;
   bool whole = true;
   for (int j = 0; j < mode.dots; ++j) {
     s.y = y0 + j * pitch;
     if (!Pastperforation(s, at)) return false;
+    y0 = s.y - j * pitch;  // on the next sheet past a perforation
     const uint8_t* col = p.in.data() + p.pos + j / 8;
     for (int i = 0; i < count; ++i, col += mode.bytes)
       if (*col & (0x80 >> j % 8))
         whole &= Ink(p, Pixels(p, s.x + i * step), Pixels(p, s.y), Pixels(p, step), doth);
   }
-  s.y -= (mode.dots - 1) * pitch;
+  s.y = y0;
   if (!whole) Cut(p, at, name);
   p.pos += bytes;
   s.x = std::min(s.x + count * step, left + linewidth);

@@ -22,7 +22,8 @@ struct Options {
 };
 
 std::vector<Option> Table(Options& o) {
-  static const std::string paperhelp = "the paper loaded: " + Papernames() + " (letter)";
+  static const std::string paperhelp =
+      "the paper loaded: " + Papernames() + " (letter); a laser stream may select its own";
   return {
       {"--kind", "laser|dots", "the stream's kind, when its first command does not tell it",
        [&](const char* v) {

@@ -485,6 +485,55 @@ TEST(Preview, MalformedStreams) {
   }
 }
 
+// A stream cut inside a row: the sheet is put out with every row before the cut as the whole
+// stream has it, then a hatched band across the sheet where the cursor stood, marked in
+// words below it; the error names the row command cut short.
+TEST(Preview, DamagedStreamShowsWhatCameBefore) {
+  const std::vector<Source> lines = Lines(3);
+  struct Case {
+    Streamkind kind;
+    int rows;      // pixel rows the first two lines fill from the top margin
+    size_t cutat;  // bytes into the third line's stream, inside its data
+  } cases[] = {{Streamkind::laser, 200, 30}, {Streamkind::dots, 320, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind == Streamkind::laser ? "laser" : "dots");
+    Job job(c.kind);
+    for (const Source& line : lines) job.Line(line);
+    const Bytes whole = job.bytes();
+    const Rendered full = Render(whole, c.kind);
+    ASSERT_EQ(full.pages.size(), 1u);
+    Job two(c.kind);
+    two.Line(lines[0]);
+    two.Line(lines[1]);
+    const size_t cut = two.bytes().size() + c.cutat;
+    const Rendered r = Render(Bytes(whole.begin(), whole.begin() + cut), c.kind);
+    unsigned long offset = 0;
+    ASSERT_EQ(std::sscanf(r.result.error.c_str(), "offset %lu: ", &offset), 1) << r.result.error;
+    EXPECT_GE(offset, two.bytes().size());
+    EXPECT_LT(offset, cut);
+    EXPECT_NE(r.result.error.find(" bytes announced, the stream ends after "), std::string::npos);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const Page& page = r.pages[0];
+    const Layout layout = Pagelayout(c.kind);
+    const int mark = layout.top + c.rows;
+    for (int y = 0; y < mark; ++y)
+      for (int x = 0; x < page.width; ++x)
+        ASSERT_EQ(Pagepixel(page, x, y), Pagepixel(full.pages[0], x, y)) << x << "," << y;
+    // The band: ink near both edges of the sheet on each of its rows, and words below it.
+    for (int y = mark; y < mark + layout.dpi / 8; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < page.width; ++x)
+        if (Pagepixel(page, x, y)) last = x, first = first < 0 ? x : first;
+      EXPECT_LT(first, layout.dpi / 8) << y;
+      EXPECT_GT(last, page.width - layout.dpi / 8) << y;
+    }
+    int words = 0;
+    for (int y = mark + layout.dpi / 8; y < mark + layout.dpi / 8 + layout.dpi / 6; ++y)
+      for (int x = layout.left; x < layout.right; ++x) words += Pagepixel(page, x, y);
+    EXPECT_GT(words, 0);
+  }
+}
+
 TEST(Preview, PageLimitAndSinkErrors) {
   for (Streamkind kind : {Streamkind::laser, Streamkind::dots}) {
     const Rendered r = Render(Of("\r\f\f\f\f"), kind, 3);

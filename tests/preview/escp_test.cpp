@@ -1,0 +1,140 @@
+// The dot-matrix interpreter's commands, each probed by where its dots land: every bit-image
+// density and pin spacing, line spacing and feeds in both families' units, positioning,
+// resets, text, and fanfold paper running across its perforations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/preview/probe.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Case {
+  std::string stream;
+  std::vector<Box> sheets;  // the ink of each sheet put out
+  int pins = 0;
+  int dpi = 360;
+  const char* paper = "letter";
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(testing::PrintToString(c.stream));
+  const Rendered r =
+      Renderstream(c.stream, {.kind = Streamkind::dots, .paper = Findpaper(c.paper), .pins = c.pins});
+  EXPECT_EQ(r.result.error, "");
+  ASSERT_EQ(r.pages.size(), c.sheets.size());
+  for (size_t i = 0; i < c.sheets.size(); ++i) {
+    EXPECT_EQ(r.pages[i].dpi, c.dpi);
+    EXPECT_EQ(Inkbox(r.pages[i]), c.sheets[i]) << "sheet " << i + 1;
+  }
+}
+
+// The left margin is 1/4 in, the top 1/2 in: (90, 180) at 360 dpi, (180, 360) at 720. A dot
+// is as wide as its column and as high as its pin's row.
+TEST(Escp, EveryDensityAndPinSpacing) {
+  const Case cases[] = {
+      {"\x1BK\x01\x00\x80"s, {Block(90, 180, 6, 5)}},
+      {"\x1BL\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
+      {"\x1BY\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
+      {"\x1BZ\x01\x00\x80"s, {Block(180, 360, 3, 10)}, 0, 720},
+      {"\x1B*\x00\x01\x00\x01"s, {Block(90, 180 + 7 * 5, 6, 5)}},  // bit 0: the eighth pin
+      {"\x1B*\x01\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
+      {"\x1B*\x02\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
+      {"\x1B*\x03\x01\x00\x80"s, {Block(180, 360, 3, 10)}, 0, 720},
+      {"\x1B*\x04\x01\x00\x80"s, {Block(180, 360, 9, 10)}, 0, 720},
+      {"\x1B*\x05\x01\x00\x80"s, {Block(90, 180, 5, 5)}},
+      {"\x1B*\x06\x01\x00\x80"s, {Block(90, 180, 4, 5)}},
+      {"\x1B*\x07\x01\x00\x80"s, {Block(180, 360, 5, 10)}, 0, 720},
+      // 24-dot images: three bytes a column, pins 1/180 in apart; the stream tells 24 pins.
+      {"\x1B*\x20\x01\x00\x00\x00\x01"s, {Block(90, 180 + 23 * 2, 6, 2)}},
+      {"\x1B*\x21\x01\x00\x00\x80\x00"s, {Block(90, 180 + 8 * 2, 3, 2)}},
+      {"\x1B*\x26\x01\x00\x80\x00\x00"s, {Block(90, 180, 4, 2)}},
+      {"\x1B*\x27\x02\x00\x80\x00\x00\x80\x00\x00"s, {Block(90, 180, 4, 2)}},
+      {"\x1B*\x28\x01\x00\x80\x00\x00"s, {Block(90, 180, 1, 2)}},
+      // 8-dot images on a 24-pin printer: every third pin, 1/60 in.
+      {"\x1BK\x01\x00\x01"s, {Block(90, 180 + 7 * 6, 6, 6)}, 24},
+      // The ninth pin of ESC ^: bit 7 of a column's second byte.
+      {"\x1B^\x00\x01\x00\x00\x80"s, {Block(90, 180 + 8 * 5, 6, 5)}},
+      {"\x1B^\x01\x02\x00\x80\x00\x80\x00"s, {Block(90, 180, 6, 5)}},
+      // ESC ? gives ESC K the 120 dpi mode; ESC @ gives it back.
+      {"\x1B?K\x01\x1BK\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
+      {"\x1B?K\x01\x1B@\x1BK\x01\x00\x80"s, {Block(90, 180, 6, 5)}},
+      // A band moves the cursor right by its columns.
+      {"\x1BL\x02\x00\x00\x00\x1BL\x01\x00\x80"s, {Block(96, 180, 3, 5)}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Escp, SpacingFeedsAndPositions) {
+  const std::string dot = "\x1BK\x01\x00\x80"s;  // 6 x 5 pixels at the cursor
+  const std::string blank = "\x1BK\x01\x00\x00"s;
+  const Case cases[] = {
+      {"\n" + dot, {Block(90, 240, 6, 5)}},                          // 1/6 in at the start
+      {"\x1B" "0\n" + dot, {Block(90, 225, 6, 5)}},                  // 1/8 in
+      {"\x1B" "1\n" + dot, {Block(90, 215, 6, 5)}},                  // 7/72 in
+      {"\x1B" "3\x24\n" + dot, {Block(90, 240, 6, 5)}},              // 36/216 in
+      {"\x1B" "3\x12\n" + dot, {Block(90, 216, 6, 6)}, 24},          // 18/180 in on 24 pins
+      {"\x1B" "A\x0C\n" + dot, {Block(90, 240, 6, 5)}},              // 12/72 in
+      {"\x1B" "A\x06\n" + dot, {Block(90, 216, 6, 6)}, 24},          // 6/60 in on 24 pins
+      {"\x1B+\x24\n" + dot, {Block(90, 216, 6, 6)}},                 // 36/360 in: 24 pins
+      {"\x1B" "2\x1B" "0\x1B" "2\n" + dot, {Block(90, 240, 6, 5)}},
+      {blank + "\x1BJ\x24" + dot, {Block(96, 240, 6, 5)}},           // a feed keeps the column
+      {blank + "\n" + dot, {Block(90, 240, 6, 5)}},                  // LF returns the carriage
+      {blank + "\r" + dot, {Block(90, 180, 6, 5)}},
+      {"\x1B$\x3C\x00"s + dot, {Block(450, 180, 6, 5)}},              // 60/60 in from the margin
+      {"\x1B$\x3C\x00\x1B\\\xC4\xFF"s + dot, {Block(270, 180, 6, 5)}},  // back 60/120 in
+      {"\x1B\\\x78\x00"s + dot, {Block(450, 180, 6, 5)}},             // 120/120 in
+      {"\x1Bx\x01\x1B\\\xB4\x00"s + dot, {Block(450, 180, 6, 6)}, 24},  // 180/180 in, LQ
+      {"\x1B\\\x00\x80"s + dot, {Block(90, 180, 6, 5)}},              // held at the margin
+      {"\t" + dot, {Block(90 + 288, 180, 6, 5)}},                    // 8 columns of 1/10 in
+      {"\t\b" + dot, {Block(90 + 252, 180, 6, 5)}},
+      {"\x1BU\x01\x1B<\x1B" "8\x1B" "9\a" + dot, {Block(90, 180, 6, 5)}},
+      {dot + "\f" + dot, {Block(90, 180, 6, 5), Block(90, 180, 6, 5)}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// On letter paper a band that would reach past the bottom goes whole to a new sheet; on
+// fanfold it runs across the perforation. ESC C sets the fanfold's page length.
+TEST(Escp, CutSheetsAndFanfold) {
+  // ESC J 2256/216 in from the top margin: 4/72 in above the 11 in edge.
+  const std::string down = "\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xFF\x1BJ\xD8";
+  const std::string band = "\x1BK\x01\x00\xFF"s;  // 8 dots of 1/72 in
+  const Case cases[] = {
+      {down + band, {Box{}, Block(90, 180, 6, 40)}},
+      {down + band, {Block(90, 3960 - 20, 6, 20), Block(90, 0, 6, 20)}, 0, 360, "fanfold"},
+      // 3 in pages after the form feed: the band 1/2 in down each.
+      {"\x1B" "C\x00\x03"s + band + "\f" + band + "\f" + band,
+       {Block(90, 180, 6, 40), Block(90, 180, 6, 40), Block(90, 180, 6, 40)}, 0, 360, "fanfold"},
+  };
+  for (const Case& c : cases) Check(c);
+  // The 3 in pages are 1080 pixels high.
+  const Rendered r = Renderstream("\x1B" "C\x00\x03\f\f"s, {.kind = Streamkind::dots, .paper = Findpaper("fanfold")});
+  ASSERT_EQ(r.pages.size(), 2u);
+  EXPECT_EQ(r.pages[0].height, 3960);
+  EXPECT_EQ(r.pages[1].height, 1080);
+  // ESC C n counts lines of the spacing in force: 18 lines of 1/6 in.
+  const Rendered lines = Renderstream("\x1B" "C\x12\f\f", {.kind = Streamkind::dots, .paper = Findpaper("fanfold")});
+  ASSERT_EQ(lines.pages.size(), 2u);
+  EXPECT_EQ(lines.pages[1].height, 1080);
+}
+
+// Text at 10 characters an inch in the cell at the cursor; past the 8 in line it is cut.
+TEST(Escp, Text) {
+  const Rendered r = Renderstream("\x1B" "3\x24\nAB", {.kind = Streamkind::dots});
+  EXPECT_EQ(r.result.error, "");
+  ASSERT_EQ(r.pages.size(), 1u);
+  const Box b = Inkbox(r.pages[0]);
+  EXPECT_GE(b.x, 90);
+  EXPECT_GE(b.y, 240);
+  EXPECT_LE(b.x + b.w, 90 + 72);
+  EXPECT_LE(b.y + b.h, 240 + 60);
+  EXPECT_GT(b.w, 36);  // two cells
+  const Rendered cut = Renderstream(std::string(81, 'X'), {.kind = Streamkind::dots});
+  EXPECT_EQ(cut.result.warning, "offset 80: text: ink past the printable width is cut");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The laser interpreter's commands, each probed by where one raster dot lands: cursor moves in
+// every unit, page sizes and orientation, margins and perforation skip, raster limits, the job
+// framing it skips, and printable text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/preview/probe.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string dot = "\x1B*r1A\x1B*b1W\x80\x1B*rB";  // one dot at the cursor
+
+struct Case {
+  std::string stream;
+  std::vector<Box> sheets;  // the ink of each sheet put out
+  int width = 2550, height = 3300, dpi = 300;
+  const char* paper = "letter";
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(testing::PrintToString(c.stream));
+  const Rendered r = Renderstream(c.stream, {.kind = Streamkind::laser, .paper = Findpaper(c.paper)});
+  EXPECT_EQ(r.result.error, "");
+  ASSERT_EQ(r.pages.size(), c.sheets.size());
+  for (size_t i = 0; i < c.sheets.size(); ++i) {
+    const Page& page = r.pages[i];
+    EXPECT_EQ(page.width, c.width);
+    EXPECT_EQ(page.height, c.height);
+    EXPECT_EQ(page.dpi, c.dpi);
+    const Box got = Inkbox(page);
+    EXPECT_EQ(got, c.sheets[i]) << "sheet " << i + 1 << ": " << Showbox(got);
+  }
+}
+
+// The logical page begins 1/4 in from the left edge at 300 dpi (75 pixels); the cursor starts
+// at the top margin, 1/2 in (150).
+TEST(Pcl, CursorMovesInEveryUnit) {
+  const std::string hires = "\x1B*t300R";
+  const Case cases[] = {
+      {hires + dot, {Block(75, 150, 1, 1)}},
+      {dot, {Block(75, 150, 4, 4)}},                                        // 75 dpi
+      {hires + "\x1B&a720H\x1B&a720V" + dot, {Block(375, 450, 1, 1)}},       // decipoints
+      {hires + "\x1B*p300x300Y" + dot, {Block(375, 450, 1, 1)}},            // dots, chained
+      {hires + "\x1B*p300X\x1B*p-100X\x1B*p+20Y" + dot, {Block(275, 170, 1, 1)}},  // relative
+      {hires + "\x1B&u600D\x1B*p600X" + dot, {Block(375, 150, 1, 1)}},       // 600 units an inch
+      {hires + "\x1B&a2.5C\x1B&a2R" + dot, {Block(150, 250, 1, 1)}},         // columns, rows
+      {hires + "\x1B&k60H\x1B&a1C" + dot, {Block(225, 150, 1, 1)}},          // 1/2 in columns
+      {hires + "\x1B&l8D\n" + dot, {Block(75, 187, 1, 1)}},                  // 8 lines an inch
+      {hires + "\x1B&l12C\n\n" + dot, {Block(75, 300, 1, 1)}},               // 12/48 in a line
+      {hires + "\t\t\b" + dot, {Block(75 + 450, 150, 1, 1)}},                 // tabs of 8 columns
+      {hires + "\x1B&a5C\n" + dot, {Block(225, 200, 1, 1)}},                 // LF keeps the column
+      {hires + "\x1B&k2G\x1B&a5C\n" + dot, {Block(75, 200, 1, 1)}},          // LF with CR
+      {hires + "\x1B&k1G\x1B&a5C\r" + dot, {Block(75, 200, 1, 1)}},          // CR with LF
+      {hires + "\x1B*p-500x-500Y" + dot, {Block(75, 0, 1, 1)}},              // held at the edges
+      {hires + "\x1B&l0E" + dot, {Block(75, 0, 1, 1)}},                      // top margin zeroed
+      {hires + "\x1B&l2E" + dot, {Block(75, 100, 1, 1)}},                    // top margin 2 lines
+      {hires + "\x1B&l2e0O" + dot, {Block(75, 150, 1, 1)}},  // orientation resets the margin
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Pcl, RasterResolutionsAndLimits) {
+  const Case cases[] = {
+      {"\x1B*t600R" + dot, {Block(150, 300, 1, 1)}, 5100, 6600, 600},
+      {"\x1B*t200R" + dot, {Block(150, 300, 3, 3)}, 5100, 6600, 600},
+      {"\x1B*t100R" + dot, {Block(75, 150, 3, 3)}},
+      {"\x1B*t150R" + dot, {Block(75, 150, 2, 2)}},
+      // Width in dots: the row's second dot is dropped. Height: the second row is.
+      {"\x1B*t300R\x1B*r1S\x1B*r1A\x1B*b1W\xC0", {Block(75, 150, 1, 1)}},
+      {"\x1B*t300R\x1B*r1T\x1B*r1A\x1B*b1W\x80\x1B*b1W\x80", {Block(75, 150, 1, 1)}},
+      {"\x1B*t300R\x1B*r1A\x1B*b1W\x80\x1B*b3Y\x1B*b1W\x80", {{75, 150, 1, 5, 2}}},
+      // A row outside raster graphics starts them at the left edge, not the cursor.
+      {"\x1B*t300R\x1B&a10C\x1B*b1W\x80", {Block(75, 150, 1, 1)}},
+      {"\x1B*t300R\x1B&a10C\x1B*r0A\x1B*b1W\x80", {Block(75, 150, 1, 1)}},
+      {"\x1B*t300R\x1B&a10C\x1B*r3A\x1B*b1W\x80", {Block(375, 150, 1, 1)}},
+      // Delta rows: a row of no data repeats the seed row; a zero row clears it.
+      {"\x1B*t300R\x1B*r1A\x1B*b3M\x1B*b2W\x00\x80\x1B*b0W"s, {{75, 150, 1, 2, 2}}},
+      {"\x1B*t300R\x1B*r1A\x1B*b3m2W\x00\x80\x1B*b1Y\x1B*b0W"s, {Block(75, 150, 1, 1)}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Page size, orientation, framing, and the commands that leave no mark.
+TEST(Pcl, PagesAndFraming) {
+  const std::string hires = "\x1B*t300R";
+  const Case cases[] = {
+      {"\x1B&l26A" + hires + dot, {Block(71, 150, 1, 1)}, 2480, 3508, 300},
+      {"\x1B&l3A" + hires + dot, {Block(75, 150, 1, 1)}, 2550, 4200, 300},
+      {"\x1B&l1A" + hires + dot, {Block(75, 150, 1, 1)}, 2175, 3150, 300},
+      {"\x1B&l99A" + hires + dot, {Block(75, 150, 1, 1)}},  // a size not known: the paper stays
+      // The stream's size is fed whatever paper was loaded first.
+      {"\x1B&l2A" + hires + dot, {Block(75, 150, 1, 1)}, 2550, 3300, 300, "a4"},
+      {hires + dot, {Block(71, 150, 1, 1)}, 2480, 3508, 300, "a4"},
+      // Landscape: the logical page's top at the sheet's left edge, its left at the bottom.
+      {"\x1B&l1O" + hires + dot, {Block(150, 3300 - 60 - 1, 1, 1)}},
+      {"\x1B&l2O" + hires + dot, {Block(2550 - 75 - 1, 3300 - 150 - 1, 1, 1)}},
+      {"\x1B&l3O" + hires + dot, {Block(2550 - 150 - 1, 60, 1, 1)}},
+      {"\x1B%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=PCL\n\x1B" "E" + hires + dot +
+           "\x1B" "E\x1B%-12345X@PJL EOJ\r\n",
+       {Block(75, 150, 1, 1)}},
+      {"\x1B" "E\x1B&l3X\x1B&l1h0s1G\x1B(8U\x1B(s0p10h12v0s0b3T\x1B)s3W\x01\x02\x03\x0E\x0F" + hires + dot,
+       {Block(75, 150, 1, 1)}},
+      {hires + dot + "\f" + dot, {Block(75, 150, 1, 1), Block(75, 150, 1, 1)}},
+      {hires + dot + "\x1B" "E\x1B" "E" + dot, {Block(75, 150, 1, 1), Block(75, 150, 4, 4)}},
+      {"\f\f", {Box{}, Box{}}},  // a form feed puts out the sheet, blank or not
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Perforation skip: the text area is 60 lines from the top margin on letter paper; a line
+// feed past it starts a new page when the page holds ink. Off, the page runs to its edge. A
+// raster row moves the cursor a dot down, so 60 lines after one are past the area.
+TEST(Pcl, TextLengthAndPerforationSkip) {
+  const std::string hires = "\x1B*t300R";
+  const std::string lines59(59, '\n'), lines60(60, '\n'), lines61(61, '\n');
+  const Case cases[] = {
+      {hires + dot + lines59 + dot, {{75, 150, 1, 2952, 2}}},
+      {hires + dot + lines60 + dot, {Block(75, 150, 1, 1), Block(75, 150, 1, 1)}},
+      {hires + lines61 + dot, {Block(75, 150, 1, 1)}},  // nothing on the page to put out
+      {hires + "\x1B&l0L" + dot + lines61 + dot, {{75, 150, 1, 3052, 2}}},
+      {hires + "\x1B&l4F" + dot + "\n\n\n\n" + dot, {Block(75, 150, 1, 1), Block(75, 150, 1, 1)}},
+      {hires + "\x1B&l4F" + dot + "\n\n\n" + dot, {{75, 150, 1, 152, 2}}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Printable text: a glyph inside its cell of 1/10 x 1/6 in at the cursor, the cursor a
+// column on; a space inks nothing; a byte the font lacks is a box filling 5 x 7 of the 6 x 12
+// grid.
+TEST(Pcl, TextInItsCell) {
+  struct Textcase {
+    std::string stream;
+    int cellx, celly;  // the cell's top-left pixel
+    std::string glyph;
+  } cases[] = {
+      {"A", 75, 150, "A"},
+      {" A", 105, 150, "A"},
+      {"\x1B&a3C\x1B&a1R_", 165, 200, "_"},
+      {"\xE9", 75, 150, "box"},
+  };
+  for (const Textcase& c : cases) {
+    SCOPED_TRACE(c.stream);
+    const Rendered r = Renderstream(c.stream, {.kind = Streamkind::laser});
+    EXPECT_EQ(r.result.error, "");
+    ASSERT_EQ(r.pages.size(), 1u);
+    const Box b = Inkbox(r.pages[0]);
+    EXPECT_GE(b.x, c.cellx);
+    EXPECT_GE(b.y, c.celly);
+    EXPECT_LE(b.x + b.w, c.cellx + 30);
+    EXPECT_LE(b.y + b.h, c.celly + 50);
+    // The box: 5 grid columns of 5 pixels, 7 rows of 4 or 5 (a 50-pixel cell in 12 rows).
+    // Its top and bottom rows 25 x 4, its sides 5 wide down the 21 rows between.
+    if (c.glyph == "box") EXPECT_EQ(b, (Box{75, 154, 25, 29, 25 * 4 * 2 + 2 * 5 * 21}));
+  }
+  // Text past the logical page's right edge is cut, with a warning.
+  const Rendered r = Renderstream("\x1B&a79C" "AB", {.kind = Streamkind::laser});
+  EXPECT_EQ(r.result.warning, "offset 7: text: ink past the printable width is cut");
+}
+
+}  // namespace
