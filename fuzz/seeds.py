@@ -123,6 +123,23 @@ put("preview", "rowlimit", b"\x04" + b"\x1b*b40000W")
 put("preview", "bandlimit", b"\x05" + b"\x1bL\xc8\x03")
 put("preview", "cut", b"\x04" + b"\x1b*t75R\x1b*r1A\x1b*b")
 put("preview", "unknown", b"\x06" + b"\x1b\x7f")
+# The laser stream's framing, page, cursor and compression commands; text between them.
+put("preview", "pjl", b"\x04" + b"\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n\x1bE"
+    + b"\x1b&l26a1o0e66F\x1b&l8D\x1b(8U\x1b(s0p10h12V\x1b)s3W\x01\x02\x03Text\tHT\bBS\r\n"
+    + b"\x1bE\x1b%-12345X")
+put("preview", "positions", b"\x14" + b"\x1b&u600D\x1b*p+300x-20Y\x1b&a+2.5C\x1b&a720h1R"
+    + b"\x1b&k60H\x1b&k3G\x1b&l0L\x1b&l4F" + b"\n" * 6 + b"\x1bE")
+put("preview", "compression", b"\x34" + b"\x1b*t600R\x1b*r2s1T\x1b*r1A"
+    + b"\x1b*b1M\x1b*b4W\x02\xaa\x00\x55\x1b*b2M\x1b*b5W\x02\x01\x02\x03\xfe\x77"
+    + b"\x1b*b3M\x1b*b5W\x1f\xff\x03\x23\x11\x1b*b0W\x1b*b2Y"
+    + b"\x1b*b9M\x1b*b6W\x2f\x00\x11\x22\xe1\x00\x1b*rC")
+put("preview", "landscape", b"\x24" + b"\x1b&l3a3O\x1b*t200R\x1b*r3F\x1b*r1A\x1b*b1W\x80AB\f")
+# The dot-matrix commands of both families, fanfold and its page length.
+put("preview", "escp9", b"\x75" + b"\x1b@\x1bA\x08\x1b*\x05\x02\x00\xc0\x40\n"
+    + b"\x1b^\x00\x01\x00\x80\x80\x1b?K\x04\x1bK\x01\x00\xff\x1bZ\x01\x00\x01"
+    + b"\x1b0\x1b1\x1bJ\x90\x1b$\x3c\x00\x1b\\\xc4\xffAB\t\b\x1bC\x00\x03\f\x1bC\x06\f")
+put("preview", "escp24", b"\xc5" + b"\x1bx\x01\x1b+\x18\x1b*\x27\x02\x00\x80\x00\x01\xff\xff\xff"
+    + b"\x1b*\x28\x01\x00\x01\x02\x03\x1b3\x18\x1bA\x06\r\n\x1b\\\x10\x00\x1bU\x01\x1b<X")
 
 put("utf8", "text", "glyph 汉字 ñ 😀\tend\r\n".encode())
 put("utf8", "malformed", b"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82 \x80 \xff")
