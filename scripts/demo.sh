@@ -24,4 +24,13 @@ cd - >/dev/null
 
 build/glyphpreview --png "$out/laser" --pdf "$out/laser.pdf" "$out/laser.prn"
 build/glyphpreview --png "$out/dots" --pdf "$out/dots.pdf" "$out/dots.prn"
+# A picture made with netpbm, sent through netpbm's own encoders, previewed the same way.
+pbmtext "Previewed from netpbm: pbmtext, pgmramp and pamditherbw," >"$out/np-1.pbm"
+pbmtext "sent through a netpbm encoder." >"$out/np-2.pbm"
+pgmramp -ellipse 600 400 | pamditherbw -fs | pamtopnm >"$out/np-3.pbm"
+pnmcat -tb -jleft "$out"/np-[123].pbm >"$out/netpbm.pbm"
+pbmtolj -packbits -resolution 150 "$out/netpbm.pbm" >"$out/netpbm-laser.prn"
+pbmtoepson -dpi=144 "$out/netpbm.pbm" >"$out/netpbm-dots.prn"
+build/glyphpreview --png "$out/netpbm-laser" "$out/netpbm-laser.prn"
+build/glyphpreview --png "$out/netpbm-dots" "$out/netpbm-dots.prn"
 ls -l "$out"/*.prn "$out"/*.png "$out"/*.pdf

@@ -16,7 +16,10 @@
 namespace {
 
 // A picture of 1-bit pixels with what the encoders treat apart: runs (PackBits), rows equal to
-// the one before (delta rows), blank rows, rows ending in blank bytes and a full row.
+// the one before (delta rows), blank rows, rows ending in blank bytes and a full row. No blank
+// row follows a repeated one: pbmtolj -delta sends such a row as an empty delta row, which
+// repeats the row before on a printer (and in the preview), so its stream and the picture
+// differ there (see the README).
 struct Picture {
   int width, height;
   std::vector<uint8_t> px;  // one byte a pixel, 1 ink
