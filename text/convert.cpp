@@ -204,7 +204,8 @@ int Encodefile(const Conversion& c) {
   FontSet fonts{};
   std::string error;
   if (c.wrap) {
-    if (!Loadset(Fontdir(c), fonts, error)) return Say(c, error), 1;
+    if (!Matchset(map, c.map, Fontdir(c), error) || !Loadset(Fontdir(c), fonts, error))
+      return Say(c, error), 1;
     encoding.wrapping.fonts = &fonts;
     encoding.wrapping.lastcolumn = static_cast<int16_t>(c.width - 1);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/driver.h"
+#include "text/charmap.h"
 
 constexpr int setsize = 23;
 std::string Fontfile(int k);
@@ -16,3 +17,8 @@ inline constexpr const char* mapfile = "qlm.map";
 // Loads the 23 font files of dir; false with a message naming the file that failed.
 bool Loadset(const std::string& dir, FontSet& set, std::string& error);
 void Freeset(FontSet& set);
+
+// Whether the fonts of dir are the ones map was made with: true when map records no digest of
+// its fonts, or dir's digest matches it; else false with a message naming both.
+bool Matchset(const Charmap& map, const std::string& mappath, const std::string& dir,
+              std::string& error);

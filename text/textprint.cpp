@@ -22,7 +22,8 @@ void Setfonts(Textset& set) {
 Textset* Newtextset(const std::string& dir, std::string& error) {
   auto* set = new Textset;
   const std::string map = (std::filesystem::path(dir) / mapfile).string();
-  if (!Readmap(map, set->map, error) || !Loadset(dir, set->fonts, error)) {
+  if (!Readmap(map, set->map, error) || !Matchset(set->map, map, dir, error) ||
+      !Loadset(dir, set->fonts, error)) {
     delete set;
     return nullptr;
   }

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/outfile.h"
 #include "fontsrc/buildset.h"
 #include "printers/printer.h"
+#include "text/fontset.h"
 #include "text/needs.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
@@ -119,12 +121,20 @@ std::string Path(const Input& in) {
   return "/proc/self/fd/" + std::to_string(fileno(in.f));
 }
 
-// A set of exactly the characters the texts use, built in memory from the source font.
-Textset* Documentset(const std::vector<Input>& inputs, std::string& error) {
+// A set of exactly the characters the texts use, built in memory from the source font that the
+// map of dir names (at the size it names), else from the default set's source.
+Textset* Documentset(const std::string& dir, const std::vector<Input>& inputs, std::string& error) {
   Buildoptions options;
   for (const Input& in : inputs) options.chars.documents.push_back(Path(in));
+  Charmap installed;
+  std::string source = GP_FONT_SOURCE, unread;
+  if (Readmap((std::filesystem::path(dir) / mapfile).string(), installed, unread) &&
+      !installed.identity.source.empty()) {
+    source = installed.identity.source;
+    if (installed.identity.size > 0) options.size = installed.identity.size;
+  }
   Builtset built;
-  if (!Newbuiltset(GP_FONT_SOURCE, options, built, error)) return nullptr;
+  if (!Newbuiltset(source, options, built, error)) return nullptr;
   Charmap map;
   for (const Mapentry& e : built.entries) {
     map.code.emplace(e.character, e.code);
@@ -179,7 +189,7 @@ int Run(Options& o) {
   if (!Readinputs(o, inputs)) return 1;
   std::string error;
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
-  Textset* set = o.fordocument ? Documentset(inputs, error) : Newtextset(dir, error);
+  Textset* set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
   if (!set) return Fail(error);
   int status = 0;
   Printer printer;

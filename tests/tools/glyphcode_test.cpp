@@ -225,6 +225,28 @@ TEST_F(Glyphcode, NeedsTheFontsToWrap) {
       0);
 }
 
+// A map that records its fonts' digest measures lines with those fonts only.
+TEST_F(Glyphcode, RefusesFontsTheMapWasNotMadeWith) {
+  std::filesystem::copy(*set / "set", dir / "other");
+  std::filesystem::copy_file(dir / "other/qlm2.fnt", dir / "other/qlm1.fnt",
+                             std::filesystem::copy_options::overwrite_existing);
+  Spill(dir / "in.txt", "ab");
+  const Ran r = Runtool(dir, "glyphcode",
+                        "encode --map '" + *set / "set/qlm.map" + "' --fonts other in.txt out.cod");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("glyphcode: other: not the fonts " + *set / "set/qlm.map" +
+                            " was made with (their digest is ",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.cod"));
+  // Unwrapped, no font is read, so none is refused.
+  EXPECT_EQ(Runtool(dir, "glyphcode",
+                    "encode --map '" + *set / "set/qlm.map" + "' --fonts other --no-wrap in.txt out.cod")
+                .status,
+            0);
+}
+
 TEST_F(Glyphcode, DumpsCodesWithFontAndGlyph) {
   Spill(dir / "in.cod",
         std::string("\x80\x41\x80\x09\x01\x02\x80\x0A\x80\x0A\x56\x07\x80\x0A\x1A", 15));

@@ -170,6 +170,17 @@ TEST_F(Glyphlp, BuildsTheSetADocumentNeeds) {
   EXPECT_EQ(r.err, "glyphlp: in.txt:1:4: U+10FFFD '\xF4\x8F\xBF\xBD' is not in the font set\n");
 }
 
+TEST_F(Glyphlp, RefusesFontsTheMapWasNotMadeWith) {
+  std::filesystem::copy(Setdir(), dir / "other");
+  std::filesystem::copy_file(dir / "other/qlm2.fnt", dir / "other/qlm1.fnt",
+                             std::filesystem::copy_options::overwrite_existing);
+  Spill(dir / "in.txt", "ab\n");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts other -o out.prn in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("glyphlp: other: not the fonts other/qlm.map was made with", 0), 0u) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+}
+
 TEST(Fontdirectory, TakesTheFirstThatIsGiven) {
   Tempdir installed, empty;
   Spill(installed / "qlm.map", "U+0041 0x8041\n");
