@@ -8,7 +8,9 @@ bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error) {
   Textreader r;
   Openreader(r, f);
   std::vector<Textchar> piece;
-  std::unordered_map<char32_t, std::size_t> seen;
+  // Where each character stands in needs.chars: a table for U+0000 to U+FFFF, a map beyond.
+  std::vector<int32_t> bmp(0x10000, -1);
+  std::unordered_map<char32_t, std::size_t> beyond;
   Piece got;
   while ((got = Readpiece(r, piece)) == Piece::line || got == Piece::part) {
     for (const Textchar& t : piece) {
@@ -18,11 +20,17 @@ bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error) {
         continue;
       }
       if (t.c == U'\t' || (t.c == U'\f' && pagebreaks)) continue;
-      const auto [it, fresh] = seen.emplace(t.c, needs.chars.size());
-      if (fresh)
+      std::size_t at = needs.chars.size();
+      if (t.c < 0x10000) {
+        if (bmp[t.c] < 0) bmp[t.c] = static_cast<int32_t>(at);
+        at = bmp[t.c];
+      } else {
+        at = beyond.emplace(t.c, at).first->second;
+      }
+      if (at == needs.chars.size())
         needs.chars.push_back({t.c, r.line, t.column, 1});
       else
-        ++needs.chars[it->second].uses;
+        ++needs.chars[at].uses;
     }
   }
   error = r.error;
