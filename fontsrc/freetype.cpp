@@ -51,8 +51,15 @@ bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options
   }
   const auto data = reinterpret_cast<const FT_Byte*>(bytes.data());
   const auto size = static_cast<FT_Long>(bytes.size());
+  if (bytes.empty()) {
+    error = path + ": is empty, not a font file";
+    return false;
+  }
   if (const FT_Error e = FT_New_Memory_Face(ft.library, data, size, 0, &ft.face)) {
-    error = path + (e == FT_Err_Unknown_File_Format
+    // Only a driver that knew the format says more than that the bytes ran out under it.
+    const bool unknown = e == FT_Err_Unknown_File_Format || e == FT_Err_Invalid_Stream_Operation ||
+                         e == FT_Err_Invalid_Stream_Read || e == FT_Err_Invalid_Stream_Seek;
+    error = path + (unknown
                         ? ": not a font file (neither .hex nor a format FreeType reads: BDF, "
                           "PCF, TrueType, OpenType)"
                         : ": a damaged font: " + Fterror(e));

@@ -37,8 +37,11 @@ bool Writeone(const Font& f, const std::string& temp, const std::string& name,
     return false;
   }
   std::string bytes, why;
-  if (!Readbytes(temp, 1L << 20, bytes, why) ||
-      static_cast<long>(bytes.size()) != Filelength(f)) {
+  if (!Readbytes(temp, 1L << 20, bytes, why)) {
+    error = name + ": cannot check the font written: " + why.substr(why.rfind(": ") + 2);
+    return false;
+  }
+  if (static_cast<long>(bytes.size()) != Filelength(f)) {
     error = name + ": cannot write the font: " + std::to_string(bytes.size()) + " of " +
             std::to_string(Filelength(f)) + " bytes reached the disk";
     return false;

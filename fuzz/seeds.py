@@ -163,3 +163,56 @@ put("encode", "dots", enc(4, 650, 100, "一" * 80 + "\t" + "x " * 90 + "\f\nnext
 put("encode", "narrow", enc(7, 40, 64, "（一）《丁》 word, word.\fa\u030cb  \u3000c\r\n"))
 put("encode", "unwrapped", enc(0, 16, 200, "z" * 1300 + "\n\n\t\t\n"))
 put("encode", "faults", enc(4, 300, 64, "ok \u4e2d\n") + b"\xc3(\xff\n")
+
+def hexline(c, rows):
+    return ("%04X:" % c + "".join(rows)).encode() + b"\n"
+
+
+HEX = (hexline(0x41, ["18", "24", "42", "7E", "42", "42"] + ["00"] * 10) +
+       hexline(0x554A, ["7FFE"] * 16) + hexline(0xE1, ["0C"] * 16) + hexline(0x3001, ["C000"] * 16))
+put("hexfont", "small", HEX)
+put("hexfont", "crlf", HEX.replace(b"\n", b"\r\n"))
+put("hexfont", "sixdigits", hexline(0x20000, ["FFFF"] * 16) + b"\n\n" + hexline(0x10FFFF, ["01"] * 16))
+put("hexfont", "bad", b"0041:00FF\n" + hexline(0x41, ["ZZ"] * 16))
+
+
+def bdfglyph(enc, dwidth, bbx, rows):
+    return ("STARTCHAR c\nENCODING %d\nSWIDTH 500 0\nDWIDTH %d 0\nBBX %s\nBITMAP\n%sENDCHAR\n"
+            % (enc, dwidth, bbx, "".join(r + "\n" for r in rows)))
+
+
+def bdf(glyphs, props=""):
+    nprops = 2 + props.count("\n")
+    return ("STARTFONT 2.1\nFONT -seed-\nSIZE 12 75 75\nFONTBOUNDINGBOX 12 13 -1 -2\n"
+            "STARTPROPERTIES %d\nFONT_ASCENT 11\nFONT_DESCENT 2\n%sENDPROPERTIES\nCHARS %d\n%sENDFONT\n"
+            % (nprops, props, len(glyphs), "".join(glyphs))).encode()
+
+
+GLYPHS = [bdfglyph(65, 7, "5 7 1 0", ["20", "50", "88", "F8", "88", "88", "88"]),
+          bdfglyph(106, 5, "4 8 -1 -2", ["10", "00", "10", "10", "10", "10", "90", "60"]),
+          bdfglyph(0x554A, 12, "11 11 0 -1", ["FFE0"] + ["8020"] * 9 + ["FFE0"])]
+UNICODE = bdf(GLYPHS, 'CHARSET_REGISTRY "ISO10646"\nCHARSET_ENCODING "1"\n')
+put("freetype", "unicode.bdf", UNICODE)
+put("freetype", "gb2312.bdf", bdf([bdfglyph(0x3021, 12, "11 11 0 -1", ["FFE0"] * 11)],
+                                  'CHARSET_REGISTRY "GB2312.1980"\nCHARSET_ENCODING "0"\n'))
+put("freetype", "big5.bdf", bdf([bdfglyph(0xA440, 12, "11 11 0 -1", ["FFE0"] * 11)],
+                                'CHARSET_REGISTRY "Big5"\nCHARSET_ENCODING "0"\n'))
+put("freetype", "latin2.bdf", bdf([bdfglyph(0xB1, 7, "5 7 1 0", ["F8"] * 7)],
+                                  'CHARSET_REGISTRY "ISO8859"\nCHARSET_ENCODING "2"\n'))
+put("freetype", "noregistry.bdf", bdf(GLYPHS))
+try:
+    import gzip
+    import subprocess
+    pcf = subprocess.run(["bdftopcf"], input=UNICODE, capture_output=True, check=True).stdout
+    put("freetype", "unicode.pcf", pcf)
+    put("freetype", "unicode.pcf.gz", gzip.compress(pcf, mtime=0))
+except (OSError, subprocess.CalledProcessError):
+    print("bdftopcf (xfonts-utils) missing: no PCF seeds")
+
+# gap byte, document length, document, source font
+DOC = "m田 10日 共100元，ǹ¥".encode()
+FONT = (hexline(0x6D, ["FF"] * 16) + hexline(0x7530, ["FFFF"] * 16) + hexline(0x31, ["18"] * 16) +
+        hexline(0xFF0C, ["C000"] * 16) + hexline(0x1F9, ["01"] * 16) + hexline(0x20, ["00"] * 16))
+put("buildset", "hex", bytes([0, len(DOC)]) + DOC + FONT)
+put("buildset", "gap3", bytes([4, len(DOC)]) + DOC + FONT)
+put("buildset", "bdf", bytes([0, 3]) + b"Aj\n" + UNICODE)

@@ -82,15 +82,11 @@ void Printusage(std::FILE* to, const std::vector<Option>& build) {
   std::fprintf(to, usage, Optionhelp(build).c_str());
 }
 
-// Runs the command; its exit status, 1 also when standard output did not take every byte.
-int Run(bool build, const Options& o, const std::vector<std::string>& words) {
-  const int status =
-      build ? Buildset(words[0], words[1], o.build, o.missing) : Showfont(words[0], o.png);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "glyphfont: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return status;
+// The exit status, 1 when standard output did not take every byte.
+int Flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "glyphfont: cannot write standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
@@ -107,11 +103,11 @@ int main(int argc, char** argv) {
                             : Parseoptions(std::vector<Option>{}, argc, argv, 1, words, error);
   if (parsed == Parsed::help) {
     Printusage(stdout, buildtable);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return Flushed(0);
   }
   if (parsed == Parsed::version) {
     std::printf("glyphfont %s\n", glyphprint_version);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return Flushed(0);
   }
   if (parsed == Parsed::error) {
     std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
@@ -121,5 +117,6 @@ int main(int argc, char** argv) {
     Printusage(stderr, buildtable);
     return 2;
   }
-  return Run(build, o, words);
+  return Flushed(build ? Buildset(words[0], words[1], o.build, o.missing)
+                       : Showfont(words[0], o.png));
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "fonts/font.h"
@@ -481,6 +483,180 @@ TEST(Glyphfont, CharacterListOrdersTheNumberedFonts) {
   r = Runtool(dir, "glyphfont", "build --chars bad.txt f.hex set2");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "glyphfont: bad.txt:2:2: not UTF-8\n");
+}
+
+// Runs a shell command line in dir, "$g" standing for the built glyphfont; standard error is
+// kept, standard output goes where the line sends it (to a file unless it says).
+Ran Shell(const Tempdir& dir, const std::string& line) {
+  const std::string out = dir / ".stdout", err = dir / ".stderr";
+  const std::string command = "cd '" + dir.path() + "' && g='" GP_BUILD_DIR "/glyphfont' && { " +
+                              line + "; } >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  Ran r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+// A .hex font of the first n GB2312 hanzi and ASCII.
+std::string Hanzifont(std::size_t n) {
+  std::vector<char32_t> hanzi;
+  std::string error;
+  EXPECT_TRUE(Gb2312(16, 87, hanzi, error)) << error;
+  std::string hex;
+  for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
+  for (std::size_t i = 0; i < n && i < hanzi.size(); ++i) hex += Hexline(hanzi[i]);
+  return hex;
+}
+
+// A read that fails part-way through the font is the font's read error, and no set is made.
+TEST(Glyphfont, ReadErrorPartWay) {
+  Tempdir dir;
+  if (Shell(dir, "command -v strace").status != 0) GTEST_SKIP() << "strace is not installed";
+  Spill(dir / "f.hex", Hanzifont(6000));  // some 600 KiB, read 64 KiB at a time
+  const Ran traced =
+      Shell(dir, "strace -o trace.txt -e trace=openat,read \"$g\" build f.hex first >/dev/null");
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  // The reads in order, and which of them read the font.
+  std::vector<bool> fontread;
+  std::string fd;
+  std::istringstream trace(Slurp(dir / "trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    // Until the next file opened: the font's descriptor is used again for other files.
+    if (line.starts_with("openat("))
+      fd = line.find("\"f.hex\"") != std::string::npos ? line.substr(line.rfind("= ") + 2) : "";
+    if (line.starts_with("read(")) fontread.push_back(!fd.empty() && line.starts_with("read(" + fd + ","));
+  }
+  const auto first = std::find(fontread.begin(), fontread.end(), true) - fontread.begin();
+  const auto count = std::count(fontread.begin(), fontread.end(), true);
+  ASSERT_GT(count, 4) << Slurp(dir / "trace.txt");
+  const std::string when = std::to_string(first + count / 2 + 1);
+  const Ran r = Shell(dir, "strace -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
+                               when + " \"$g\" build f.hex set");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphfont: f.hex: cannot read: Input/output error\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "set"));
+}
+
+// A file size limit makes the first large font file come out short: the set is written
+// completely or not at all, an old set stays as it was, and the message names the file.
+TEST(Glyphfont, WriteFailureLeavesNoHalfSet) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hanzifont(300));
+  Spill(dir / "old.hex", Hexfont({U'A', U'啊'}));
+  ASSERT_EQ(Runtool(dir, "glyphfont", "build old.hex set").status, 0);
+  std::vector<std::string> before;
+  for (const std::string& name : Files(dir / "set")) before.push_back(Slurp(dir / ("set/" + name)));
+  for (const char* out : {"new", "set"}) {
+    const Ran r = Shell(dir, std::string("ulimit -f 16; trap '' XFSZ; \"$g\" build f.hex ") + out);
+    EXPECT_EQ(r.status, 1) << out;
+    EXPECT_EQ(r.err.rfind(std::string("glyphfont: ") + out + "/qlm1.fnt: cannot write the font: 8192 of ", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" bytes reached the disk\n"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+  std::vector<std::string> after;
+  for (const std::string& name : Files(dir / "set")) after.push_back(Slurp(dir / ("set/" + name)));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Files(dir.path()), (std::vector<std::string>{"f.hex", "old.hex", "set"}));
+}
+
+// Standard output that takes nothing is a failure of the run, for build and show alike.
+TEST(Glyphfont, StandardOutputFull) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'A', U'啊'}));
+  for (const char* line : {"\"$g\" build f.hex set >/dev/full", "\"$g\" show set/qlm1.fnt >/dev/full",
+                           "\"$g\" --help >/dev/full", "\"$g\" --version >/dev/full"}) {
+    const Ran r = Shell(dir, line);
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.err, "glyphfont: cannot write standard output: No space left on device\n") << line;
+  }
+}
+
+// Character lists and documents are regular files, lists of at most 64 MiB: a device that never
+// ends or a huge file is refused before it is read.
+TEST(Glyphfont, ListsThatNeverEnd) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'A', U'啊'}));
+  ASSERT_EQ(truncate((dir / "huge.txt").c_str(), 0), -1);
+  Spill(dir / "huge.txt", "");
+  ASSERT_EQ(truncate((dir / "huge.txt").c_str(), (64L << 20) + 1), 0);
+  std::filesystem::create_directory(dir / "adir");
+  const struct {
+    std::string args, message;
+  } cases[] = {
+      {"--chars /dev/zero", "/dev/zero: is not a regular file"},
+      {"--for /dev/zero", "/dev/zero: is not a regular file"},
+      {"--chars huge.txt", "huge.txt: larger than 64 MiB"},
+      {"--chars adir", "adir: is a directory"},
+      {"--for none.txt", "none.txt: cannot open: No such file or directory"},
+      {"--frequency /dev/zero", ""},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Runtool(dir, "glyphfont", "build " + c.args + " f.hex set");
+    if (c.message.empty()) {
+      // No frequencies: the hanzi are kept in GB2312 order, and the run says why.
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find("glyphfont: no character frequencies (/dev/zero: is not a regular "
+                           "file): the hanzi kept are the first in GB2312 order\n"),
+                std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.args;
+      EXPECT_EQ(r.err, "glyphfont: " + c.message + "\n");
+    }
+  }
+}
+
+// --for: exactly the documents' characters (in NFC, as the encoder reads them) beside ASCII and
+// the pinyin letters, in any script the font has; the ones it lacks are listed.
+TEST(Glyphfont, SetForDocuments) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'é', U'ā', U'啊', U'阿', U'Ж', U'א', U'，', U'　'}) +
+                           Hanzifont(0));
+  Spill(dir / "a.txt", "Ae\u0301 啊，Ж\n");
+  Spill(dir / "b.txt", "\t阿\u3000א 中\n");
+  const Ran r = Runtool(dir, "glyphfont", "build --for a.txt --for b.txt --missing miss.txt f.hex set");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The font lacks most pinyin letters and the marks, and of the documents 中.
+  EXPECT_NE(r.out.find("glyphfont: 68 wanted characters are not in f.hex: U+00E1 'á', "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" ... (all of them in miss.txt)\n"), std::string::npos) << r.out;
+  const std::string missing = Slurp(dir / "miss.txt");
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), '\n'), 68);
+  EXPECT_TRUE(missing.starts_with("U+00E1 'á'\nU+01CE 'ǎ'\n")) << missing;
+  EXPECT_TRUE(missing.ends_with("U+FFFD '\uFFFD'\nU+4E2D '中'\n")) << missing;
+  const std::string map = Slurp(dir / "set/qlm.map");
+  EXPECT_NE(map.find("#! chars for a.txt b.txt\n"), std::string::npos);
+  // The documents' characters in order of first use; punctuation in its font.
+  EXPECT_EQ(map.substr(map.find("\nU+") + 1, map.find("U+0020") - map.find("\nU+") - 1),
+            "U+FF0C 0x0001 ，\nU+3000 0x0002\nU+554A 0x0101 啊\nU+0416 0x0102 Ж\nU+963F 0x0103 阿\n"
+            "U+05D0 0x0104 א\n");
+  EXPECT_NE(map.find("U+00E9 0x"), std::string::npos);
+  EXPECT_NE(map.find("U+0101 0x80A0 ā\n"), std::string::npos);
+  EXPECT_EQ(map.find("U+4E2D"), std::string::npos);
+}
+
+// More distinct characters than 21 fonts of 255 and the free glyphs of the other two hold.
+TEST(Glyphfont, DocumentsBeyondTheFontsAreAnError) {
+  Tempdir dir;
+  std::string hex, text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 6000; ++c) {
+    hex += Hexline(c);
+    Appendutf8(text, c);
+  }
+  Spill(dir / "f.hex", hex);
+  Spill(dir / "doc.txt", text);
+  const Ran r = Runtool(dir, "glyphfont", "build --for doc.txt f.hex set");
+  EXPECT_EQ(r.status, 1);
+  // 21 x 255, 157 free pinyin glyphs and 255 punctuation glyphs take 5767.
+  EXPECT_EQ(r.err.rfind("glyphfont: the documents use 6000 distinct characters, 233 more than the "
+                        "23 fonts hold; left out: U+6487 '撇', ",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "set"));
 }
 
 TEST(Glyphfont, ShowsHeaderTablesAndGlyphs) {

@@ -1,0 +1,207 @@
+// Source fonts read as glyph cells: the same glyphs from BDF, PCF and .pcf.gz made here, legacy
+// encodings converted, outline and bitmap fonts from Debian packages, and files that are not
+// fonts named in the error.
+#include "fontsrc/sourcefont.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fontsrc/legacy.h"
+#include "tests/printers/tempdir.h"
+
+namespace {
+
+std::string Bdfglyph(unsigned encoding, int dwidth, const std::string& bbx,
+                     const std::string& rows) {
+  return "STARTCHAR c\nENCODING " + std::to_string(encoding) + "\nSWIDTH 500 0\nDWIDTH " +
+         std::to_string(dwidth) + " 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+}
+
+// A BDF font with the given glyphs and extra properties.
+std::string Bdffont(const std::vector<std::string>& glyphs, const std::string& props = "") {
+  std::string text = "STARTFONT 2.1\nFONT -test-\nSIZE 12 75 75\nFONTBOUNDINGBOX 12 13 -1 -2\n";
+  const int nprops = 2 + static_cast<int>(std::count(props.begin(), props.end(), '\n'));
+  text += "STARTPROPERTIES " + std::to_string(nprops) + "\nFONT_ASCENT 11\nFONT_DESCENT 2\n" +
+          props + "ENDPROPERTIES\nCHARS " + std::to_string(glyphs.size()) + "\n";
+  for (const std::string& g : glyphs) text += g;
+  return text + "ENDFONT\n";
+}
+
+
+std::string Rows(const Sourceglyph& g) {
+  std::string out;
+  const int stride = (g.width + 7) / 8;
+  for (int y = 0; y < g.above + g.below; ++y) {
+    for (int x = 0; x < g.width; ++x) out += g.bits[y * stride + x / 8] >> (7 - x % 8) & 1 ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// The cells of a BDF glyph: the ink placed from the pen (widened left for j, which reaches one
+// column left of it), from the top of the ink to its bottom, the baseline included.
+TEST(Sourcefont, BdfPcfAndGzippedPcfGiveTheSameCells) {
+  Tempdir dir;
+  std::string box;
+  for (int i = 0; i < 9; ++i) box += "8020\n";
+  const std::vector<std::string> g = {
+      Bdfglyph(U'A', 7, "5 7 1 0", "20\n50\n88\nF8\n88\n88\n88\n"),
+      Bdfglyph(U'j', 5, "4 8 -1 -2", "10\n00\n10\n10\n10\n10\n90\n60\n"),
+      Bdfglyph(U'啊', 12, "11 11 0 -1", "FFE0\n" + box + "FFE0\n"),
+  };
+  Spill(dir / "f.bdf", Bdffont(g, "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"));
+  std::vector<std::string> files{"f.bdf"};
+  if (Shell("command -v bdftopcf >/dev/null")) {
+    ASSERT_TRUE(Shell("cd '" + dir.path() + "' && bdftopcf -o f.pcf f.bdf && gzip -k -n f.pcf"));
+    files.push_back("f.pcf");
+    files.push_back("f.pcf.gz");
+  } else {
+    std::fprintf(stderr, "bdftopcf (xfonts-utils) is not installed: BDF only\n");
+  }
+  for (const std::string& name : files) {
+    Sourcefont font;
+    std::string error;
+    ASSERT_TRUE(Readsource(dir / name, {}, font, error)) << name << ": " << error;
+    ASSERT_EQ(font.glyphs.size(), 3u) << name;
+    const Sourceglyph &a = font.glyphs.at(U'A'), &j = font.glyphs.at(U'j'),
+                      &hanzi = font.glyphs.at(U'啊');
+    EXPECT_EQ(a.width, 7) << name;
+    EXPECT_EQ(a.above, 7) << name;
+    EXPECT_EQ(a.below, 0) << name;
+    EXPECT_EQ(Rows(a), "...#...\n..#.#..\n.#...#.\n.#####.\n.#...#.\n.#...#.\n.#...#.\n") << name;
+    EXPECT_EQ(j.width, 6) << name;
+    EXPECT_EQ(j.above, 6) << name;
+    EXPECT_EQ(j.below, 2) << name;
+    EXPECT_EQ(Rows(j), "...#..\n......\n...#..\n...#..\n...#..\n...#..\n#..#..\n.##...\n") << name;
+    EXPECT_EQ(hanzi.width, 12) << name;
+    EXPECT_EQ(hanzi.above, 10) << name;
+    EXPECT_EQ(hanzi.below, 1) << name;
+    EXPECT_EQ(font.size, 13) << name << ": the strike, FONT_ASCENT + FONT_DESCENT";
+  }
+}
+
+// A bitmap font in a legacy encoding: its codes are characters of that encoding.
+TEST(Sourcefont, LegacyEncodingsAreConverted) {
+  const struct {
+    const char *registry, *encoding;
+    unsigned code;
+    char32_t c;
+  } cases[] = {
+      {"GB2312.1980", "0", 0x3021, U'啊'},  // 94 x 94 codes in GL
+      {"GB2312.1980", "1", 0xB0A1, U'啊'},  // and in GR
+      {"Big5", "0", 0xA440, U'一'},
+      {"JISX0208.1983", "0", 0x3021, U'亜'},
+      {"KSC5601.1987", "0", 0x3021, U'가'},
+      {"ISO8859", "2", 0xB1, U'ą'},
+      {"ISO8859", "1", 0xE9, U'é'},
+      {"KOI8", "R", 0xC1, U'а'},
+      {"ISO10646", "1", 0x4E00, U'一'},
+  };
+  for (const auto& c : cases) {
+    Tempdir dir;
+    const std::string props = std::string("CHARSET_REGISTRY \"") + c.registry +
+                              "\"\nCHARSET_ENCODING \"" + c.encoding + "\"\n";
+    Spill(dir / "f.bdf", Bdffont({Bdfglyph(c.code, 8, "8 2 0 0", "FF\n81\n")}, props));
+    Sourcefont font;
+    std::string error;
+    ASSERT_TRUE(Readsource(dir / "f.bdf", {}, font, error)) << c.registry << ": " << error;
+    ASSERT_EQ(font.glyphs.size(), 1u) << c.registry;
+    EXPECT_EQ(font.glyphs.count(c.c), 1u) << c.registry << "-" << c.encoding;
+  }
+  Tempdir dir;
+  Spill(dir / "f.bdf", Bdffont({Bdfglyph(0x41, 8, "8 2 0 0", "FF\n81\n")},
+                               "CHARSET_REGISTRY \"NOSUCH\"\nCHARSET_ENCODING \"7\"\n"));
+  Sourcefont font;
+  std::string error;
+  EXPECT_FALSE(Readsource(dir / "f.bdf", {}, font, error));
+  EXPECT_EQ(error, dir / "f.bdf" + ": the font's codes are NOSUCH-7, which the C library cannot convert");
+}
+
+TEST(Sourcefont, LegacyCodesOfOneCharacterOnly) {
+  Decoder d;
+  ASSERT_TRUE(Newdecoder("EUC-CN", 0x8080, d));
+  EXPECT_EQ(Tounicode(d, 0x3021), U'啊');
+  EXPECT_EQ(Tounicode(d, 0x2121), U'\u3000');
+  EXPECT_EQ(Tounicode(d, 0x7F7F), 0u) << "no character there";
+  Freedecoder(d);
+  ASSERT_TRUE(Newdecoder("BIG5", 0, d));
+  EXPECT_EQ(Tounicode(d, 0x41), U'A');
+  EXPECT_EQ(Tounicode(d, 0xA4), 0u) << "half a character";
+  Freedecoder(d);
+  EXPECT_FALSE(Newdecoder("NO-SUCH-CHARSET", 0, d));
+}
+
+TEST(Sourcefont, FilesThatAreNoFontsAreNamed) {
+  Tempdir dir;
+  Spill(dir / "text.ttf", "hello\n");
+  Spill(dir / "empty.otf", "");
+  Spill(dir / "png.bdf", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  std::filesystem::create_directory(dir / "adir");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string name, message;
+  } cases[] = {
+      {"text.ttf", ": not a font file (neither .hex nor a format FreeType reads: BDF, PCF, "
+                   "TrueType, OpenType)"},
+      {"png.bdf", ": not a font file (neither .hex nor a format FreeType reads: BDF, PCF, "
+                  "TrueType, OpenType)"},
+      {"empty.otf", ": is empty, not a font file"},
+      {"adir", ": is a directory"},
+      {"fifo", ": is not a regular file"},
+      {"none.hex", ": cannot open: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    Sourcefont font;
+    std::string error;
+    EXPECT_FALSE(Readsource(dir / c.name, {}, font, error)) << c.name;
+    EXPECT_EQ(error, dir / c.name + c.message);
+  }
+}
+
+// An outline font of a Debian package, rendered at two sizes, and its face with bitmap
+// strikes; the wanted characters only.
+TEST(Sourcefont, OutlineFontFromDebian) {
+  const std::string ttc = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  if (access(ttc.c_str(), R_OK) != 0) GTEST_SKIP() << ttc << " missing: install fonts-wqy-zenhei";
+  const std::unordered_set<char32_t> wanted{U'm', U'田', U'1', U'元', U' '};
+  for (int face : {0, 2}) {
+    for (int size : {12, 16}) {
+      Sourcefont font;
+      std::string error;
+      ASSERT_TRUE(Readsource(ttc, Sourceoptions{size, face, &wanted}, font, error)) << error;
+      EXPECT_EQ(font.glyphs.size(), wanted.size());
+      EXPECT_EQ(font.size, size);
+      const Sourceglyph& tian = font.glyphs.at(U'田');
+      EXPECT_EQ(tian.width, size) << "an em wide";
+      EXPECT_LE(tian.above, size) << face << " " << size;
+      EXPECT_GT(tian.above, size / 2) << face << " " << size;
+      EXPECT_NE(Rows(tian).find('#'), std::string::npos);
+      EXPECT_LT(font.glyphs.at(U'm').width, size);
+      EXPECT_EQ(Rows(font.glyphs.at(U' ')).find('#'), std::string::npos);
+    }
+  }
+  Sourcefont font;
+  std::string error;
+  EXPECT_FALSE(Readsource(ttc, Sourceoptions{16, 3, &wanted}, font, error));
+  EXPECT_EQ(error, ttc + ": has 3 faces; --face 3 is not one of them");
+}
+
+// A bitmap font of a Debian package: its strike nearest the size asked for.
+TEST(Sourcefont, PcfFontFromDebian) {
+  const std::string pcf = "/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf";
+  if (access(pcf.c_str(), R_OK) != 0) GTEST_SKIP() << pcf << " missing: install xfonts-wqy";
+  const std::unordered_set<char32_t> wanted{U'm', U'田', U'日', U'1'};
+  Sourcefont font;
+  std::string error;
+  ASSERT_TRUE(Readsource(pcf, Sourceoptions{40, 0, &wanted}, font, error)) << error;
+  EXPECT_EQ(font.glyphs.size(), wanted.size());
+  EXPECT_GT(font.size, 10);
+  EXPECT_LT(font.size, 20);
+}
+
+}  // namespace
