@@ -514,8 +514,10 @@ TEST(Glyphfont, ReadErrorPartWay) {
   Tempdir dir;
   if (Shell(dir, "command -v strace").status != 0) GTEST_SKIP() << "strace is not installed";
   Spill(dir / "f.hex", Hanzifont(6000));  // some 600 KiB, read 64 KiB at a time
+  // LeakSanitizer cannot work under a tracer.
+  const std::string strace = "ASAN_OPTIONS=detect_leaks=0 strace ";
   const Ran traced =
-      Shell(dir, "strace -o trace.txt -e trace=openat,read \"$g\" build f.hex first >/dev/null");
+      Shell(dir, strace + "-o trace.txt -e trace=openat,read \"$g\" build f.hex first >/dev/null");
   ASSERT_EQ(traced.status, 0) << traced.err;
   // The reads in order, and which of them read the font.
   std::vector<bool> fontread;
@@ -531,7 +533,7 @@ TEST(Glyphfont, ReadErrorPartWay) {
   const auto count = std::count(fontread.begin(), fontread.end(), true);
   ASSERT_GT(count, 4) << Slurp(dir / "trace.txt");
   const std::string when = std::to_string(first + count / 2 + 1);
-  const Ran r = Shell(dir, "strace -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
+  const Ran r = Shell(dir, strace + "-o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
                                when + " \"$g\" build f.hex set");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "glyphfont: f.hex: cannot read: Input/output error\n");
