@@ -3,10 +3,12 @@
 include(CMakePackageConfigHelpers)
 set(gp_includedir ${CMAKE_INSTALL_INCLUDEDIR}/glyphprint)
 
-# The programs, each installed once its folder has built it.
+# The programs, each installed once its folder has built it, each with its manual page.
+set(gp_programs "")
 foreach(program glyphprint glyphfont glyphcode glyphpreview glyphlp glyphprint-app)
   if(TARGET ${program})
     install(TARGETS ${program})
+    list(APPEND gp_programs ${program})
   endif()
 endforeach()
 

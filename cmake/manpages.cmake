@@ -4,14 +4,18 @@
 find_program(GP_SCDOC scdoc)
 file(GLOB gp_manpages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.scd)
 if(GP_SCDOC)
+  set(GP_FONTSDIR ${CMAKE_INSTALL_FULL_DATADIR}/glyphprint/fonts)
   set(pages "")
   foreach(source IN LISTS gp_manpages)
     get_filename_component(page ${source} NAME_WLE)  # glyphprint.1
     string(REGEX REPLACE ".*\\." "" section ${page})
+    # The pages name this build's own places: @GP_FONTSDIR@, @GP_FONT_SOURCE@.
+    set(scd ${PROJECT_BINARY_DIR}/man/${page}.scd)
+    configure_file(${source} ${scd} @ONLY)
     set(out ${PROJECT_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${out}
-      COMMAND sh -c "'${GP_SCDOC}' < '${source}' | gzip -9n > '${out}'"
-      DEPENDS ${source} COMMENT "Manual page ${page}" VERBATIM)
+      COMMAND sh -c "'${GP_SCDOC}' < '${scd}' | gzip -9n > '${out}'"
+      DEPENDS ${scd} COMMENT "Manual page ${page}" VERBATIM)
     install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
     list(APPEND pages ${out})
   endforeach()

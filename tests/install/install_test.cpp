@@ -48,34 +48,49 @@ class Installed : public testing::Test {
   const std::string prefix = dest.path() + GP_PREFIX;
 };
 
-// The sample encoded and printed on both printer kinds by the installed programs with the
-// installed font set, from a directory of its own: the same streams as the build's programs
-// send with the set in the build, and a page the installed preview can render.
-TEST_F(Installed, PrintsTheSampleWithTheInstalledSet) {
-  if (std::string(GP_FONTSET).empty()) GTEST_SKIP() << "this build has no default font set";
+// The sample printed on both printer kinds with the installed programs and the installed
+// font set, from a directory of their own: encoded and printed in two steps, the same stream
+// as the build's programs send with the set in the build; in one step with glyphlp, the same
+// stream again; and a page the installed preview renders.
+class Sample : public Installed {
+ protected:
+  const std::string sample = GP_SOURCE_DIR "/demo/sample.txt";
   const std::string fonts = prefix + "/" GP_FONTSDIR, bin = prefix + "/bin/";
-  for (const char* kind : {"laser", "pro"}) {
-    const std::string width = std::string(kind) == "laser" ? "600" : "650";
-    std::string streams[2];
-    for (int installed = 0; installed < 2; ++installed) {
-      const std::string at = installed ? bin : GP_BUILD_DIR "/";
-      const std::string set = installed ? fonts : GP_FONTSET;
-      const std::string cod = work / "sample.cod", prn = work / "sample.prn";
-      const Ran encode = Shell(Quote(at + "glyphcode") + " encode --width " + width + " --map " +
-                               Quote(set + "/qlm.map") + " " GP_SOURCE_DIR "/demo/sample.txt " +
-                               Quote(cod));
-      ASSERT_EQ(encode.status, 0) << encode.out;
-      const Ran print = Shell("cd " + Quote(set) + " && GLYPHPRINT_PRINTER=" + Quote(prn) + " " +
-                              Quote(at + "glyphprint") + " -" + kind + " " + Quote(cod));
-      ASSERT_EQ(print.status, 0) << print.out;
-      streams[installed] = Slurp(prn);
-    }
-    EXPECT_GT(streams[0].size(), 10000u) << kind;
-    EXPECT_EQ(streams[1], streams[0]) << kind;
+
+  // glyphcode encode, then glyphprint in the font set's directory.
+  std::string Twosteps(const std::string& at, const std::string& set, const std::string& kind) {
+    const std::string cod = work / "sample.cod", prn = work / (kind + "-2.prn");
+    const Ran encode = Shell(Quote(at + "glyphcode") + " encode --printer " +
+                             (kind == "laser" ? "laser" : "dots") + " --map " +
+                             Quote(set + "/qlm.map") + " " + sample + " " + Quote(cod));
+    EXPECT_EQ(encode.status, 0) << encode.out;
+    const Ran print = Shell("cd " + Quote(set) + " && GLYPHPRINT_PRINTER=" + Quote(prn) + " " +
+                            Quote(at + "glyphprint") + " -" + kind + " " + Quote(cod));
+    EXPECT_EQ(print.status, 0) << print.out;
+    return Slurp(prn);
+  }
+
+  std::string Onestep(const std::string& kind) {
+    const std::string prn = work / (kind + "-1.prn");
+    const Ran print = Shell("cd " + Quote(work.path()) + " && GLYPHPRINT_FONTS=" + Quote(fonts) +
+                            " " + Quote(bin + "glyphlp") + " -P " + kind + " -o " + Quote(prn) +
+                            " " + sample);
+    EXPECT_EQ(print.status, 0) << print.out;
+    return Slurp(prn);
+  }
+};
+
+TEST_F(Sample, PrintsWithTheInstalledSet) {
+  if (std::string(GP_FONTSET).empty()) GTEST_SKIP() << "this build has no default font set";
+  for (const std::string kind : {"laser", "pro"}) {
+    const std::string built = Twosteps(GP_BUILD_DIR "/", GP_FONTSET, kind);
+    EXPECT_GT(built.size(), 10000u) << kind;
+    EXPECT_EQ(Twosteps(bin, fonts, kind), built) << kind;
+    EXPECT_EQ(Onestep(kind), built) << kind;
     const Ran preview = Shell(Quote(bin + "glyphpreview") + " --png " + Quote(work / kind) + " " +
-                              Quote(work / "sample.prn"));
+                              Quote(work / (kind + "-1.prn")));
     EXPECT_EQ(preview.status, 0) << preview.out;
-    EXPECT_TRUE(fs::exists(work / (std::string(kind) + "-1.png"))) << preview.out;
+    EXPECT_TRUE(fs::exists(work / (kind + "-1.png"))) << preview.out;
   }
 }
 

@@ -1,0 +1,60 @@
+// Each program's manual page names exactly the options its --help names, and --help and
+// --version besides. The options are the words that begin with '-' and a letter in --help
+// (after a blank, '[', '(', '|' or ','), and on the page the bold words that begin with '-'
+// on the lines that begin with one, where the page's option list names them.
+//
+// The owner of a program keeps its page (man/NAME.1.scd) in step when its options change.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::set<std::string> Matches(const std::string& text, const std::regex& pattern, int group) {
+  std::set<std::string> found;
+  for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m)
+    found.insert((*m)[group].str());
+  return found;
+}
+
+std::set<std::string> Helpoptions(const std::string& program, int& status) {
+  std::string out;
+  FILE* p = popen(("'" GP_BUILD_DIR "/" + program + "' --help").c_str(), "r");
+  char buf[4096];
+  for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int raw = p ? pclose(p) : -1;
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  static const std::regex option(R"((^|[\s\[(|,])(--?[A-Za-z][A-Za-z0-9-]*))");
+  std::set<std::string> names = Matches(out, option, 2);
+  names.insert({"--help", "--version"});
+  return names;
+}
+
+std::set<std::string> Pageoptions(const std::string& page) {
+  std::ifstream in(GP_SOURCE_DIR "/man/" + page + ".scd");
+  std::set<std::string> names;
+  static const std::regex bold(R"(\*(-[^*\s]+)\*)");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("*-", 0) == 0) names.merge(Matches(line, bold, 1));
+  return names;
+}
+
+TEST(Manpages, NameEveryOptionOfTheirProgram) {
+  std::istringstream programs(GP_PROGRAMS);
+  for (std::string program; programs >> program;) {
+    if (!std::ifstream(GP_SOURCE_DIR "/man/" + program + ".1.scd")) continue;
+    int status;
+    const std::set<std::string> help = Helpoptions(program, status);
+    EXPECT_EQ(status, 0) << program << " --help";
+    EXPECT_EQ(Pageoptions(program + ".1"), help)
+        << "man/" << program << ".1.scd against " << program << " --help";
+  }
+}
+
+}  // namespace
