@@ -1,7 +1,6 @@
 #include "preview/escp.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -229,9 +228,7 @@ bool Control(Dots& s, size_t at, uint8_t c) {
     case 0x07: return true;  // the bell
     case 0x1B: return Escape(s, at);
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "stray byte 0x%02X outside a command", c);
-  return Fail(s.p, at, text);
+  return Stray(s.p, at, c);
 }
 
 bool Text(Dots& s, size_t at, uint8_t c) {

@@ -42,7 +42,7 @@ struct Laser {
   int unit = 300;       // ESC * p units an inch
   bool pjl = false;     // just after UEL: PJL lines are skipped
   // Raster graphics.
-  int resolution = 75, method = 0, presentation = 0;
+  int resolution = 75, method = 0;
   bool raster = false;
   int64_t rasterx = 0;
   int64_t width = 0, height = 0, rows = 0;  // ESC * r S and T (0: no limit), rows sent since start
@@ -74,7 +74,7 @@ void Reset(Laser& s) {
   s.hmi = column, s.vmi = line;
   s.perfskip = true;
   s.orientation = 0, s.termination = 0, s.unit = 300;
-  s.resolution = 75, s.method = 0, s.presentation = 0;
+  s.resolution = 75, s.method = 0;
   s.raster = false, s.width = s.height = 0, s.rowlen = 0;
   // The sheet in hand is blank here; a new one only for other paper.
   if (std::strcmp(s.p.paper.name, s.loaded.name) != 0) Loadpaper(s.p, s.loaded);
@@ -211,7 +211,9 @@ bool Rastercommand(Laser& s, size_t at, uint8_t group, const Value& v, uint8_t t
     case 'r' << 8 | 'T': return s.height = std::max<int64_t>(n, 0), true;
     case 'r' << 8 | 'F':
       if (n != 0 && n != 3) return Fail(s.p, at, name + ": presentation " + v.text + " unknown");
-      return s.presentation = static_cast<int>(n), true;
+      if (n == 3 && s.orientation % 2)
+        Warn(s.p, at, name + ": rasters are drawn in the page's orientation, not along the sheet");
+      return true;
     case 'b' << 8 | 'M':
       if (!Knownmethod(static_cast<int>(n)))
         return Fail(s.p, at, name + ": compression method " + v.text + " is not taken");
@@ -408,9 +410,7 @@ bool Control(Laser& s, size_t at, uint8_t c) {
     case 0x0E: case 0x0F: return true;  // shift out and in: fonts are not told apart
     case 0x1B: return Escape(s, at);
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "stray byte 0x%02X outside a command", c);
-  return Fail(s.p, at, text);
+  return Stray(s.p, at, c);
 }
 
 bool Step(Laser& s) {

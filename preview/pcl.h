@@ -11,8 +11,9 @@
 // relative; CR, LF, FF, BS, HT (every 8 columns). Raster: ESC * t # R resolution (75, 100, 150,
 // 200, 300, 600), ESC * r # A start (0 at the left edge, 1 at the cursor; 2 and 3 alike, there
 // being no scaling), ESC * r B and C end, ESC * r # S width in dots and # T height in rows
-// (dots and rows beyond are dropped), # F presentation (0 or 3: rasters follow the page's
-// orientation), ESC * b # M compression (preview/pclrows.h), ESC * b # W a row, ESC * b # Y
+// (dots and rows beyond are dropped), # F presentation (0 or 3; rasters always follow the
+// page's orientation: 3 on a landscape page, which would draw them along the sheet, is
+// drawn so too, with a warning), ESC * b # M compression (preview/pclrows.h), ESC * b # W a row, ESC * b # Y
 // rows of zeros. Accepted without effect on the sheet: copies (ESC & l # X), paper source,
 // output bin, duplex and media type (# H, # G, # S, # M), symbol sets and font selection
 // (ESC ( and ESC ), downloaded fonts and characters skipped by their counts), SO and SI.

@@ -31,6 +31,11 @@ void Turn(const Press& p, int& x, int& y, int w, int h) {
   x = X, y = Y;
 }
 
+// The sheet's pixels are allocated when first needed: a stream that inks nothing costs none.
+void Allocate(Page& page) {
+  if (page.bits.empty()) page.bits.assign(static_cast<size_t>(page.stride) * page.height, 0);
+}
+
 void Fill(Page& page, int x, int y, int w, int h) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, page.width);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, page.height);
@@ -61,10 +66,7 @@ int Pixels(const Press& p, int64_t units) {
 void Loadpaper(Press& p, const Paper& paper) {
   p.paper = paper;
   const int w = Scale(p, paper.width), h = Scale(p, paper.height);
-  if (p.dry)
-    p.page = Page{w, h, (w + 7) / 8, p.dpi, {}};
-  else
-    p.page = Newpage(w, h, p.dpi);
+  p.page = Page{w, h, (w + 7) / 8, p.dpi, {}};
   p.marked = false;
 }
 
@@ -83,10 +85,18 @@ bool Fail(Press& p, size_t at, const std::string& text) {
   return false;
 }
 
+void Warn(Press& p, size_t at, const std::string& text) {
+  if (p.result.warning.empty()) p.result.warning = "offset " + std::to_string(at) + ": " + text;
+}
+
 void Cut(Press& p, size_t at, const std::string& command) {
-  if (p.result.warning.empty())
-    p.result.warning = "offset " + std::to_string(at) + ": " + command +
-                       ": ink past the printable width is cut";
+  Warn(p, at, command + ": ink past the printable width is cut");
+}
+
+bool Stray(Press& p, size_t at, uint8_t c) {
+  char text[48];
+  std::snprintf(text, sizeof text, "stray byte 0x%02X outside a command", c);
+  return Fail(p, at, text);
 }
 
 std::string Show(uint8_t c) {
@@ -109,6 +119,7 @@ bool Putsheet(Press& p, size_t at) {
     p.result.error = "offset " + std::to_string(at) + ": past the page limit of " + std::to_string(p.maxpages);
     return false;
   }
+  Allocate(p.page);
   std::string err = (*p.sink)(p.page, p.result.pages + 1);
   if (!err.empty()) {
     p.result.error = std::move(err);
@@ -127,6 +138,7 @@ bool Ink(Press& p, int x, int y, int w, int h) {
   if (x0 < x1 && y0 < y1 && !p.dry) {
     int X = x0, Y = y0;
     Turn(p, X, Y, x1 - x0, y1 - y0);
+    Allocate(p.page);
     const bool sideways = p.turn % 2;
     Fill(p.page, X, Y, sideways ? y1 - y0 : x1 - x0, sideways ? x1 - x0 : y1 - y0);
   }
@@ -140,7 +152,8 @@ bool Inkchar(Press& p, uint8_t c, int x, int y, int w, int h) {
 }
 
 void Markdamage(Press& p, int y) {
-  if (p.dry || p.page.bits.empty()) return;
+  if (p.dry) return;
+  Allocate(p.page);
   // Drawn straight on the sheet, unturned and unclipped, so that it shows wherever it falls.
   const int band = std::max(p.dpi / 8, 8);
   y = std::clamp(y, 0, std::max(p.page.height - 3 * band, 0));

@@ -50,8 +50,8 @@ struct Press {
 // The units of a cursor, in sheet pixels (rounded down, negative values up).
 int Pixels(const Press& p, int64_t units);
 
-// Takes paper for the sheet in hand (blank), at the press's resolution; a dry press keeps no
-// pixels.
+// Takes paper for the sheet in hand (blank), at the press's resolution. Its pixels are
+// allocated when the first ink lands (never on a dry press).
 void Loadpaper(Press& p, const Paper& paper);
 // The logical page's size in pixels, turned as the press is.
 int Logicalwidth(const Press& p);
@@ -59,8 +59,12 @@ int Logicalheight(const Press& p);
 
 // Records the stream's error at offset at; returns false.
 bool Fail(Press& p, size_t at, const std::string& text);
-// Records the first cut at the printable width.
+// Records the stream's first warning, "offset N: " and text.
+void Warn(Press& p, size_t at, const std::string& text);
+// Records the first cut at the printable width as the warning.
 void Cut(Press& p, size_t at, const std::string& command);
+// Records a byte that is neither printable nor a command; returns false.
+bool Stray(Press& p, size_t at, uint8_t c);
 // A byte as it stands in a command: printable as itself, otherwise in hex ("0x1B").
 std::string Show(uint8_t c);
 // The dry run's record of a dot pitch: perinch dots an inch along either axis.

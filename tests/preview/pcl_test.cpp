@@ -107,8 +107,13 @@ TEST(Pcl, PagesAndFraming) {
       {hires + dot + "\f" + dot, {Block(75, 150, 1, 1), Block(75, 150, 1, 1)}},
       {hires + dot + "\x1B" "E\x1B" "E" + dot, {Block(75, 150, 1, 1), Block(75, 150, 4, 4)}},
       {"\f\f", {Box{}, Box{}}},  // a form feed puts out the sheet, blank or not
+      {"\x1B*r3F" + hires + dot, {Block(75, 150, 1, 1)}},
   };
   for (const Case& c : cases) Check(c);
+  // Rasters along the sheet on a landscape page are not drawn so: the preview says.
+  const Rendered r = Renderstream("\x1B&l1O\x1B*r3F" + dot, {.kind = Streamkind::laser});
+  EXPECT_EQ(r.result.warning,
+            "offset 5: ESC * r F: rasters are drawn in the page's orientation, not along the sheet");
 }
 
 // Perforation skip: the text area is 60 lines from the top margin on letter paper; a line
