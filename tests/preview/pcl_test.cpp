@@ -159,7 +159,9 @@ TEST(Pcl, TextInItsCell) {
     EXPECT_LE(b.y + b.h, c.celly + 50);
     // The box: 5 grid columns of 5 pixels, 7 rows of 4 or 5 (a 50-pixel cell in 12 rows).
     // Its top and bottom rows 25 x 4, its sides 5 wide down the 21 rows between.
-    if (c.glyph == "box") EXPECT_EQ(b, (Box{75, 154, 25, 29, 25 * 4 * 2 + 2 * 5 * 21}));
+    if (c.glyph == "box") {
+      EXPECT_EQ(b, (Box{75, 154, 25, 29, 25 * 4 * 2 + 2 * 5 * 21}));
+    }
   }
   // Text past the logical page's right edge is cut, with a warning.
   const Rendered r = Renderstream("\x1B&a79C" "AB", {.kind = Streamkind::laser});
