@@ -286,9 +286,10 @@ bool Cursorcommand(Laser& s, size_t at, uint8_t group, const Value& v, uint8_t t
   return Unknown(s, at, '&', group, v, term);
 }
 
-// Font selection has no effect on the sheet; a download's data is skipped.
+// Font selection has no effect on the sheet; a download's data (fonts, characters, symbol
+// sets: every W of ESC ( and ESC )) is skipped.
 bool Fontcommand(Laser& s, size_t at, uint8_t param, uint8_t group, const Value& v, uint8_t term) {
-  if (group == 's' && term == 'W') {
+  if (term == 'W') {
     const size_t n = static_cast<size_t>(std::max<int64_t>(v.Whole(), 0));
     if (n > s.p.in.size() - s.p.pos)
       return Fail(s.p, at, Name(param, group, term) + ": " + v.text +
@@ -382,13 +383,20 @@ bool Text(Laser& s, size_t at, uint8_t c) {
   return true;
 }
 
-// Skips a PJL line after UEL, through its line feed.
-bool Pjlline(Laser& s) {
+// A PJL line after UEL, skipped through its line feed; one that enters another printer
+// language than PCL is an error, its data being no PCL.
+bool Pjlline(Laser& s, size_t at, bool& skipped) {
   Press& p = s.p;
-  size_t i = p.pos - 1;
-  if (!s.pjl || p.in.size() - i < 4 || std::memcmp(p.in.data() + i, "@PJL", 4) != 0) return false;
-  while (i < p.in.size() && p.in[i] != '\n') ++i;
-  p.pos = std::min(i + 1, p.in.size());
+  skipped = false;
+  if (!s.pjl || p.in.size() - at < 4 || std::memcmp(p.in.data() + at, "@PJL", 4) != 0) return true;
+  size_t end = at;
+  while (end < p.in.size() && p.in[end] != '\n') ++end;
+  const std::string line(p.in.begin() + at, p.in.begin() + end);
+  p.pos = std::min(end + 1, p.in.size());
+  skipped = true;
+  const size_t enter = line.find("ENTER LANGUAGE");
+  if (enter != std::string::npos && line.find("PCL", enter) == std::string::npos)
+    return Fail(p, at, "@PJL ENTER LANGUAGE: only PCL is previewed");
   return true;
 }
 
@@ -417,8 +425,13 @@ bool Step(Laser& s) {
   Press& p = s.p;
   const size_t at = p.pos;
   const uint8_t c = p.in[p.pos++];
-  if (c == '@' && Pjlline(s)) return true;
-  if (c != 0x1B) s.pjl = false;
+  if (c == '@') {
+    bool skipped;
+    if (!Pjlline(s, at, skipped)) return false;
+    if (skipped) return true;
+  }
+  // PJL lines follow UEL, with line ends between them.
+  if (c != 0x1B && c != '\r' && c != '\n') s.pjl = false;
   if ((c >= 0x20 && c < 0x7F) || c >= 0xA0) return Text(s, at, c);
   return Control(s, at, c);
 }

@@ -2,7 +2,7 @@
 // The laser printer: PCL as printers of the 75 to 600 dpi era take it, onto a press.
 //
 // Taken: ESC E (reset: the sheet out if it holds ink); UEL (ESC % -12345 X) and the PJL lines
-// after it, skipped; ESC % # A (back to PCL). Page: ESC & l # A page size (1 executive, 2
+// after it, skipped (one entering another language is an error); ESC % # A (back to PCL). Page: ESC & l # A page size (1 executive, 2
 // letter, 3 legal, 26 A4; other sizes are ignored, as printers do), # O orientation (0 to 3),
 // # E top margin and # F text length in lines, # L perforation skip, # D lines an inch,
 // # C motion index in 1/48 in; ESC & k # H column width in 1/120 in, # G line termination;

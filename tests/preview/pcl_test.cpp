@@ -99,10 +99,10 @@ TEST(Pcl, PagesAndFraming) {
       {"\x1B&l1O" + hires + dot, {Block(150, 3300 - 60 - 1, 1, 1)}},
       {"\x1B&l2O" + hires + dot, {Block(2550 - 75 - 1, 3300 - 150 - 1, 1, 1)}},
       {"\x1B&l3O" + hires + dot, {Block(2550 - 150 - 1, 60, 1, 1)}},
-      {"\x1B%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=PCL\n\x1B" "E" + hires + dot +
+      {"\x1B%-12345X@PJL JOB NAME=\"x\"\r\n\r\n@PJL ENTER LANGUAGE=PCL\n\x1B" "E" + hires + dot +
            "\x1B" "E\x1B%-12345X@PJL EOJ\r\n",
        {Block(75, 150, 1, 1)}},
-      {"\x1B" "E\x1B&l3X\x1B&l1h0s1G\x1B(8U\x1B(s0p10h12v0s0b3T\x1B)s3W\x01\x02\x03\x0E\x0F" + hires + dot,
+      {"\x1B" "E\x1B&l3X\x1B&l1h0s1G\x1B(8U\x1B(s0p10h12v0s0b3T\x1B)s3W\x01\x02\x03\x1B(f2W\x1B@\x0E\x0F" + hires + dot,
        {Block(75, 150, 1, 1)}},
       {hires + dot + "\f" + dot, {Block(75, 150, 1, 1), Block(75, 150, 1, 1)}},
       {hires + dot + "\x1B" "E\x1B" "E" + dot, {Block(75, 150, 1, 1), Block(75, 150, 4, 4)}},
