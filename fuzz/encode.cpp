@@ -6,37 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "fonts/font.h"
 #include "fuzz/input.h"
+#include "tests/text/fixture.h"
 #include "text/encode.h"
 
 namespace {
-
-Charmap Fuzzmap() {
-  Charmap map;
-  const auto add = [&](char32_t c, GlyphCode code) {
-    map.code.emplace(c, code);
-    map.character.emplace(code, c);
-  };
-  for (char32_t c = 0x20; c <= 0x7E; ++c) add(c, static_cast<GlyphCode>(0x8000 | c));
-  const char32_t pinyin[] = {U'ā', U'á', U'ǎ', U'à', U'ü', U'ǖ', U'ǘ', U'ǚ', U'ǜ'};
-  for (int k = 0; k < 9; ++k) add(pinyin[k], static_cast<GlyphCode>(0x80A0 + k));
-  const char32_t marks[] = {U'、', U'。', U'，', U'《', U'》', U'“', U'”', U'（', U'）', U'\u3000'};
-  for (int k = 0; k < 10; ++k) add(marks[k], static_cast<GlyphCode>(0x0001 + k));
-  for (int k = 0; k < 200; ++k) add(U'一' + k, static_cast<GlyphCode>(0x0101 + k));
-  return map;
-}
-
-// Pinyin glyphs 8 wide; punctuation and Chinese 16 wide with a bearing of 1.
-FontSet Fuzzfonts() {
-  FontSet set{};
-  set.pinyin = Newfont(8, 16, 255);
-  for (int k = 0; k < 2; ++k) {
-    set.table[k] = Newfont(16, 16, 255);
-    set.table[k]->bearing = 1;
-  }
-  return set;
-}
 
 // Whether the line, drawn from pen x 5, ends at lastcolumn or before.
 bool Fits(const std::vector<GlyphCode>& codes, int lastcolumn) {
@@ -87,8 +61,9 @@ Out Encodeall(const Encoding& encoding, const uint8_t* text, size_t size, size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Charmap map = Fuzzmap();
-  static const FontSet fonts = Fuzzfonts();
+  static const Charmap map = Fixturemap();
+  static const Fixturefonts fixture;
+  const FontSet& fonts = fixture.set;
   Input in(data, size);
   const uint8_t flags = in.byte();
   const int width = 16 + in.word() % 635;

@@ -1,14 +1,11 @@
 // glyphcode: UTF-8 text to code text files and back, through a font set's character map.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "text/convert.h"
 #include "text/wrapping.h"
 #include "tools/options.h"
-#include "version.h"
 
 namespace {
 
@@ -52,14 +49,6 @@ std::string Usage(const std::vector<Option>& table) {
          Optionhelp(table);
 }
 
-int Say(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "glyphcode: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}
-
 int Misused(const std::string& error, const std::vector<Option>& table) {
   std::fprintf(stderr, "glyphcode: %s\n%s", error.c_str(), Usage(table).c_str());
   return 2;
@@ -71,19 +60,10 @@ int main(int argc, char** argv) {
   Conversion c;
   const std::vector<Option> table = Table(c);
   std::vector<std::string> files;
-  std::string error;
   const std::string job = argc > 1 ? argv[1] : "";
   const int first = job == "encode" || job == "decode" || job == "dump" ? 2 : 1;
-  switch (Parseoptions(table, argc, argv, first, files, error)) {
-    case Parsed::help:
-      return Say(Usage(table));
-    case Parsed::version:
-      return Say(std::string("glyphcode ") + glyphprint_version + "\n");
-    case Parsed::error:
-      return Misused(error, table);
-    case Parsed::run:
-      break;
-  }
+  const int status = Startmain("glyphcode", table, Usage(table), argc, argv, first, files);
+  if (status >= 0) return status;
   if (first == 1) return Misused(job.empty() ? "encode, decode or dump?" : "no job " + job, table);
   if (files.size() != (job == "dump" ? 1u : 2u))
     return Misused(job + " takes " + (job == "dump" ? "one file" : "two files"), table);

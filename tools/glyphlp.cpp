@@ -18,7 +18,6 @@
 #include "text/textprint.h"
 #include "text/utf8.h"
 #include "tools/options.h"
-#include "version.h"
 
 namespace {
 
@@ -211,28 +210,11 @@ int Run(Options& o) {
   return status;
 }
 
-int Say(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-    return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   const std::vector<Option> table = Table(o);
-  std::string error;
-  switch (Parseoptions(table, argc, argv, 1, o.files, error)) {
-    case Parsed::help:
-      return Say(Usage(table));
-    case Parsed::version:
-      return Say(std::string("glyphlp ") + glyphprint_version + "\n");
-    case Parsed::error:
-      std::fprintf(stderr, "glyphlp: %s\n%s", error.c_str(), Usage(table).c_str());
-      return 2;
-    case Parsed::run:
-      break;
-  }
-  return Run(o);
+  const int status = Startmain("glyphlp", table, Usage(table), argc, argv, 1, o.files);
+  return status >= 0 ? status : Run(o);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+
+#include "version.h"
 
 namespace {
 
@@ -84,4 +87,29 @@ std::string Takenumber(const char* value, long min, long max, long& to) {
     return "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + value;
   to = n;
   return {};
+}
+
+int Sayout(const char* program, const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+int Startmain(const char* program, std::span<const Option> table, const std::string& usage,
+              int argc, char** argv, int first, std::vector<std::string>& operands) {
+  std::string error;
+  switch (Parseoptions(table, argc, argv, first, operands, error)) {
+    case Parsed::help:
+      return Sayout(program, usage);
+    case Parsed::version:
+      return Sayout(program, std::string(program) + " " + glyphprint_version + "\n");
+    case Parsed::error:
+      std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage.c_str());
+      return 2;
+    case Parsed::run:
+      break;
+  }
+  return -1;
 }

@@ -27,5 +27,16 @@ Parsed Parseoptions(std::span<const Option> table, int argc, char** argv, int fi
 // The table as help lines, "  --width N   text", aligned.
 std::string Optionhelp(std::span<const Option> table);
 
+// What a main does with its command line: parses it (from argv[first]); on --help prints usage,
+// on --version "PROGRAM VERSION", on standard output, and returns 0 (1 when standard output
+// fails); on an error prints "PROGRAM: error" and the usage on standard error and returns 2.
+// Returns -1 when the program is to run.
+int Startmain(const char* program, std::span<const Option> table, const std::string& usage,
+              int argc, char** argv, int first, std::vector<std::string>& operands);
+
+// Writes text on standard output; 0, or 1 after "PROGRAM: cannot write standard output: ..."
+// when it fails (a full disk, a closed pipe).
+int Sayout(const char* program, const std::string& text);
+
 // A whole number from min to max, or an error text saying what was wrong.
 std::string Takenumber(const char* value, long min, long max, long& to);

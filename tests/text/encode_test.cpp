@@ -9,41 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fonts/font.h"
+#include "tests/text/fixture.h"
 #include "text/utf8.h"
 
 namespace {
-
-// ASCII in the pinyin font, ǎ beside it; 啊阿 and the comma in slot 1 and the punctuation font.
-Charmap Testmap() {
-  Charmap map;
-  const auto add = [&](char32_t c, GlyphCode code) {
-    map.code.emplace(c, code);
-    map.character.emplace(code, c);
-  };
-  for (char32_t c = 0x20; c <= 0x7E; ++c) add(c, static_cast<GlyphCode>(0x8000 | c));
-  add(U'ǎ', 0x80A1);
-  add(U'啊', 0x0101);
-  add(U'阿', 0x0102);
-  add(U'，', 0x0003);
-  return map;
-}
-
-// Pinyin glyphs 8 wide, the others 16 with a bearing of 1, as glyphfont makes them.
-struct Testfonts {
-  FontSet set{};
-  Testfonts() {
-    set.pinyin = Newfont(8, 16, 255);
-    for (int k = 0; k < 2; ++k) {
-      set.table[k] = Newfont(16, 16, 255);
-      set.table[k]->bearing = 1;
-    }
-  }
-  ~Testfonts() {
-    Freefont(set.pinyin);
-    for (Font* f : set.table) Freefont(f);
-  }
-};
 
 struct Result {
   std::vector<std::string> lines;  // decoded, "\f" before a line that starts a page
@@ -53,7 +22,7 @@ struct Result {
 };
 
 Result Encodetext(const Encoding& encoding, const std::string& text, std::size_t bufsize = 1 << 16) {
-  static const Charmap map = Testmap();
+  static const Charmap map = Fixturemap();
   std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
   if (text.empty()) f = fopen("/dev/null", "rb");
   Encoder e;
@@ -78,7 +47,7 @@ Result Encodetext(const Encoding& encoding, const std::string& text, std::size_t
 
 Encoding Plain(bool pagebreaks = true) {
   Encoding e;
-  Setencoding(e, Testmap());
+  Setencoding(e, Fixturemap());
   e.pagebreaks = pagebreaks;
   return e;
 }
@@ -122,15 +91,15 @@ TEST(Encode, LinesAndPageBreaks) {
 }
 
 TEST(Encode, FaultsHaveLineAndColumn) {
-  const Result r = Encodetext(Plain(), "ab\nx\xC3(中\n啊\xCC\x8C\xFF");
+  const Result r = Encodetext(Plain(), "ab\nx\xC3(文\n啊\xCC\x8C\xFF");
   EXPECT_EQ(r.faults, (Lines{"t:2:2: not UTF-8 (byte 0xC3)",
-                             "t:2:4: U+4E2D '中' is not in the character map",
+                             "t:2:4: U+6587 '文' is not in the character map",
                              "t:3:2: U+030C '\xCC\x8C' is not in the character map",
                              "t:3:3: not UTF-8 (byte 0xFF)"}));
   EXPECT_EQ(r.lines, (Lines{"ab", "x(", "啊"}));
   Encoding replacing = Plain();
   replacing.replacement = 0x803F;
-  EXPECT_EQ(Encodetext(replacing, "a中b").lines, Lines{"a?b"});
+  EXPECT_EQ(Encodetext(replacing, "a文b").lines, Lines{"a?b"});
 }
 
 TEST(Encode, FailedReadsAreNotTheEnd) {
@@ -153,7 +122,7 @@ TEST(Encode, FailedReadsAreNotTheEnd) {
 // A text of long lines: words, Chinese runs, combining marks, tabs, form feeds and bad bytes.
 std::string Randomtext(std::mt19937& random) {
   const char* parts[] = {"word ", "ab", "啊阿", "，", "  ", "\t", "a\xCC\x8C", "\xCC\x8C",
-                         "x",     "\xC3", "中", "\f",  "\n", "         ", "阿"};
+                         "x",     "\xC3", "文", "\f",  "\n", "         ", "阿"};
   std::string text;
   std::uniform_int_distribution<int> pick(0, std::size(parts) - 1);
   std::uniform_int_distribution<int> longline(0, 40);
@@ -166,7 +135,7 @@ std::string Randomtext(std::mt19937& random) {
 }
 
 TEST(Encode, SmallPiecesGiveTheSameLines) {
-  Testfonts fonts;
+  Fixturefonts fonts;
   Encoding wrapped = Plain();
   wrapped.wrapping.fonts = &fonts.set;
   wrapped.wrapping.lastcolumn = 599;

@@ -18,11 +18,7 @@ class Glyphcode : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     set = new Tempdir;
-    std::string hex;
-    for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
-    hex += Hexfont({U'á', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
-    Spill(*set / "f.hex", hex);
-    const Ran r = Runtool(*set, "glyphfont", "build --gap 0 f.hex set");
+    const Ran r = Buildfixtureset(*set, {U'á', U'、', U'，', U'《', U'啊', U'阿', U'埃'}, "--gap 0");
     ASSERT_EQ(r.status, 0) << r.err;
   }
   static void TearDownTestSuite() { delete set; }

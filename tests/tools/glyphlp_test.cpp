@@ -11,6 +11,7 @@
 
 #include "tests/tools/toolrun.h"
 #include "text/textprint.h"
+#include "version.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ class Glyphlp : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     set = new Tempdir;
-    std::string hex;
-    for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
-    hex += Hexfont({U'ǎ', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
-    Spill(*set / "f.hex", hex);
-    const Ran r = Runtool(*set, "glyphfont", "build f.hex set");
+    const Ran r = Buildfixtureset(*set, {U'ǎ', U'、', U'，', U'《', U'啊', U'阿', U'埃'});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   static void TearDownTestSuite() { delete set; }
@@ -179,6 +176,30 @@ TEST_F(Glyphlp, RefusesFontsTheMapWasNotMadeWith) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("glyphlp: other: not the fonts other/qlm.map was made with", 0), 0u) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+}
+
+TEST_F(Glyphlp, OptionsAndUsage) {
+  const struct {
+    std::string args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"-P dots in.txt", 2, "", "glyphlp: -P: is laser, epson or pro\n"},
+      {"--width 600 in.txt", 2, "", "glyphlp: unknown option --width\n"},
+      {"-o", 2, "", "glyphlp: -o needs a value (FILE)\n"},
+      {"--version", 0, std::string("glyphlp ") + glyphprint_version + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Runtool(dir, "glyphlp", c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args;
+    if (c.status == 2) EXPECT_NE(r.err.find("usage: glyphlp"), std::string::npos);
+  }
+  const Ran help = Runtool(dir, "glyphlp", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: glyphlp [OPTION...] [FILE...]\n", 0), 0u);
+  EXPECT_NE(help.out.find("--for-this-document"), std::string::npos);
 }
 
 TEST(Fontdirectory, TakesTheFirstThatIsGiven) {

@@ -59,3 +59,14 @@ inline std::string Hexfont(std::initializer_list<char32_t> chars) {
   for (char32_t c : chars) text += Hexline(c);
   return text;
 }
+
+// Builds a fixture set in dir/set with glyphfont (and its more options): printable ASCII and
+// the extra characters.
+inline Ran Buildfixtureset(const Tempdir& dir, std::initializer_list<char32_t> extra,
+                           const std::string& options = "") {
+  std::string hex;
+  for (char32_t c = 0x20; c <= 0x7E; ++c) hex += Hexline(c);
+  hex += Hexfont(extra);
+  Spill(dir / "f.hex", hex);
+  return Runtool(dir, "glyphfont", "build " + options + " f.hex set");
+}
