@@ -1,5 +1,6 @@
 #pragma once
 // The print utility: printer choice, the font set, the print job.
+#include <atomic>
 #include <cstdint>
 
 #include "fonts/font.h"
@@ -26,5 +27,17 @@ int16_t Printfile(const char* name);
 // Set when a file was not found or did not read to its clean end, or a font file was damaged.
 extern bool printfailed;
 
-// The whole program: options, fonts, every file. Returns the exit status.
+// The signal (SIGINT, SIGTERM, SIGHUP) that asked the run to stop, 0 while none has: the one
+// state a signal handler can reach, handed to each job as its stop.
+extern std::atomic<int> stopsignal;
+// Installs the handlers that set stopsignal, for the signals not ignored when the run began.
+// Printfile calls it once the printer is open: until then a signal ends the program at once,
+// and nothing has been sent that needs closing.
+void Catchstops();
+
+// The whole program: options, fonts, every file. Returns the exit status: 0, 1 when a file or
+// font was missing or damaged or a line was not sent whole (printing ends at the first line the
+// printer refused), 255 when qlm21.fnt could not be loaded, 128 + N after signal N stopped the
+// run at the end of a line. --help and --version anywhere answer and print nothing; a
+// GLYPHPRINT_PRINTER that is one of the files to print is refused, with status 1.
 int Runprint(int argc, char** argv);

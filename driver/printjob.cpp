@@ -9,10 +9,21 @@ bool printfailed = false;
 
 namespace {
 
+// A write the printer refused sets the stream's error flag for good; writing on would only
+// repeat the back-end's report for every line of the job and every job after it.
+void Checkprinter(Printjob& job) {
+  if (std::ferror(job.out)) job.refused = job.failed = true;
+}
+
 constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
 constexpr Rect area{0, 0, 650, 25};
 
-void Send(const Printjob& job, const char* bytes, size_t n) { std::fwrite(bytes, 1, n, job.out); }
+// The job's own bytes; none once the printer has refused.
+void Send(Printjob& job, const char* bytes, size_t n) {
+  if (job.refused) return;
+  std::fwrite(bytes, 1, n, job.out);
+  Checkprinter(job);
+}
 
 // The font behind a code: pinyin for bit 15, else the slot of bits 8 to 13 (bit 14 ignored).
 // Null for slots 22 to 63 and for a slot left empty by loading.
@@ -63,6 +74,7 @@ bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
 
 void Openjob(Printjob& job) {
   job.count = 0;
+  Checkprinter(job);
   if (job.kind == 0) Send(job, "\x1B" "E", 2);
   Send(job, "\r\n", 2);
   const Point size{650, 25};
@@ -76,8 +88,9 @@ void Openjob(Printjob& job) {
 }
 
 int16_t Printline(Printjob& job, const Jobline& line) {
-  if (!job.window) return -1;
+  if (!job.window || job.refused) return -1;
   Page(job, line.newpage);
+  if (job.refused) return -1;
   Window& w = *job.window;
   // Clearwindow clears only the view; ink that a tall glyph left on the outer rows or
   // columns would print again under every later line, so the whole bitmap is cleared.
@@ -85,10 +98,15 @@ int16_t Printline(Printjob& job, const Jobline& line) {
   Clearwindow(w, 0);
   w.pen = Point{5, 17};
   Drawcodes(w, *job.fonts, line.codes);
-  if (job.kind == 0) return Printlaser(job.out, w, area);
-  if (job.kind == 1) return Printdots(job.out, w, area);
-  std::printf("Printer not supported\n");
-  return -1;
+  if (job.kind != 0 && job.kind != 1) {
+    std::printf("Printer not supported\n");
+    return -1;
+  }
+  const int16_t result = job.kind == 0 ? Printlaser(job.out, w, area) : Printdots(job.out, w, area);
+  // A line the back-end could not send whole (no memory, a refused write) is a lost line.
+  if (result != 0) job.failed = true;
+  Checkprinter(job);
+  return result;
 }
 
 void Closejob(Printjob& job) {
@@ -101,10 +119,12 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
   Openjob(job);
   int16_t status = statuseof;
   if (job.window) {
+    status = statusok;
     Jobline line;
-    while (!Stopped(job) && (status = source(line = Jobline{})) == statusok) Printline(job, line);
-    // Only a stop leaves the loop on a line that was read.
-    if (status == statusok) status = statusstopped;
+    while (!Stopped(job) && !job.refused && (status = source(line = Jobline{})) == statusok)
+      Printline(job, line);
+    // Only a stop or a refusal leaves the loop before the source has ended.
+    if (status == statusok) status = job.refused ? statusrefused : statusstopped;
   }
   if (status != statuseof && status != statusstopped) job.failed = true;
   Closejob(job);
@@ -126,7 +146,8 @@ int16_t Printfile(const char* name) {
   }
   std::printf("Now printing %s...\n", name);
   prnstream = Printerstream();
-  Printjob job{printerkind, &fontset, prnstream};
+  Catchstops();
+  Printjob job{printerkind, &fontset, prnstream, &stopsignal};
   Printsource(job, [](Jobline& line) {
     line.codes = linebuf;
     return Readline(linebuf, codelinesize);

@@ -38,7 +38,8 @@ struct Printjob {
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
   int16_t count = 0;         // lines on the page, for the page rule
-  bool failed = false;       // the job could not render, or its source ended on an error
+  bool failed = false;       // a line was lost, or the source ended on an error
+  bool refused = false;      // the printer refused a write: the job sends nothing more
 };
 
 // One line handed to the job: codes up to the first 0 code, which the source keeps valid until
@@ -58,15 +59,21 @@ using Linesource = std::function<int16_t(Jobline& line)>;
 // then not drawn, but its framing is still sent.
 void Openjob(Printjob& job);
 // Pages, draws and sends one line. Returns the back-end's result: 0, or -1 when it failed or
-// there is no back-end or window for the line.
+// there is no back-end or window for the line. A back-end failure sets failed.
 int16_t Printline(Printjob& job, const Jobline& line);
 // Frees the line window and sends the closing bytes.
 void Closejob(Printjob& job);
 
+// The printer stream's error flag, once set by a refused write, sets refused and failed: the
+// line being sent is finished as its back-end finishes it on a failure, and from then on the
+// job writes nothing (no closing bytes either) and asks its source for no more lines.
+
 // The whole job: Openjob, every line of source up to the first status other than statusok,
 // Closejob. Returns that status; a status other than statuseof sets failed. No line is asked
-// for when the window could not be created. A job ended by stop returns statusstopped.
+// for when the window could not be created. A job ended by stop returns statusstopped, one
+// ended by a refusal statusrefused (if the source had not ended first).
 constexpr int16_t statusstopped = 5;
+constexpr int16_t statusrefused = 6;
 int16_t Printsource(Printjob& job, const Linesource& source);
 
 // The lines of a code text file open for reading, each read with Readline and its messages.

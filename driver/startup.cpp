@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -5,6 +9,8 @@
 
 #include "display/syserror.h"
 #include "driver/driver.h"
+#include "printers/printer.h"
+#include "version.h"
 
 PrinterKind printerkind = 1;
 FontSet fontset;
@@ -17,6 +23,43 @@ void Usage(const char* program) {
   std::printf("       laser -- HP Laserjet\n");
   std::printf("       epson -- EPSON FX-80\n");
   std::printf("       pro   -- IBM Proprinter\n\n");
+}
+
+// --help: the usage, then the words and settings beyond it.
+void Help(const char* program) {
+  Usage(program);
+  std::printf("       --help     this text\n");
+  std::printf("       --version  the program's version\n\n");
+  std::printf("Environment:\n");
+  std::printf("       GLYPHPRINT_PRINTER  the printer: a file or device (default /dev/usb/lp0),\n");
+  std::printf("                           |COMMAND to pipe the stream to a command, or - for\n");
+  std::printf("                           standard output (the messages then go to standard error)\n");
+  std::printf("       GLYPHPRINT_FONTS    the directory of the font files (default the current one)\n");
+}
+
+// --help and --version, wherever they stand; every other word keeps its meaning.
+bool Asked(int argc, char** argv, const char* word) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], word) == 0) return true;
+  return false;
+}
+
+// A printer file that is one of the files to print would be emptied before it is read (or, as
+// standard output, appended to while it is read): refused, naming both.
+bool Printertakesinput(int argc, char** argv) {
+  const char* name = Printername();
+  if (name[0] == '|') return false;
+  struct stat out, in;
+  if (std::strcmp(name, "-") == 0 ? fstat(1, &out) != 0 : stat(name, &out) != 0) return false;
+  if (!S_ISREG(out.st_mode)) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' || stat(argv[i], &in) != 0) continue;
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      std::fprintf(stderr, "Printer %s is the file %s, which is to be printed\n", name, argv[i]);
+      return true;
+    }
+  }
+  return false;
 }
 
 // Sets printerkind from every option word, the last one winning. False, after the message,
@@ -60,15 +103,48 @@ int Runprint(int argc, char** argv) {
   // Every run starts from the default printer and a clean record.
   printerkind = 1;
   printfailed = false;
+  stopsignal = 0;
   if (argc < 2) {
     Usage(argc > 0 ? argv[0] : "glyphprint");
     return 0;
   }
+  if (Asked(argc, argv, "--help")) return Help(argv[0]), 0;
+  if (Asked(argc, argv, "--version")) return std::printf("glyphprint %s\n", glyphprint_version), 0;
   if (!Scanoptions(argc, argv)) return 0;
+  if (Printertakesinput(argc, argv)) return 1;
+  Redirectconsole();
   std::printf("Loading font files...\n");
   Loadfonts();
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] != '-') Printfile(argv[i]);
-  // 0 when every file was opened and read to its clean end.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    Printfile(argv[i]);
+    if (stopsignal) return 128 + stopsignal;
+    // The printer refused for good; its report has been given once.
+    if (prnstream && std::ferror(prnstream)) break;
+  }
+  // 0 when every file was opened and read to its clean end, and every line sent.
   return printfailed ? 1 : 0;
+}
+
+std::atomic<int> stopsignal = 0;
+
+namespace {
+
+void Askstop(int signal) { stopsignal = signal; }
+
+}  // namespace
+
+void Catchstops() {
+  struct sigaction ask {};
+  ask.sa_handler = Askstop;
+  sigemptyset(&ask.sa_mask);
+  // Writes under way go on, so the line being sent is finished; a second signal ends the
+  // program at once.
+  ask.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction was;
+    // A signal ignored when the run began (nohup) stays ignored.
+    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+      sigaction(signal, &ask, nullptr);
+  }
 }

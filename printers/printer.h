@@ -10,18 +10,32 @@
 extern FILE* prnstream;
 
 // The standard printer stream: the file or device named by GLYPHPRINT_PRINTER (default
-// /dev/usb/lp0), or, for a value beginning with '|', a command that reads the stream on its
-// standard input. Opened on first use and kept for the whole run; when it cannot be opened
-// the program ends with status 1 after "Cannot open printer %s".
+// /dev/usb/lp0); for a value beginning with '|', a command that reads the stream on its
+// standard input (run by /bin/sh with SIGPIPE at its default); for "-", standard output as
+// Redirectconsole kept it. Opened on first use and kept for the whole run, fully buffered in
+// 64 KiB; a file or device is held under an exclusive flock until the stream is closed, and a
+// second run waits for it ("Waiting for printer %s..." on standard output), then empties a
+// regular file. When it cannot be opened the program ends with status 1 after
+// "Cannot open printer %s: " and the reason.
 FILE* Printerstream();
+
+// The printer GLYPHPRINT_PRINTER names, /dev/usb/lp0 when it is unset or empty.
+const char* Printername();
+
+// When the printer is "-", keeps a duplicate of standard output for the printer bytes and
+// points descriptor 1 at standard error, line buffered, so that every console line goes there
+// and nothing but printer bytes reaches standard output. Call before the first console line
+// of a run that prints; otherwise it does nothing.
+void Redirectconsole();
 
 // Puts stream in the place of the standard printer stream (tests, tools). Null forgets it, so
 // that the next Printerstream() opens the configured printer again.
 void Setprinterstream(FILE* stream);
 
-// Flushes the standard printer stream, and closes it if Printerstream() opened it. Returns 0,
-// or -1 after reporting a failed flush or close, output lost to an earlier refused write, or a
-// printer command's failing status.
+// Flushes the standard printer stream, and closes it if Printerstream() opened it (releasing
+// its lock, waiting for its command). Returns 0, or -1 after reporting a failed flush or close,
+// output lost to an earlier refused write, or a printer command's failing status ("ended with
+// status N", "killed by signal N").
 int Closeprinter();
 
 // Each back-end comes twice: on prnstream, and on a stream of the caller's (out), which is what

@@ -1,23 +1,94 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <utility>
 
-#include "display/syserror.h"
 #include "printers/printer.h"
+
+extern char** environ;
 
 FILE* prnstream = nullptr;
 
 namespace {
 
-FILE* standard = nullptr;  // the standard printer stream, once opened or put in place
-bool owned = false;        // opened here, so closed here
-bool piped = false;        // opened with popen
-std::string name;
+// The standard printer stream and what it was opened on. One for the whole run, so its buffer
+// is static: a 64 KiB buffer given to setvbuf (without one glibc keeps its own 4 KiB).
+struct Printer {
+  FILE* stream = nullptr;  // once opened or put in place
+  bool owned = false;      // opened here, so closed here
+  pid_t command = 0;       // the printer command's shell, for a '|' printer
+  int console = -1;        // standard output as it was, for the '-' printer
+  alignas(64) char buffer[1 << 16];
+};
+Printer printer;
+
+[[noreturn]] void Cannotopen(const char* name) {
+  const int err = errno;
+  std::fprintf(stderr, "Cannot open printer %s: %s\n", name, std::strerror(err));
+  std::exit(1);
+}
+
+// The command's shell reads the stream on its standard input. It gets SIGPIPE back at its
+// default, which this program ignores, so that the command's own pipelines end as usual.
+FILE* Spawn(const char* name) {
+  const char* command = name + 1;
+  if (command[strspn(command, " \t")] == '\0') {
+    std::fprintf(stderr, "Cannot open printer %s: no command after '|'\n", name);
+    std::exit(1);
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) Cannotopen(name);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  sigset_t reset;
+  sigemptyset(&reset);
+  sigaddset(&reset, SIGPIPE);
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigdefault(&attr, &reset);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command),
+                  nullptr};
+  const int err = posix_spawn(&printer.command, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(ends[0]);
+  if (err != 0) {
+    close(ends[1]);
+    errno = err;
+    Cannotopen(name);
+  }
+  return fdopen(ends[1], "wb");
+}
+
+// A file or device, held under an exclusive lock for the whole run so that two runs never mix
+// their streams; a second run waits for the first. A regular file is emptied only once the
+// lock is held, so the waiting run does not destroy the stream being written.
+FILE* Openfile(const char* name) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) Cannotopen(name);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    std::printf("Waiting for printer %s...\n", name);
+    std::fflush(stdout);
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) Cannotopen(name);
+  return fdopen(fd, "wb");
+}
+
+}  // namespace
 
 const char* Printername() {
   // An empty setting counts as unset.
@@ -25,57 +96,86 @@ const char* Printername() {
   return env && *env ? env : "/dev/usb/lp0";
 }
 
-}  // namespace
+void Redirectconsole() {
+  if (std::strcmp(Printername(), "-") != 0 || printer.console >= 0) return;
+  std::fflush(stdout);
+  printer.console = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  if (printer.console < 0) return;  // no standard output: the printer's open reports it
+  dup2(2, 1);
+  // One line at a time, so that the console lines keep their order with standard error's.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
 
 FILE* Printerstream() {
-  if (standard) return standard;
-  name = Printername();
-  piped = name[0] == '|';
+  if (printer.stream) return printer.stream;
+  const char* name = Printername();
   // A reader that goes away early (a spooler command, a named pipe) must show as a failed
   // write, not kill the run.
   std::signal(SIGPIPE, SIG_IGN);
-  if (piped) {
-    standard = popen(name.c_str() + 1, "w");
+  FILE* f;
+  if (name[0] == '|') {
+    f = Spawn(name);
+  } else if (std::strcmp(name, "-") == 0) {
+    if (printer.console < 0) errno = EBADF;
+    f = printer.console < 0 ? nullptr : fdopen(std::exchange(printer.console, -1), "wb");
   } else {
-    standard = std::fopen(name.c_str(), "wb");
+    f = Openfile(name);
   }
-  if (!standard) {
-    Syserror(("Cannot open printer " + name).c_str());
-    std::exit(1);
-  }
-  std::setvbuf(standard, nullptr, _IOFBF, 1 << 16);
-  owned = true;
-  return standard;
+  if (!f) Cannotopen(name);
+  std::setvbuf(f, printer.buffer, _IOFBF, sizeof printer.buffer);
+  printer.stream = f;
+  printer.owned = true;
+  return f;
 }
 
 void Setprinterstream(FILE* stream) {
   Closeprinter();
-  standard = stream;
+  printer.stream = stream;
 }
 
+namespace {
+
+// Waits for the printer command: 0 when it ended well, else -1, after saying how it failed
+// when say is set.
+int Waitcommand(const char* name, bool say) {
+  int status = 0;
+  while (waitpid(std::exchange(printer.command, 0), &status, 0) < 0 && errno == EINTR) {
+  }
+  const bool good = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (good || !say) return good ? 0 : -1;
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "Printer command %s killed by signal %d\n", name + 1, WTERMSIG(status));
+    return -1;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "Printer command %s ended with status %d\n", name + 1,
+                 WEXITSTATUS(status));
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int Closeprinter() {
-  FILE* f = std::exchange(standard, nullptr);
+  FILE* f = std::exchange(printer.stream, nullptr);
   if (!f) return 0;
   if (prnstream == f) prnstream = nullptr;
-  if (!std::exchange(owned, false)) return std::fflush(f) == 0 && !std::ferror(f) ? 0 : -1;
+  if (!std::exchange(printer.owned, false)) return std::fflush(f) == 0 && !std::ferror(f) ? 0 : -1;
+  const char* name = Printername();
   bool ok = std::fflush(f) == 0;
   int err = errno;
   // A refused write drops its bytes from the buffer, so the last flush can succeed after
   // output was lost; the stream's error flag remembers it.
   const bool lost = ok && std::ferror(f);
-  const int status = piped ? pclose(f) : std::fclose(f);
-  if (ok && piped && status > 0) {
-    std::fprintf(stderr, "Printer command %s ended with status %d\n", name.c_str() + 1,
-                 WIFEXITED(status) ? WEXITSTATUS(status) : status);
-    return -1;
-  }
-  if (ok && status != 0) ok = false, err = errno;
+  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  const int command = printer.command ? Waitcommand(name, ok) : 0;
+  if (ok && command != 0) return -1;
   if (ok && lost) {
-    std::fprintf(stderr, "Cannot write to printer %s: part of the output was lost\n", name.c_str());
+    std::fprintf(stderr, "Cannot write to printer %s: part of the output was lost\n", name);
     return -1;
   }
   if (ok) return 0;
-  errno = err;
-  Syserror(("Cannot write to printer " + name).c_str());
+  std::fprintf(stderr, "Cannot write to printer %s: %s\n", name, std::strerror(err));
   return -1;
 }

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,16 +81,23 @@ struct Expected {
 
 // What the job sends and says when the printer takes take(n) bytes of each n-byte write: a
 // back-end whose checked write is cut reports it and drops the rest of its line, except the
-// dot back-end's closing string; the job goes on with the next line.
+// dot back-end's closing string; a write of the back-end that it does not check leaves the
+// line to go on. The refused write sets the stream's error flag, so the job ends with that
+// line: no later line and no closing bytes are sent, and a cut in the job's own framing ends
+// it at once.
 Expected Simulate(const std::vector<Write>& writes, const Bytes& full,
                   const std::function<size_t(size_t)>& take) {
   Expected e;
-  int dropped = -1;
+  int dropped = -1, refused = -1;
   for (const Write& w : writes) {
+    if (refused >= 0 && w.line != refused) break;
     if (w.line == dropped && w.kind != Write::always) continue;
     const size_t n = take(w.n);
     e.printed.insert(e.printed.end(), full.begin() + w.at, full.begin() + w.at + n);
-    if (n == w.n || w.kind == Write::framing || w.kind == Write::always) continue;
+    if (n == w.n) continue;
+    if (w.kind == Write::framing) break;
+    refused = w.line;
+    if (w.kind == Write::always) continue;
     dropped = w.line;
     if (w.kind == Write::checked) {
       // The laser back-end reports through the system error report, the dot back-end plainly.
@@ -379,6 +388,72 @@ TEST_F(Program, NamedPipeWhoseReaderGoesAway) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
   Expectreports(r.err, fifo, EPIPE);
+}
+
+// A printer that refuses for good ends the run after the first line it refused: one report
+// from the back-end, the stream's own at the end, status 1, and the next file is not begun.
+// (Writing on used to give two reports for every raster row of every line.)
+TEST_F(Program, PrinterThatRefusesEndsTheRun) {
+  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
+  const std::string loading = "Loading font files...\nNow printing a...\n";
+  for (const std::string printer : {"|false", "|head -c 100 >/dev/null", "/dev/full"}) {
+    for (int kind : {0, 1}) {
+      SCOPED_TRACE(printer + (kind == 0 ? " laser" : " dots"));
+      Ran r = Exec(kind == 0 ? "-laser a a" : "a a", printer);
+      EXPECT_EQ(r.status, 1);
+      // A command that failed says so last, in place of the stream's report.
+      const std::string failed = "Printer command false ended with status 1\n";
+      if (printer == "|false" && r.err.size() > failed.size()) {
+        EXPECT_EQ(r.err.substr(r.err.size() - failed.size()), failed);
+        r.err.replace(r.err.size() - failed.size(), failed.size(),
+                      "Cannot write to printer |false: part of the output was lost\n");
+      }
+      Expectreports(r.err, printer, printer == "/dev/full" ? ENOSPC : EPIPE);
+      // One back-end report: a line, and on the laser kind the system's text after it.
+      EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), kind == 0 ? 3 : 2) << r.err;
+      // A cut laser row tells its four diagnostic lines once.
+      if (kind == 0 && r.out.size() > loading.size()) {
+        EXPECT_EQ(r.out.substr(0, loading.size() + 12), loading + "len written ");
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << r.out;
+      } else {
+        EXPECT_EQ(r.out, loading);
+      }
+    }
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while a job is sent: the line being sent is finished, the laser
+// kind gets its closing ESC E, and the run ends with 128 + the signal. The printer command
+// sends the signal once it has read part of the job, then takes the rest.
+TEST_F(Program, SignalsEndTheJobAtALineEnd) {
+  const int count = 400;
+  Spill(dir / "a", Codetext(std::vector<Codes>(count, Codes{0x0141, 0x0242})));
+  const std::vector<Line> all(count, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int kind : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "signal " << signal << ", kind " << kind);
+      const std::string printer = "|(head -c 5000; kill -" + std::to_string(signal) +
+                                  " $PPID; cat) > " + (dir / "spool");
+      const Ran r = Exec(kind == 0 ? "-laser a a" : "a a", printer);
+      EXPECT_EQ(r.status, 128 + signal);
+      EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
+      EXPECT_EQ(r.err, "");
+      // Some lines, not all, each whole; the form feeds where the pages end.
+      const std::string spool = Slurp(dir / "spool");
+      size_t lines = 0;
+      std::string want;
+      for (; lines < all.size(); ++lines) {
+        std::set<size_t> ff;
+        for (size_t n = kind == 0 ? 30 : 23; n <= lines; n += kind == 0 ? 30 : 23) ff.insert(n);
+        const Bytes job = Jobstream(kind, std::vector<Line>(all.begin(), all.begin() + lines), ff);
+        want.assign(job.begin(), job.end());
+        if (want.size() >= spool.size()) break;
+      }
+      EXPECT_GT(lines, 0u);
+      EXPECT_LT(lines, all.size());
+      EXPECT_EQ(spool, want);
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The built program itself: run in a directory of fixture fonts with GLYPHPRINT_PRINTER
 // pointing into it, its exit status, console and printer file checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "tests/driver/program.h"
+#include "version.h"
 
 namespace {
 
@@ -122,6 +128,178 @@ TEST_F(Glyphprint, ExitStatusOfTheFileList) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Exec(c.args, printer).status, c.status);
   }
+}
+
+const std::string usage =
+    "       PRINTER is one of the following: (default pro)\n"
+    "       laser -- HP Laserjet\n"
+    "       epson -- EPSON FX-80\n"
+    "       pro   -- IBM Proprinter\n\n";
+
+// --help and --version answer wherever they stand, before the option scan: nothing is loaded
+// (the pinyin font is gone) and the printer is not opened.
+TEST_F(Glyphprint, HelpAndVersion) {
+  std::filesystem::remove(dir / "qlmpyin.fnt");
+  const std::string help =
+      "Usage: " + program + " [-PRINTER] file1 [file2..]\n" + usage +
+      "       --help     this text\n"
+      "       --version  the program's version\n\n"
+      "Environment:\n"
+      "       GLYPHPRINT_PRINTER  the printer: a file or device (default /dev/usb/lp0),\n"
+      "                           |COMMAND to pipe the stream to a command, or - for\n"
+      "                           standard output (the messages then go to standard error)\n"
+      "       GLYPHPRINT_FONTS    the directory of the font files (default the current one)\n";
+  const std::string version = std::string("glyphprint ") + glyphprint_version + "\n";
+  const struct {
+    std::string args, out;
+  } cases[] = {
+      {"--help", help}, {"-laser a --help", help}, {"--version", version},
+      {"-xyz --version", version}, {"--help --version", help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    for (const std::string& to : {printer, std::string("-")}) {
+      const Ran r = Exec(c.args, to);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, "");
+      EXPECT_FALSE(Opened());
+    }
+  }
+}
+
+// The fonts come from GLYPHPRINT_FONTS when it is set and not empty, else from the current
+// directory; the messages name the files as they were opened.
+TEST_F(Glyphprint, FontDirectory) {
+  Spill(dir / "a", Codetext({{0x0141}}));
+  const std::string job = Str(Jobstream(1, {Line({{1, 0x41, 5}})}));
+  const std::string fonts = dir / "fonts";
+  std::filesystem::create_directory(fonts);
+  for (int id = 0; id <= pinyin; ++id) std::filesystem::rename(dir / Fontname(id), fonts + "/" + Fontname(id));
+
+  // The run's own directory has no fonts left.
+  Ran r = Exec("a", printer, "GLYPHPRINT_FONTS='" + fonts + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Printed(), job);
+
+  // An empty setting is the current directory.
+  r = Exec("a", printer, "GLYPHPRINT_FONTS=");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Readfont: cannot open font file qlmpyin.fnt: No such file or directory\n");
+
+  std::filesystem::remove(fonts + "/qlm7.fnt");
+  r = Exec("a", printer, "GLYPHPRINT_FONTS='" + fonts + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Readfont: cannot open font file " + fonts + "/qlm7.fnt: No such file or directory\n");
+}
+
+// GLYPHPRINT_PRINTER=- puts the stream on standard output and every console line, in order,
+// on standard error; a file named "-" is still a printer word.
+TEST_F(Glyphprint, StandardOutputAsThePrinter) {
+  Spill(dir / "a", Codetext({{0x0141}, {0x8141}}));
+  const std::vector<Line> lines = {Line({{1, 0x41, 5}}), Line({{pinyin, 0x41, 5}})};
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    const Ran r = Exec(kind == 0 ? "-laser a missing a" : "a missing a", "-");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, Str(Cat({Jobstream(kind, lines), Jobstream(kind, lines)})));
+    EXPECT_EQ(r.err, "Loading font files...\nNow printing a...\nFile missing not found\n"
+                     "Now printing a...\n");
+  }
+  // Through a pipe, as a filter.
+  const std::string cmd = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=- timeout 60 '" +
+                          program + "' -laser a 2>err | cat > piped";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Slurp(dir / "piped"), Str(Jobstream(0, lines)));
+  EXPECT_EQ(Slurp(dir / "err"), "Loading font files...\nNow printing a...\n");
+
+  Spill(dir / "-", Codetext({{0x0141}}));
+  const Ran dash = Exec("-", "-");
+  EXPECT_EQ(dash.status, 0);
+  EXPECT_EQ(dash.out, "Printer  not yet supported\n");
+  const Ran full = Exec("a", "-", "", ">/dev/full");
+  EXPECT_EQ(full.status, 1);
+  // The job's end flushes the stream and fails; the close tells that output was lost.
+  EXPECT_EQ(full.err, "Loading font files...\nNow printing a...\n"
+                      "Cannot write to printer -: part of the output was lost\n");
+}
+
+// A printer file that is one of the files to print is refused before anything is read or
+// written, naming both; through a link, and as standard output appended to, too.
+TEST_F(Glyphprint, PrinterThatIsAnInputFile) {
+  const std::string text = Codetext({{0x0141}});
+  Spill(dir / "a", text);
+  Spill(dir / "b", text);
+  std::filesystem::create_symlink(dir / "a", dir / "link");
+  const struct {
+    std::string args, printer, stdout, err;
+  } cases[] = {
+      {"b a", "a", ">out", "Printer a is the file a, which is to be printed\n"},
+      {"b a", dir / "link", ">out",
+       "Printer " + (dir / "link") + " is the file a, which is to be printed\n"},
+      {"-laser link", "a", ">out", "Printer a is the file link, which is to be printed\n"},
+      {"b a", "-", ">>a", "Printer - is the file a, which is to be printed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " to " + c.printer + " " + c.stdout);
+    const Ran r = Exec(c.args, c.printer, "", c.stdout);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Slurp(dir / "a"), text);
+  }
+}
+
+// Printer commands: the shell that runs one gets SIGPIPE at its default, one killed by a
+// signal is reported as such, and a '|' with no command is an error.
+TEST_F(Glyphprint, PrinterCommands) {
+  Spill(dir / "a", Codetext({{0x0141}}));
+  // SigIgn is the hex mask of the ignored signals; SIGPIPE is signal 13.
+  Ran r = Exec("a", "|grep SigIgn /proc/self/status > ignored; cat > /dev/null");
+  EXPECT_EQ(r.status, 0);
+  const std::string line = Slurp(dir / "ignored");
+  ASSERT_EQ(line.rfind("SigIgn:\t", 0), 0u) << line;
+  EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & (1ull << 12), 0u) << line;
+
+  const struct {
+    std::string printer, err;
+  } cases[] = {
+      {"|cat > /dev/null; kill -9 $$", "Printer command cat > /dev/null; kill -9 $$ killed by signal 9\n"},
+      {"|cat > /dev/null; exit 4", "Printer command cat > /dev/null; exit 4 ended with status 4\n"},
+      {"|", "Cannot open printer |: no command after '|'\n"},
+      {"|  ", "Cannot open printer |  : no command after '|'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    r = Exec("a", c.printer);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A second run to the same printer file waits for the first to let go of it, without emptying
+// it meanwhile, then prints.
+TEST_F(Glyphprint, PrinterFileHeldByAnotherRun) {
+  Spill(dir / "a", Codetext({{0x0141}}));
+  Spill(printer, "another run's stream");
+  // Close-on-exec, or the run would inherit the very lock it waits for.
+  const int held = open(printer.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::thread run([&] {
+    const Ran r = Exec("a", printer);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\nWaiting for printer " + printer +
+                         "...\n");
+  });
+  // The waiting run has said so in its (redirected, flushed) console.
+  for (int i = 0; i < 600 && Slurp(dir / "out").find("Waiting") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Slurp(printer), "another run's stream");
+  close(held);
+  run.join();
+  EXPECT_EQ(Printed(), Str(Jobstream(1, {Line({{1, 0x41, 5}})})));
 }
 
 }  // namespace

@@ -354,6 +354,40 @@ TEST_F(Records, StopAfterTheLineBeingSent) {
   }
 }
 
+// A printer that refuses a write ends the job with the line being sent: the source is asked for
+// nothing more, no closing bytes follow, and a job begun on the refused stream sends nothing.
+TEST_F(Records, RefusedPrinterEndsTheJob) {
+  std::vector<Codes> codes;
+  const std::vector<Line> lines = Numbered(5, codes);
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    const Bytes full = Jobstream(kind, lines);
+    // Inside the second line's bytes.
+    const size_t limit = (kind == 0 ? 4 : 2) + (full.size() - (kind == 0 ? 6 : 2)) / 5 * 3 / 2;
+    size_t asked = 0;
+    const Linesource listed = Listed(codes);
+    Capture cap(limit);
+    ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file()};
+    ::Printjob next{static_cast<PrinterKind>(kind), &fontset, cap.file()};
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int16_t status = Printsource(job, [&](Jobline& line) { return ++asked, listed(line); });
+    const Bytes sent = cap.bytes();
+    const int16_t nextstatus = Printsource(next, Listed(codes));
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, statusrefused);
+    EXPECT_EQ(asked, 2u);
+    EXPECT_TRUE(job.refused);
+    EXPECT_TRUE(job.failed);
+    EXPECT_NE(err, "");
+    EXPECT_EQ(sent, Bytes(full.begin(), full.begin() + limit));
+    EXPECT_EQ(nextstatus, statusrefused);
+    EXPECT_TRUE(next.refused);
+    EXPECT_EQ(cap.bytes().size(), limit);
+  }
+}
+
 // The job reads nothing of the program's globals: with printerkind and prnstream pointing
 // elsewhere, jobs on four threads at once, sharing one font set, each send exactly their own
 // stream.
