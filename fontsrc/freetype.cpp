@@ -222,8 +222,10 @@ Sourceglyph Cell(const FT_GlyphSlot slot, int advance) {
 bool Convert(Freetype& ft, FT_UInt index, char32_t c, const std::string& path, Sourcefont& font,
              std::string& error) {
   const std::string name = Glyphname(path, c);
-  if (const FT_Error e =
-          FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) {
+  // Monochrome hinting of CJK outlines that carry no hints for it drops and doubles strokes
+  // (共 loses its top bar at 16 pixels); light hinting rendered grey and cut at half keeps
+  // every stroke. A bitmap strike comes out as it is.
+  if (const FT_Error e = FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) {
     error = name + ": FreeType cannot load its glyph: " + Fterror(e);
     return false;
   }

@@ -3,9 +3,9 @@
 //
 // A GNU Unifont .hex file ("XXXX:hexdigits", 16 rows of 8 or 16 pixels, 14 of them above the
 // baseline) is read here. Every other format (BDF, PCF, .pcf.gz, TrueType, OpenType and their
-// collections) is read through FreeType: an outline font rendered monochrome at a size in
-// pixels, using the font's own bitmap strike at that size where it has one; a bitmap-only font
-// at its strike nearest that size. Character codes come from the font's own charmap; a font
+// collections) is read through FreeType: an outline font rendered at a size in pixels and cut
+// to one bit at half grey, using the font's own bitmap strike at that size where it has one; a
+// bitmap-only font at its strike nearest that size. Character codes come from the font's own charmap; a font
 // in a legacy encoding (a BDF or PCF registered as GB2312, Big5 ..., a TrueType font with only
 // a PRC, Big5, Shift JIS or Wansung cmap) is converted to Unicode.
 //
