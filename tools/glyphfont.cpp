@@ -9,7 +9,6 @@
 #include "fontsrc/sourcefont.h"
 #include "tools/glyphfont.h"
 #include "tools/options.h"
-#include "version.h"
 
 namespace {
 
@@ -78,8 +77,11 @@ std::vector<Option> Showtable(Options& o) {
            [&o](const char* v) { return (o.png = v, std::string()); }}};
 }
 
-void Printusage(std::FILE* to, const std::vector<Option>& build) {
-  std::fprintf(to, usage, Optionhelp(build).c_str());
+std::string Usage(const std::vector<Option>& build) {
+  const std::string options = Optionhelp(build);
+  std::vector<char> text(sizeof usage + options.size());
+  std::snprintf(text.data(), text.size(), usage, options.c_str());
+  return text.data();
 }
 
 // The exit status, 1 when standard output did not take every byte.
@@ -93,28 +95,16 @@ int Flushed(int status) {
 
 int main(int argc, char** argv) {
   Options o;
-  const std::vector<Option> buildtable = Buildtable(o), showtable = Showtable(o);
+  const std::vector<Option> buildtable = Buildtable(o), showtable = Showtable(o), none;
+  const std::string help = Usage(buildtable);
   const bool build = argc >= 2 && std::strcmp(argv[1], "build") == 0;
   const bool show = argc >= 2 && std::strcmp(argv[1], "show") == 0;
   std::vector<std::string> words;
-  std::string error;
-  const Parsed parsed = build || show
-                            ? Parseoptions(build ? buildtable : showtable, argc, argv, 2, words, error)
-                            : Parseoptions(std::vector<Option>{}, argc, argv, 1, words, error);
-  if (parsed == Parsed::help) {
-    Printusage(stdout, buildtable);
-    return Flushed(0);
-  }
-  if (parsed == Parsed::version) {
-    std::printf("glyphfont %s\n", glyphprint_version);
-    return Flushed(0);
-  }
-  if (parsed == Parsed::error) {
-    std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
-    return 2;
-  }
+  const int started = Startmain("glyphfont", build ? buildtable : show ? showtable : none, help,
+                                argc, argv, build || show ? 2 : 1, words);
+  if (started >= 0) return started;
   if (words.size() != (build ? 2u : 1u) || !(build || show)) {
-    Printusage(stderr, buildtable);
+    std::fputs(help.c_str(), stderr);
     return 2;
   }
   return Flushed(build ? Buildset(words[0], words[1], o.build, o.missing)

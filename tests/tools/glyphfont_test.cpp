@@ -178,7 +178,8 @@ TEST(Glyphfont, GapInsideTheAdvance) {
   Spill(dir / "f.hex", Hexrows(U'A', "7E"));
   const Ran r = Runtool(dir, "glyphfont", "build --gap 9 f.hex set");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "glyphfont: --gap: must be from 0 to 8, not 9\n");
+  EXPECT_EQ(r.err.rfind("glyphfont: --gap: must be from 0 to 8, not 9\nUsage: glyphfont build", 0), 0u)
+      << r.err;
 }
 
 // Every character of the Basic Multilingual Plane has a glyph: the set fills up, and the
