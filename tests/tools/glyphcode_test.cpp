@@ -284,6 +284,10 @@ TEST_F(Glyphcode, OutputsAreWrittenWhereTheyStand) {
     Ran r = Runtool(dir, "glyphcode", j.job + " /dev/null");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    r = Runtool(dir, "glyphcode", j.job + " /dev/stdout");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, j.want);
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
     r = Runtool(dir, "glyphcode", j.job + " /dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "glyphcode: /dev/full: cannot write: No space left on device\n");
