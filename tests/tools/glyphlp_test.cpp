@@ -83,6 +83,23 @@ TEST_F(Glyphlp, PrintsTheTutorAsTwoStepsWould) {
   }
 }
 
+// The traditional tutor needs characters the default set leaves out: the set built for it in
+// memory prints it as the set glyphfont build --for writes does, through the two steps.
+TEST_F(Glyphlp, PrintsTheTraditionalTutorWithItsOwnSet) {
+  const std::string tw = "/usr/share/vim/vim90/tutor/tutor.zh_tw.utf-8";
+  const std::string source = "/usr/share/unifont/unifont.hex";
+  if (!std::filesystem::exists(tw) || !std::filesystem::exists(source))
+    GTEST_SKIP() << "needs " << tw << " (vim-runtime) and " << source << " (unifont)";
+  const Ran built = Runtool(dir, "glyphfont", "build --for '" + tw + "' " + source + " forset");
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string text = Slurp(tw);
+  for (const std::string kind : {"laser", "pro"}) {
+    const Ran r = Runtool(dir, "glyphlp", "--for-this-document -P " + kind + " -o out.prn '" + tw + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Slurp(dir / "out.prn") == Twosteps(text, kind, dir / "forset")) << kind;
+  }
+}
+
 TEST_F(Glyphlp, RunsAsAPipe) {
   const std::string stream = Print("啊阿 ab\n", "-P laser");
   const std::string command = "cd '" + dir.path() + "' && printf '啊阿 ab\\n' | '" GP_BUILD_DIR
