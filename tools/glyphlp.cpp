@@ -1,7 +1,9 @@
 // glyphlp: UTF-8 text files printed in one step, through the print job that glyphprint uses.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +184,40 @@ bool Closeprinter(const Options& o, Printer& p, bool keep) {
   return Closeout(p.file) || (Fail(o.output + ": cannot write: " + std::strerror(errno)), false);
 }
 
+// The signal that asked the run to stop (SIGINT, SIGTERM, SIGHUP), 0 for none. A handler can
+// reach nothing else: the job reads it through its stop pointer.
+std::atomic<int> stopsignal{0};
+
+void Stop(int signal) { stopsignal = signal; }
+
+// A signal ends the job after the line being sent, with the job's closing bytes, so that the
+// printer is left ready for the next job.
+void Catchsignals() {
+  struct sigaction action {};
+  action.sa_handler = Stop;
+  action.sa_flags = SA_RESTART;  // a write to the printer goes on where it was
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Prints every input as a job of its own; the exit status.
+int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& set, Printer& printer) {
+  int status = 0;
+  for (const Input& in : inputs) {
+    int readerror = 0;
+    const int16_t got = Printtext(set, o.kind, in.f, printer.f, &stopsignal, readerror);
+    if (got == statusstopped) {
+      status = 128 + stopsignal;
+      break;
+    }
+    if (got != statuseof) status = 1;
+    if (readerror) Fail(Inname(in.name) + ": cannot read: " + std::strerror(readerror));
+  }
+  // What was printed before a stop is a whole job, kept like any other.
+  if (!Closeprinter(o, printer, status == 0 || stopsignal) && status == 0) status = 1;
+  return status;
+}
+
 int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
@@ -190,20 +226,10 @@ int Run(Options& o) {
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
   Textset* set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
   if (!set) return Fail(error);
-  int status = 0;
   Printer printer;
-  if (!Covered(o, inputs, *set) || !Openprinter(o, printer)) {
-    status = 1;
-  } else {
-    for (const Input& in : inputs) {
-      int readerror = 0;
-      if (Printtext(*set, o.kind, in.f, printer.f, nullptr, readerror) != statuseof) {
-        status = 1;
-        if (readerror) Fail(Inname(in.name) + ": cannot read: " + std::strerror(readerror));
-      }
-    }
-    if (!Closeprinter(o, printer, status == 0)) status = 1;
-  }
+  const bool ready = Covered(o, inputs, *set) && Openprinter(o, printer);
+  if (ready) Catchsignals();
+  const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)
     if (in.f && in.f != stdin) std::fclose(in.f);
   Freetextset(set);

@@ -4,6 +4,7 @@
 // font of the fixture glyphs (tests/tools/toolrun.h); the vim tutor prints with the build's
 // default set when that is there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -121,6 +122,28 @@ TEST_F(Glyphlp, RunsAsAPipe) {
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_NE(Slurp(dir / "err").find("No space left on device"), std::string::npos)
       << Slurp(dir / "err");
+}
+
+// A signal ends the job after the line being sent, with the laser kind's closing reset, and
+// the run with 128 + the signal.
+TEST_F(Glyphlp, StopsAtALineOnASignal) {
+  const std::string text = Times(3000, "ab 啊阿\n");
+  const std::string whole = Print(text, "-P laser");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // The program blocks on the full pipe while the signal comes.
+  const std::string script = "cd '" + dir.path() + "' && { '" GP_BUILD_DIR "/glyphlp' --fonts '" +
+                             Setdir() + "' -P laser -o fifo in.txt 2>err & pid=$!; exec 3<fifo; " +
+                             "head -c 100000 <&3 >part; kill -INT $pid; cat <&3 >>part; " +
+                             "wait $pid; echo $? >status; }";
+  Spill(dir / "stop.sh", script);
+  ASSERT_EQ(std::system(("bash '" + dir / "stop.sh" + "'").c_str()), 0);
+  EXPECT_EQ(Slurp(dir / "status"), "130\n");
+  const std::string part = Slurp(dir / "part");
+  ASSERT_GT(part.size(), 100000u);
+  ASSERT_LT(part.size(), whole.size());
+  EXPECT_EQ(part.substr(part.size() - 6), "\x1b*rB\x1b" "E");
+  EXPECT_TRUE(whole.compare(0, part.size() - 2, part, 0, part.size() - 2) == 0);
+  EXPECT_EQ(Slurp(dir / "err"), "");
 }
 
 TEST_F(Glyphlp, NormalisesFirst) {
