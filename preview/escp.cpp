@@ -1,6 +1,7 @@
 #include "preview/escp.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Dots {
   int64_t formlength = 0;     // fanfold: units between perforations
   int modes[4] = {0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y, Z
   bool lq = false;
+  std::vector<uint8_t> pinrow{};  // one pin's dots of a band
 };
 
 // A bit-image mode: dots an inch across, dots a column, bytes a column.
@@ -82,10 +84,12 @@ bool Image(Dots& s, size_t at, const std::string& name, const Mode& mode, int co
     s.y = y0 + j * pitch;
     if (!Pastperforation(s, at)) return false;
     y0 = s.y - j * pitch;  // on the next sheet past a perforation
+    // The pin's dots across the band as one row; columns are whole pixels apart.
+    s.pinrow.assign((count + 7) / 8, 0);
     const uint8_t* col = p.in.data() + p.pos + j / 8;
     for (int i = 0; i < count; ++i, col += mode.bytes)
-      if (*col & (0x80 >> j % 8))
-        whole &= Ink(p, Pixels(p, s.x + i * step), Pixels(p, s.y), Pixels(p, step), doth);
+      if (*col & (0x80 >> j % 8)) s.pinrow[i / 8] |= static_cast<uint8_t>(0x80 >> i % 8);
+    whole &= Inkrow(p, Pixels(p, s.x), Pixels(p, s.y), s.pinrow.data(), count, Pixels(p, step), doth);
   }
   s.y = y0;
   if (!whole) Cut(p, at, name);

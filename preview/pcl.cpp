@@ -151,19 +151,7 @@ bool Drawrow(Laser& s, size_t at) {
   if (top < 0) return false;
   int64_t dots = int64_t{s.rowlen} * 8;
   if (s.width > 0) dots = std::min(dots, s.width);
-  bool whole = true;
-  const int left = Pixels(p, s.rasterx);
-  for (int64_t i = 0; i < dots;) {
-    if (!(s.row[i / 8] & (0x80 >> i % 8))) {
-      ++i;
-      continue;
-    }
-    int64_t j = i + 1;
-    while (j < dots && s.row[j / 8] & (0x80 >> j % 8)) ++j;
-    whole &= Ink(p, left + static_cast<int>(i) * scale, top, static_cast<int>(j - i) * scale, scale);
-    i = j;
-  }
-  p.marked = true;
+  const bool whole = Inkrow(p, Pixels(p, s.rasterx), top, s.row.data(), dots, scale, scale);
   if (!whole) Cut(p, at, "ESC * b W");
   s.y += dot;
   return true;

@@ -36,12 +36,23 @@ void Allocate(Page& page) {
   if (page.bits.empty()) page.bits.assign(static_cast<size_t>(page.stride) * page.height, 0);
 }
 
+// Sets the pixels of the rectangle, clipped to the page: whole bytes at once between its
+// partial first and last.
 void Fill(Page& page, int x, int y, int w, int h) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, page.width);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, page.height);
+  if (x0 >= x1) return;
+  const int k0 = x0 / 8, k1 = (x1 - 1) / 8;
+  const uint8_t head = static_cast<uint8_t>(0xFF >> x0 % 8), tail = static_cast<uint8_t>(0xFF << (7 - (x1 - 1) % 8));
   for (int r = y0; r < y1; ++r) {
     uint8_t* row = page.bits.data() + static_cast<size_t>(r) * page.stride;
-    for (int c = x0; c < x1; ++c) row[c / 8] |= static_cast<uint8_t>(0x80 >> c % 8);
+    if (k0 == k1) {
+      row[k0] |= head & tail;
+      continue;
+    }
+    row[k0] |= head;
+    std::fill(row + k0 + 1, row + k1, uint8_t{0xFF});
+    row[k1] |= tail;
   }
 }
 
@@ -143,6 +154,59 @@ bool Ink(Press& p, int x, int y, int w, int h) {
     Fill(p.page, X, Y, sideways ? y1 - y0 : x1 - x0, sideways ? x1 - x0 : y1 - y0);
   }
   return x0 == x && x1 == x + w;
+}
+
+namespace {
+
+bool Bit(const uint8_t* bits, int64_t i) {
+  return bits[i / 8] & (0x80 >> i % 8);
+}
+
+// A row of single pixels on an unturned page: its bytes shifted into place.
+bool Plainrow(Press& p, int x, int y, const uint8_t* bits, int64_t n) {
+  const int64_t first = std::max<int64_t>(p.clipx - x, 0);
+  const int64_t last = std::clamp<int64_t>(int64_t{p.clipx} + p.clipw - x, first, n);
+  bool whole = true;
+  for (int64_t i = 0; i < first && whole; ++i) whole = !Bit(bits, i);
+  for (int64_t i = last; i < n && whole; ++i) whole = !Bit(bits, i);
+  if (y < p.clipy || y >= p.clipy + p.cliph || first >= last) return whole;
+  const int64_t X = p.offx + x, Y = p.offy + y;
+  const int64_t from = std::max(first, -X), to = std::min<int64_t>(last, p.page.width - X);
+  if (Y < 0 || Y >= p.page.height || from >= to) return whole;
+  Allocate(p.page);
+  uint8_t* row = p.page.bits.data() + Y * p.page.stride;
+  // Source byte k lands at sheet pixel X + 8k, split over two bytes unless aligned.
+  const int shift = static_cast<int>((X % 8 + 8) % 8);
+  for (int64_t k = from / 8; k <= (to - 1) / 8; ++k) {
+    uint8_t v = bits[k];
+    if (k == from / 8) v &= static_cast<uint8_t>(0xFF >> from % 8);
+    if (k == (to - 1) / 8) v &= static_cast<uint8_t>(0xFF << (7 - (to - 1) % 8));
+    if (!v) continue;
+    const int64_t d = (X + 8 * k - shift) / 8;
+    row[d] |= static_cast<uint8_t>(v >> shift);
+    if (shift && d + 1 < p.page.stride) row[d + 1] |= static_cast<uint8_t>(v << (8 - shift));
+  }
+  return whole;
+}
+
+}  // namespace
+
+bool Inkrow(Press& p, int x, int y, const uint8_t* bits, int64_t n, int w, int h) {
+  p.marked = true;
+  if (p.dry) return true;  // a dry run learns nothing from the dots
+  if (p.turn == 0 && w == 1 && h == 1) return Plainrow(p, x, y, bits, n);
+  bool whole = true;
+  for (int64_t i = 0; i < n;) {
+    if (!Bit(bits, i)) {
+      ++i;
+      continue;
+    }
+    int64_t j = i + 1;
+    while (j < n && Bit(bits, j)) ++j;
+    whole &= Ink(p, x + static_cast<int>(i) * w, y, static_cast<int>(j - i) * w, h);
+    i = j;
+  }
+  return whole;
 }
 
 bool Inkchar(Press& p, uint8_t c, int x, int y, int w, int h) {

@@ -75,6 +75,9 @@ void Needpitch(Press& p, int perinch);
 bool Putsheet(Press& p, size_t at);
 // Inks the w x h block of logical pixels at (x, y); false when part of it is cut.
 bool Ink(Press& p, int x, int y, int w, int h);
+// Inks a row of n dots, bits (bit 7 of its first byte the first dot), each a w x h block of
+// logical pixels side by side, the first at (x, y); false when part of it is cut.
+bool Inkrow(Press& p, int x, int y, const uint8_t* bits, int64_t n, int w, int h);
 // Draws c in the built-in font in the cell of w x h logical pixels at (x, y); false when cut.
 bool Inkchar(Press& p, uint8_t c, int x, int y, int w, int h);
 // After a stream error: marks the sheet in hand at row y of the sheet and puts it out.

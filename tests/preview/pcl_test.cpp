@@ -77,6 +77,9 @@ TEST(Pcl, RasterResolutionsAndLimits) {
       {"\x1B*t300R\x1B&a10C\x1B*b1W\x80", {Block(75, 150, 1, 1)}},
       {"\x1B*t300R\x1B&a10C\x1B*r0A\x1B*b1W\x80", {Block(75, 150, 1, 1)}},
       {"\x1B*t300R\x1B&a10C\x1B*r3A\x1B*b1W\x80", {Block(375, 150, 1, 1)}},
+      // A row reaching past the logical page: its dots up to the edge, 30 of 64.
+      {"\x1B*t300R\x1B&a79C\x1B*r1A\x1B*b8W\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", {Block(75 + 2370, 150, 30, 1)}},
+      {"\x1B*t300R\x1B*p-3X\x1B*r1A\x1B*b1W\x1F", {Block(78, 150, 5, 1)}},  // held at the edge
       // Delta rows: a row of no data repeats the seed row; a zero row clears it.
       {"\x1B*t300R\x1B*r1A\x1B*b3M\x1B*b2W\x00\x80\x1B*b0W"s, {{75, 150, 1, 2, 2}}},
       {"\x1B*t300R\x1B*r1A\x1B*b3m2W\x00\x80\x1B*b1Y\x1B*b0W"s, {Block(75, 150, 1, 1)}},
