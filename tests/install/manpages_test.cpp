@@ -1,7 +1,8 @@
 // Each program's manual page names exactly the options its --help names, and --help and
 // --version besides. The options are the words that begin with '-' and a letter in --help
-// (after a blank, '[', '(', '|' or ','), and on the page the bold words that begin with '-'
-// on the lines that begin with one, where the page's option list names them.
+// (after a blank, '[', '(', '|' or ','), and on the page the first word of each line that
+// begins with a bold '-', as the page's option list names them ("*--width* _N_" names
+// --width, "*-*_PRINTER_" -PRINTER).
 //
 // The owner of a program keeps its page (man/NAME.1.scd) in step when its options change.
 #include <gtest/gtest.h>
@@ -39,9 +40,11 @@ std::set<std::string> Helpoptions(const std::string& program, int& status) {
 std::set<std::string> Pageoptions(const std::string& page) {
   std::ifstream in(GP_SOURCE_DIR "/man/" + page + ".scd");
   std::set<std::string> names;
-  static const std::regex bold(R"(\*(-[^*\s]+)\*)");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("*-", 0) == 0) names.merge(Matches(line, bold, 1));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("*-", 0) != 0) continue;
+    std::erase_if(line, [](char c) { return c == '*' || c == '_'; });
+    names.insert(line.substr(0, line.find(' ')));
+  }
   return names;
 }
 
