@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/printers/tempdir.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,16 @@ TEST_F(Sample, PrintsWithTheInstalledSet) {
                               Quote(work / (kind + "-1.prn")));
     EXPECT_EQ(preview.status, 0) << preview.out;
     EXPECT_TRUE(fs::exists(work / (kind + "-1.png"))) << preview.out;
+  }
+}
+
+// Every installed program answers --version with its name and the one version number.
+TEST_F(Installed, ProgramsTellTheirVersion) {
+  std::istringstream programs(GP_PROGRAMS);
+  for (std::string program; programs >> program;) {
+    const Ran r = Shell(Quote(prefix + "/bin/" + program) + " --version");
+    EXPECT_EQ(r.status, 0) << program;
+    EXPECT_EQ(r.out, program + " " + glyphprint_version + "\n") << program;
   }
 }
 
