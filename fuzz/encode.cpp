@@ -68,20 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   const int width = 16 + in.word() % 635;
   const size_t bufsize = 64 + in.byte();
-  Encoding encoding;
-  Setencoding(encoding, map);
+  // Made once; each run sets the fields it varies.
+  static Encoding encoding = [] {
+    Encoding e;
+    Setencoding(e, map);
+    return e;
+  }();
   encoding.pagebreaks = flags & 1;
   encoding.replacement = flags & 2 ? 0x803F : 0;
-  if (flags & 4) {
-    encoding.wrapping.fonts = &fonts;
-    encoding.wrapping.lastcolumn = static_cast<int16_t>(width - 1);
-  }
+  encoding.wrapping.fonts = flags & 4 ? &fonts : nullptr;
+  encoding.wrapping.lastcolumn = static_cast<int16_t>(width - 1);
   const Out pieces = Encodeall(encoding, in.rest(), in.left(), bufsize);
   for (const Codeline& line : pieces.lines) {
     Require(line.codes.size() <= static_cast<std::size_t>(maxcodes));
     for (GlyphCode code : line.codes) Require(code != 0);
     if (flags & 4) Require(line.codes.size() <= 1 || Fits(line.codes, width - 1));
   }
-  Require(Encodeall(encoding, in.rest(), in.left(), 1 << 20) == pieces);
+  // Fuzz inputs stay far below the buffer, so this reads the text whole.
+  Require(Encodeall(encoding, in.rest(), in.left(), 1 << 16) == pieces);
   return 0;
 }
