@@ -73,7 +73,7 @@ void Setencoding(Encoding& e, const Charmap& map) {
     else
       e.beyond.emplace(c, code);
   }
-  e.wrapping.blanks.clear(), e.wrapping.openers.clear(), e.wrapping.closers.clear();
+  e.wrapping.blanks.reset(), e.wrapping.openers.reset(), e.wrapping.closers.reset();
   Setbreaks(e.wrapping, map);
 }
 

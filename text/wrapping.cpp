@@ -44,9 +44,9 @@ bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F)
 }  // namespace
 
 void Setbreaks(Wrapping& wrapping, const Charmap& map) {
-  const auto codes = [&](std::u32string_view chars, std::unordered_set<GlyphCode>& set) {
+  const auto codes = [&](std::u32string_view chars, std::bitset<0x10000>& set) {
     for (char32_t c : chars)
-      if (auto it = map.code.find(c); it != map.code.end()) set.insert(it->second);
+      if (auto it = map.code.find(c); it != map.code.end()) set.set(it->second);
   };
   codes(U" \u3000", wrapping.blanks);
   codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
@@ -57,13 +57,13 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
                      std::vector<std::vector<GlyphCode>>& out, bool& dropping) {
   const std::size_t n = line.size();
   const auto blank = [&](std::size_t k) {
-    return line[k] == tabcode || wrapping.blanks.count(line[k]) != 0;
+    return line[k] == tabcode || wrapping.blanks[line[k]];
   };
   const auto wide = [&](std::size_t k) { return Chinese(line[k]) || Punctuation(line[k]); };
   // Whether a line may break before code k (start < k).
   const auto breakable = [&](std::size_t k) {
     if (blank(k)) return !blank(k - 1);
-    if (wrapping.closers.count(line[k]) || wrapping.openers.count(line[k - 1])) return false;
+    if (wrapping.closers[line[k]] || wrapping.openers[line[k - 1]]) return false;
     return wide(k) || wide(k - 1);
   };
   std::size_t start = 0;
@@ -100,12 +100,4 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
     start = next;
   } while (start < n);
   return n;
-}
-
-std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
-                                         const std::vector<GlyphCode>& line) {
-  std::vector<std::vector<GlyphCode>> out;
-  bool dropping = false;
-  Wrapsome(wrapping, line, true, out, dropping);
-  return out;
 }

@@ -5,8 +5,8 @@
 // tab stops at 81, 161, ... 561. A line fits when every glyph's rectangle (pen.x - bearing,
 // glyph width wide) ends at the last column or before, measured with the fonts' own widths,
 // bearings and advances, and when it holds at most 598 codes.
+#include <bitset>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "driver/codetext.h"
@@ -22,25 +22,25 @@ constexpr int16_t laserwidth = 600;
 struct Wrapping {
   const FontSet* fonts = nullptr;  // null: lines are only cut at maxcodes
   int16_t lastcolumn = printwidth - 1;
-  std::unordered_set<GlyphCode> blanks;   // spaces, dropped where a line breaks
-  std::unordered_set<GlyphCode> openers;  // marks no line ends with: ( [ 《 “ ...
-  std::unordered_set<GlyphCode> closers;  // marks no line begins with: , . ， 。 ” ...
+  // Sets of codes, a bit a code.
+  std::bitset<0x10000> blanks;   // spaces, dropped where a line breaks
+  std::bitset<0x10000> openers;  // marks no line ends with: ( [ 《 “ ...
+  std::bitset<0x10000> closers;  // marks no line begins with: , . ， 。 ” ...
 };
 
 // The break classes of map's characters: its spaces, opening and closing marks.
 void Setbreaks(Wrapping& wrapping, const Charmap& map);
 
-// The line as lines that fit. With fonts, a line breaks at the last place that lets it fit:
-// at a space, or beside a Chinese character or a punctuation font code, unless a closer would
-// begin the next line or an opener end this one; where there is no such place, at the first
-// code that does not fit. The spaces at a break are dropped. Without fonts a line is cut every
-// maxcodes codes and keeps every code.
-std::vector<std::vector<GlyphCode>> Wrap(const Wrapping& wrapping,
-                                         const std::vector<GlyphCode>& line);
-
-// Wrap for a line that comes in pieces: puts the lines that are settled into out and returns
-// how many codes of line they took (spaces dropped at a break included). Unless last (line
-// holds the whole rest of it), the codes from there on wait for more; dropping carries the
-// spaces at a break over to the next call (false at the start of a line).
+// The lines of codes that fit, for a line that may come in pieces. With fonts, a line breaks at
+// the last place that lets it fit: at a space, or beside a Chinese character or a punctuation
+// font code, unless a closer would begin the next line or an opener end this one; where there
+// is no such place, at the first code that does not fit. The spaces at a break are dropped.
+// Without fonts a line is cut every maxcodes codes and keeps every code.
+//
+// Puts the lines that are settled into out and returns how many codes of line they took
+// (spaces dropped at a break included). When last, line holds the whole rest of its line and
+// all of it is settled (an empty line gives one empty line); otherwise the codes from the
+// returned count on wait for more, and dropping carries the spaces at a break over to the next
+// call (false at the start of a line).
 std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
                      std::vector<std::vector<GlyphCode>>& out, bool& dropping);
