@@ -1,0 +1,60 @@
+#pragma once
+// Page rasters printed through the back-ends, band by band.
+//
+// A page raster covers the whole sheet, one bit a dot (bit 7 the leftmost, a set bit ink),
+// at the printer's resolution: the laser at 75, 150 or 300 dpi, the dot printer at 120 dpi
+// across and 72 down. The printer's cursor starts 1/4 in from the left edge and 1/2 in from
+// the top, so the columns left of that and the rows above it are not sent, nor the rows of
+// the 1/2 in bottom margin. A row is cut at the printer's 8 in line (600, 1200 or 2400
+// laser columns; 959 dot columns, which the dot back-end rounds to its 960) and at the 1/4 in
+// right margin.
+//
+// Bands: the laser back-end gets 64 rows at a time and sends exactly those. The dot back-end
+// rounds every band up to whole 8-row passes and then one pass more for a height that is
+// already whole, so it gets 543 rows at a time, which it sends as 68 passes with the 544th row
+// blank: the page row that falls there is dropped (one row in 7.5 in) so that every other row
+// lands where it belongs.
+//
+// Framing: a laser job starts and ends with ESC E; every page ends with a form feed.
+// Memory: one band bitmap a job, whatever its number of pages.
+// After a failed write nothing more is sent, and every later call reports the failure.
+#include <cstdint>
+#include <cstdio>
+
+#include "graphics/graphics.h"
+
+enum class Language { laser, dots };
+
+// A page raster's size in dots and its resolution.
+struct Pagesize {
+  int width, height, xdpi, ydpi;
+};
+
+struct Bandjob {
+  Language language = Language::laser;
+  FILE* out = nullptr;  // the printer stream
+  int16_t dpi = 75;     // the laser's raster resolution
+  int left = 0, columns = 0;  // page columns [left, left + columns) are printed
+  int top = 0, bottom = 0;    // page rows [top, bottom) are printed
+  int width = 0;              // the page raster's width
+  int bandrows = 0;
+  Bitmap band{};
+  int filled = 0;   // rows the band holds
+  int row = 0;      // the page row that comes next
+  bool skip = false;  // the next printable row is the one a full dot band leaves blank
+  bool failed = false;
+};
+
+// Why a page size is refused, null when language's printer takes it.
+const char* Checkpage(Language language, Pagesize size);
+
+// Prepares job for pages of size on out and sends the job's opening bytes. False, with
+// nothing sent, when Checkpage refuses the size or the band cannot be obtained.
+bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out);
+// Takes the next row of the page (Stride(width) bytes), printing the band when it is full.
+void Addrow(Bandjob& job, const uint8_t* row);
+// Prints what the band holds, ends the page with a form feed and expects row 0 next.
+// False once a write has failed.
+bool Endpage(Bandjob& job);
+// Sends the job's closing bytes, flushes out and frees the band. False when a write failed.
+bool Endbands(Bandjob& job);

@@ -1,0 +1,137 @@
+#include "app/drivers.h"
+
+#include <cstdio>
+#include <cstring>
+
+pappl_pr_driver_t drivers[] = {
+    {"laser", "PCL laser printer, 75 dpi", "CMD:PCL;", nullptr},
+    {"laser-300", "PCL laser printer, 75, 150 and 300 dpi", "CMD:PCL;", nullptr},
+    {"dots", "8-pin dot-matrix printer, 120 x 72 dpi", "CMD:ESC/P;", nullptr},
+};
+const int drivercount = sizeof drivers / sizeof drivers[0];
+
+namespace {
+
+constexpr int quarterinch = 635, halfinch = 1270;  // hundredths of a millimetre
+
+// A 16 x 16 ordered dither (the Bayer matrix by bit interleaving), levels 0 to 254, so that
+// black (0) always inks and white (255) never does.
+void Bayer(pappl_dither_t& d) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      int v = 0;
+      // The lowest bits of x and y decide the highest bits of the level.
+      for (int bit = 0; bit < 4; ++bit) {
+        const int xb = x >> bit & 1, yb = y >> bit & 1;
+        v = v << 2 | (xb ^ yb) << 1 | yb;
+      }
+      d[y][x] = static_cast<unsigned char>(v * 255 / 256);
+    }
+}
+
+// These printers have no panel or sound; the request goes to the log.
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message ? message : "");
+}
+
+// What IPP Everywhere clients look for and PAPPL leaves to the driver: no preferred
+// attributes, no colour management, one-sided sheets.
+void Everywhere(ipp_t*& attrs) {
+  if (!attrs) attrs = ippNew();
+  ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr,
+               "auto");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported",
+               nullptr, "auto");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back",
+               nullptr, "normal");
+}
+
+void Media(pappl_pr_driver_data_t& data) {
+  data.num_media = 2;
+  data.media[0] = "na_letter_8.5x11in";
+  data.media[1] = "iso_a4_210x297mm";
+  data.left_right = quarterinch;
+  data.bottom_top = halfinch;
+  data.num_source = 1;
+  data.source[0] = "main";
+  data.num_type = 1;
+  data.type[0] = "stationery";
+  pappl_media_col_t& m = data.media_default;
+  std::strcpy(m.size_name, "na_letter_8.5x11in");
+  m.size_width = 21590;
+  m.size_length = 27940;
+  m.left_margin = m.right_margin = quarterinch;
+  m.top_margin = m.bottom_margin = halfinch;
+  std::strcpy(m.source, "main");
+  std::strcpy(m.type, "stationery");
+  data.media_ready[0] = m;
+}
+
+void Common(pappl_pr_driver_data_t& data) {
+  data.kind = PAPPL_KIND_DOCUMENT;
+  data.ppm = 4;
+  data.color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME |
+                         PAPPL_COLOR_MODE_BI_LEVEL;
+  data.color_default = PAPPL_COLOR_MODE_MONOCHROME;
+  data.content_default = PAPPL_CONTENT_AUTO;
+  data.quality_default = IPP_QUALITY_NORMAL;
+  data.scaling_default = PAPPL_SCALING_AUTO;
+  data.raster_types = PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data.force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+  data.sides_supported = data.sides_default = PAPPL_SIDES_ONE_SIDED;
+  data.orient_default = IPP_ORIENT_PORTRAIT;
+  data.identify_supported = data.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data.identify_cb = Identify;
+  data.has_supplies = true;
+  Bayer(data.gdither);
+  Bayer(data.pdither);
+  Media(data);
+}
+
+bool Has(const char* id, const char* field, const char* value) {
+  const char* at = id ? std::strstr(id, field) : nullptr;
+  if (!at) return false;
+  const char* end = std::strchr(at, ';');
+  const char* found = std::strstr(at, value);
+  return found && (!end || found < end);
+}
+
+}  // namespace
+
+bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
+               pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
+  if (!name || !data || !attrs) return false;
+  Common(*data);
+  Everywhere(*attrs);
+  if (std::strcmp(name, "laser") == 0 || std::strcmp(name, "laser-300") == 0) {
+    Laserdriver(*data, std::strcmp(name, "laser-300") == 0);
+    return true;
+  }
+  if (std::strcmp(name, "dots") == 0) {
+    Dotsdriver(*data);
+    return true;
+  }
+  return false;
+}
+
+void Setsupplies(pappl_printer_t* printer) {
+  const char* driver = papplPrinterGetDriverName(printer);
+  const bool dots = driver && std::strcmp(driver, "dots") == 0;
+  // Neither kind of printer reports how much is left.
+  pappl_supply_t supply{};
+  supply.color = PAPPL_SUPPLY_COLOR_BLACK;
+  std::snprintf(supply.description, sizeof supply.description, "%s",
+                dots ? "Black ribbon" : "Black toner");
+  supply.is_consumed = true;
+  supply.level = -1;
+  supply.type = dots ? PAPPL_SUPPLY_TYPE_INK_RIBBON : PAPPL_SUPPLY_TYPE_TONER_CARTRIDGE;
+  papplPrinterSetSupplies(printer, 1, &supply);
+}
+
+const char* Matchdriver(const char*, const char*, const char* id, void*) {
+  if (Has(id, "CMD:", "PCL")) return "laser";
+  if (Has(id, "CMD:", "ESC/P") || Has(id, "MFG:", "EPSON") || Has(id, "MFG:", "IBM"))
+    return "dots";
+  return nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The printer drivers: the laser raster back-end at 75 dpi ("laser"), the same at 75, 150 and
+// 300 dpi for printers that take them ("laser-300"), and the 8-pin dot back-end ("dots").
+//
+// Every driver prints letter and A4 with 1/4 in side and 1/2 in top and bottom margins, one
+// bit a dot; print-quality picks the resolution where a driver has more than one (draft the
+// coarsest, high the finest). Documents: PWG and Apple raster, JPEG, PNG, and UTF-8 text.
+#include <pappl/pappl.h>
+
+extern pappl_pr_driver_t drivers[];
+extern const int drivercount;
+
+// PAPPL's driver callback: the capabilities all drivers share, then the language's own.
+bool Setdriver(pappl_system_t* system, const char* name, const char* uri, const char* id,
+               pappl_pr_driver_data_t* data, ipp_t** attrs, void* context);
+
+// PAPPL's auto-add callback: the driver for a device's IEEE 1284 ID, null when none fits.
+const char* Matchdriver(const char* info, const char* uri, const char* id, void* context);
+
+// The supplies a new printer reports: its toner or ribbon, at an unknown level.
+void Setsupplies(pappl_printer_t* printer);
+
+// The language parts, each in its own file.
+void Laserdriver(pappl_pr_driver_data_t& data, bool fine);
+void Dotsdriver(pappl_pr_driver_data_t& data);

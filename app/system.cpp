@@ -1,0 +1,157 @@
+#include "app/system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/drivers.h"
+#include "version.h"
+
+namespace {
+
+std::string Defaultstate() {
+  if (getuid() == 0) return "/var/lib/glyphprint-app";
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/glyphprint-app";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.local/state/glyphprint-app";
+}
+
+std::string Takelevel(const char* value, pappl_loglevel_t& level) {
+  static const char* const names[] = {"debug", "info", "warn", "error", "fatal"};
+  for (int i = 0; i < 5; ++i)
+    if (std::strcmp(value, names[i]) == 0) {
+      level = static_cast<pappl_loglevel_t>(PAPPL_LOGLEVEL_DEBUG + i);
+      return "";
+    }
+  return std::string("log-level ") + value + " is none of debug, info, warn, error, fatal";
+}
+
+std::string Takeswitch(const char* name, const char* value, bool& to) {
+  if (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0) {
+    to = std::strcmp(value, "on") == 0;
+    return "";
+  }
+  return std::string(name) + " takes on or off, not " + value;
+}
+
+std::string Takeport(const char* value, int& port) {
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (!*value || *end || n < 1 || n > 65535)
+    return std::string("server-port ") + value + " is not a port from 1 to 65535";
+  port = static_cast<int>(n);
+  return "";
+}
+
+bool Makedirs(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::cerr << "glyphprint-app: cannot make " << dir << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool Save(pappl_system_t* system, void* data) {
+  return papplSystemSaveState(system, static_cast<App*>(data)->statefile.c_str());
+}
+
+void Created(pappl_printer_t* printer, void* data) {
+  Setsupplies(printer);
+  if (!static_cast<App*>(data)->dnssd) papplPrinterSetDNSSDName(printer, nullptr);
+}
+
+void Quiet(pappl_printer_t* printer, void*) { papplPrinterSetDNSSDName(printer, nullptr); }
+
+pappl_system_t* Create(const Appconfig& config) {
+  pappl_soptions_t options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
+                             PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY;
+  if (!config.tls) options |= PAPPL_SOPTIONS_NO_TLS;
+  const std::string spool = config.statedir + "/spool";
+  const std::string log =
+      config.logfile.empty() ? config.statedir + "/glyphprint-app.log" : config.logfile;
+  if (!Makedirs(spool)) return nullptr;
+  return papplSystemCreate(options, "glyphprint", config.port, "_print", spool.c_str(),
+                           log.c_str(), config.loglevel, nullptr, false);
+}
+
+void Describe(pappl_system_t* system) {
+  pappl_version_t version{};
+  std::snprintf(version.name, sizeof version.name, "glyphprint-app");
+  std::snprintf(version.sversion, sizeof version.sversion, "%s", glyphprint_version);
+  papplSystemSetVersions(system, 1, &version);
+  const std::string footer = std::string("glyphprint printer application ") + glyphprint_version;
+  papplSystemSetFooterHTML(system, footer.c_str());
+  // PAPPL decodes a whole JPEG or PNG before it scales it: this bounds a job's memory.
+  papplSystemSetMaxImageSize(system, 64 << 20, 8192, 8192);
+}
+
+}  // namespace
+
+std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
+  config.statedir = Defaultstate();
+  for (int i = 0; i < count; ++i) {
+    const char* name = options[i].name;
+    const char* value = options[i].value;
+    std::string error;
+    if (std::strcmp(name, "state-directory") == 0) config.statedir = value;
+    else if (std::strcmp(name, "listen-hostname") == 0) config.listen = value;
+    else if (std::strcmp(name, "server-port") == 0) error = Takeport(value, config.port);
+    else if (std::strcmp(name, "dnssd") == 0) error = Takeswitch(name, value, config.dnssd);
+    else if (std::strcmp(name, "tls") == 0) error = Takeswitch(name, value, config.tls);
+    else if (std::strcmp(name, "log-file") == 0) config.logfile = value;
+    else if (std::strcmp(name, "log-level") == 0) error = Takelevel(value, config.loglevel);
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
+App* Newapp(const Appconfig& config) {
+  // A printer that goes away mid-job must show as a failed write, not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  pappl_system_t* system = Create(config);
+  if (!system) return nullptr;
+  const char* host = config.listen == "*" ? nullptr : config.listen.c_str();
+  if (!papplSystemAddListeners(system, host)) {
+    std::cerr << "glyphprint-app: cannot listen on " << config.listen << " port " << config.port
+              << "\n";
+    papplSystemDelete(system);
+    return nullptr;
+  }
+  auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
+  Describe(system);
+  papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
+                               app);
+  papplSystemLoadState(system, app->statefile.c_str());
+  papplSystemSetSaveCallback(system, Save, app);
+  if (!config.dnssd) {
+    papplSystemSetDNSSDName(system, nullptr);
+    papplSystemIteratePrinters(system, Quiet, nullptr);
+  }
+  return app;
+}
+
+void Freeapp(App* app) {
+  if (!app) return;
+  papplSystemDelete(app->system);
+  delete app;
+}
+
+pappl_system_t* Mainsystem(int count, cups_option_t* options, void*) {
+  Appconfig config;
+  const std::string error = Readconfig(count, options, config);
+  if (!error.empty()) {
+    std::cerr << "glyphprint-app: " << error << "\n";
+    return nullptr;
+  }
+  App* app = Newapp(config);
+  return app ? app->system : nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The printer application's system: PAPPL's IPP server and web interface with the drivers of
+// drivers.h, its state in a directory of its own.
+//
+// The state directory holds the state file (glyphprint-app.state: printers, their settings and
+// the system's), the spool (spool/) and, unless told otherwise, the log (glyphprint-app.log).
+// By default it is /var/lib/glyphprint-app for root and $XDG_STATE_HOME/glyphprint-app
+// (~/.local/state/glyphprint-app) for other users; it is made when missing.
+//
+// Settings, as the main loop's "-o NAME=VALUE" options:
+//   state-directory=DIR   the state directory
+//   listen-hostname=HOST  where the server listens: a host name, an address, or "*" (every
+//                         address, the default)
+//   server-port=N         its port, 8000 by default
+//   dnssd=off             no DNS-SD advertising of the system or of any printer
+//   tls=off               no TLS (ipps) at all
+//   log-file=FILE|-       the log, "-" standard error
+//   log-level=LEVEL       debug, info (the default), warn, error or fatal
+#include <pappl/pappl.h>
+
+#include <string>
+
+struct Appconfig {
+  std::string statedir;
+  std::string listen = "*";
+  int port = 8000;
+  bool dnssd = true;
+  bool tls = true;
+  std::string logfile;  // empty: in the state directory
+  pappl_loglevel_t loglevel = PAPPL_LOGLEVEL_INFO;
+};
+
+// The configuration the options give, on top of the defaults. An error text, empty when good.
+std::string Readconfig(int count, cups_option_t* options, Appconfig& config);
+
+struct App {
+  pappl_system_t* system = nullptr;
+  std::string statefile;
+  bool dnssd = true;
+};
+
+// Makes the state directory, creates the system and loads the saved state. Null, with the
+// reason on standard error, when the directory or the listeners cannot be made.
+App* Newapp(const Appconfig& config);
+// Deletes the system (after papplSystemRun has returned) and the record.
+void Freeapp(App* app);
+
+// PAPPL's main loop callback: Readconfig, then Newapp.
+pappl_system_t* Mainsystem(int count, cups_option_t* options, void* data);

@@ -1,0 +1,103 @@
+#include "app/bands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/app/pages.h"
+
+namespace {
+
+struct Printed {
+  bool ok;
+  Bytes bytes;
+  std::string err;
+};
+
+Printed Print(Language language, const Pages& pages, size_t limit = SIZE_MAX) {
+  Capture cap(limit);
+  testing::internal::CaptureStdout();  // the laser's short-row lines
+  testing::internal::CaptureStderr();
+  Bandjob job;
+  Printed r{Startbands(job, language, pages.size, cap.file()), {}, {}};
+  for (int p = 0; r.ok && p < pages.count; ++p) {
+    for (int y = 0; y < pages.size.height; ++y)
+      Addrow(job, pages.bits[p].data() + static_cast<size_t>(y) * pages.stride());
+    r.ok = Endpage(job) && r.ok;
+  }
+  r.ok = Endbands(job) && r.ok;
+  r.err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  r.bytes = cap.bytes();
+  return r;
+}
+
+struct Case {
+  Language language;
+  Pagesize size;
+  int pages;
+};
+
+TEST(Bands, PagesGoBandByBandThroughTheBackEnds) {
+  const Case cases[] = {
+      {Language::laser, {638, 825, 75, 75}, 2},     // letter
+      {Language::laser, {620, 877, 75, 75}, 1},     // A4: the line is cut at the right margin
+      {Language::laser, {300, 450, 150, 150}, 2},   // 2 x 3 in
+      {Language::laser, {2550, 400, 300, 300}, 1},  // full width, cut at the 8 in line
+      {Language::dots, {1020, 792, 120, 72}, 2},    // letter: one full dot band, then the rest
+      {Language::dots, {992, 842, 120, 72}, 1},     // A4
+      {Language::dots, {240, 1300, 120, 72}, 1},    // two full bands and a part
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.language == Language::laser ? "laser " : "dots ")
+                                    << c.size.width << "x" << c.size.height << " at "
+                                    << c.size.xdpi << "x" << c.size.ydpi);
+    const Pages pages(c.size, c.pages, 17);
+    const Printed r = Print(c.language, pages);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.bytes, Expected(c.language, pages));
+  }
+}
+
+TEST(Bands, AFailedWriteStopsTheJobWhereItFailed) {
+  const Pages laser({638, 825, 75, 75}, 2, 3), dots({1020, 792, 120, 72}, 2, 5);
+  const Bytes whole[] = {Expected(Language::laser, laser), Expected(Language::dots, dots)};
+  for (const size_t limit : {size_t{0}, size_t{1}, size_t{5000}, size_t{70000}}) {
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(testing::Message() << (k == 0 ? "laser " : "dots ") << limit);
+      const Printed r = Print(k == 0 ? Language::laser : Language::dots, k == 0 ? laser : dots,
+                              limit);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.bytes, Bytes(whole[k].begin(), whole[k].begin() + limit));
+    }
+  }
+}
+
+TEST(Bands, RefusesWhatThePrinterCannotTake) {
+  struct Refusal {
+    Language language;
+    Pagesize size;
+    const char* why;
+  };
+  const Refusal cases[] = {
+      {Language::laser, {638, 825, 100, 100}, "the laser printer takes 75, 150 or 300 dpi"},
+      {Language::laser, {638, 825, 150, 75}, "the laser printer takes 75, 150 or 300 dpi"},
+      {Language::dots, {638, 825, 75, 75}, "the dot printer takes 120 x 72 dpi"},
+      {Language::dots, {1020, 792, 120, 120}, "the dot printer takes 120 x 72 dpi"},
+      {Language::laser, {37, 825, 75, 75}, "page width out of range"},
+      {Language::laser, {40000, 825, 75, 75}, "page width out of range"},
+      {Language::dots, {1020, 72, 120, 72}, "page length out of range"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.why);
+    const char* why = Checkpage(c.language, c.size);
+    ASSERT_NE(why, nullptr);
+    EXPECT_STREQ(why, c.why);
+    Capture cap;
+    Bandjob job;
+    EXPECT_FALSE(Startbands(job, c.language, c.size, cap.file()));
+    EXPECT_TRUE(cap.bytes().empty());
+  }
+  EXPECT_EQ(Checkpage(Language::laser, {39, 76, 75, 75}), nullptr);  // 1 column, 1 row
+}
+
+}  // namespace

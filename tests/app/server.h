@@ -1,0 +1,161 @@
+#pragma once
+// The printer application's system running in this process for a test: state in a fresh
+// directory, listening on localhost at a port the test picked, DNS-SD and TLS off, printers on
+// file devices in the directory (a job's stream lands in DIR/out-NAME/JOBNAME.prn). Clients
+// are real programs (ipptool, chromium) run with a time limit; every wait is bounded.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/system.h"
+#include "tests/printers/tempdir.h"
+
+// A port nobody listens on now, from the kernel.
+inline int Freeport() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline bool Connects(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+struct Ran {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command, its standard error joined to its output, killed after seconds.
+inline Ran Shell(const std::string& command, int seconds = 30) {
+  const std::string line = "timeout " + std::to_string(seconds) + " " + command + " 2>&1";
+  FILE* p = popen(line.c_str(), "r");
+  Ran r{-1, ""};
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+inline bool Installed(const std::string& program) {
+  return Shell("sh -c 'command -v " + program + "' >/dev/null", 5).status == 0;
+}
+
+// The system for every test of a suite: PAPPL keeps process-wide state, so a process runs one
+// system (ctest runs each test in a process of its own anyway).
+struct Running {
+  Tempdir dir;
+  int port = 0;
+  App* app = nullptr;
+  std::thread runner;
+};
+
+class Server : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    running = new Running;
+    running->port = Freeport();
+    Appconfig config;
+    config.statedir = running->dir.path();
+    config.listen = "localhost";
+    config.port = running->port;
+    config.dnssd = false;
+    config.tls = false;
+    config.logfile = running->dir / "log";
+    config.loglevel = PAPPL_LOGLEVEL_DEBUG;
+    running->app = Newapp(config);
+    if (!running->app) return;
+    Addprinter("laser", "laser-300");
+    Addprinter("dots", "dots");
+    running->runner = std::thread([] { papplSystemRun(running->app->system); });
+    for (int i = 0; i < 200 && !Connects(running->port); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  static void TearDownTestSuite() {
+    if (running->app) {
+      papplSystemShutdown(running->app->system);
+      // The server notices the shutdown when its wait for clients ends: one connection ends it.
+      Connects(running->port);
+      if (running->runner.joinable()) running->runner.join();
+      Freeapp(running->app);
+    }
+    delete running;
+    running = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(running->app, nullptr);
+    ASSERT_TRUE(Connects(port)) << "the server does not listen on port " << port;
+  }
+  void TearDown() override {
+    if (HasFailure() || getenv("GP_LOG")) std::cerr << "server log:\n" << Slurp(dir / "log");
+  }
+
+  // A printer on a file device whose jobs land in DIR/out-NAME, or on the device uri given.
+  static pappl_printer_t* Addprinter(const std::string& name, const char* driver,
+                                     std::string uri = "") {
+    if (uri.empty()) {
+      std::filesystem::create_directory(running->dir / ("out-" + name));
+      uri = "file://" + running->dir / ("out-" + name);
+    }
+    return papplPrinterCreate(running->app->system, 0, name.c_str(), driver,
+                              "MFG:Test;MDL:Test;", uri.c_str());
+  }
+  pappl_printer_t* Printer(const std::string& name) {
+    return papplSystemFindPrinter(app->system, ("/ipp/print/" + name).c_str(), 0, nullptr);
+  }
+  std::string Uri(const std::string& name) const {
+    return "ipp://localhost:" + std::to_string(port) + "/ipp/print/" + name;
+  }
+  std::string Landed(const std::string& printer, const std::string& job) const {
+    return Slurp(dir / ("out-" + printer + "/" + job + ".prn"));
+  }
+
+  // The newest job of the printer once it has ended (completed, aborted or canceled), or
+  // null when none has after ten seconds.
+  pappl_job_t* Endedjob(pappl_printer_t* printer) {
+    for (int i = 0; i < 400; ++i) {
+      pappl_job_t* job = nullptr;
+      papplPrinterIterateAllJobs(
+          printer,
+          [](pappl_job_t* j, void* data) {
+            auto*& newest = *static_cast<pappl_job_t**>(data);
+            if (!newest || papplJobGetID(j) > papplJobGetID(newest)) newest = j;
+          },
+          &job, 1, 0);
+      if (job && papplJobGetState(job) >= IPP_JSTATE_CANCELED) return job;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return nullptr;
+  }
+
+  static inline Running* running = nullptr;
+  const Tempdir& dir = running->dir;
+  const int& port = running->port;
+  App* const& app = running->app;
+};

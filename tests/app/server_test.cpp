@@ -1,0 +1,303 @@
+// The printer application against real clients: ipptool's IPP Everywhere tests, jobs sent
+// with ipptool landing byte for byte in the file device, bad jobs, the web interface in
+// headless chromium.
+#include <cups/raster.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+
+#include "tests/app/pages.h"
+#include "tests/app/server.h"
+
+// PAPPL 1.3 does not free everything papplSystemDelete should (the footer, for one); leaks
+// inside it are its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpappl.so\n"; }
+
+namespace {
+
+struct Rasterfile {
+  unsigned announce = 0;    // the page count in the first header, 0 for none
+  size_t cut = SIZE_MAX;    // the file ends after this many bytes
+};
+
+ssize_t Gzwrite(void* ctx, unsigned char* bytes, size_t n) {
+  return gzwrite(static_cast<gzFile>(ctx), bytes, static_cast<unsigned>(n));
+}
+
+// A letter-size black_1 PWG raster header at the pages' resolution.
+cups_page_header2_t Header(const Pagesize& size, unsigned announce) {
+  cups_page_header2_t h;
+  cupsRasterInitPWGHeader(&h, pwgMediaForPWG("na_letter_8.5x11in"), "black_1", size.xdpi,
+                          size.ydpi, "one-sided", nullptr);
+  h.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = announce;
+  return h;
+}
+
+// The pages as a PWG raster file, made with libcups' raster writer.
+void Writeraster(const std::string& path, const Pages& pages, Rasterfile how = {}) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  cups_raster_t* ras = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
+  for (int p = 0; p < pages.count; ++p) {
+    cups_page_header2_t h = Header(pages.size, p == 0 ? how.announce : 0);
+    ASSERT_EQ(static_cast<int>(h.cupsWidth), pages.size.width);
+    ASSERT_EQ(static_cast<int>(h.cupsHeight), pages.size.height);
+    ASSERT_TRUE(cupsRasterWriteHeader2(ras, &h));
+    std::vector<uint8_t> page = pages.bits[p];
+    ASSERT_EQ(cupsRasterWritePixels(ras, page.data(), static_cast<unsigned>(page.size())),
+              page.size());
+  }
+  cupsRasterClose(ras);
+  if (how.cut != SIZE_MAX) {
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(how.cut)), 0);
+  }
+  close(fd);
+}
+
+// count pages of 8 x 8 dots at 75 dpi, gzip-compressed on disk; ipptool sends them
+// uncompressed (PAPPL reads a compressed raster only from the spool, not as it arrives).
+void Writetinypages(const std::string& path, unsigned count) {
+  gzFile gz = gzopen(path.c_str(), "wb1");
+  ASSERT_NE(gz, nullptr);
+  cups_raster_t* ras = cupsRasterOpenIO(Gzwrite, gz, CUPS_RASTER_WRITE_PWG);
+  cups_page_header2_t h = Header(Pagesize{638, 825, 75, 75}, 0);
+  h.cupsWidth = h.cupsHeight = 8;
+  h.cupsBytesPerLine = 1;
+  uint8_t dots[8] = {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
+  for (unsigned p = 0; p < count; ++p) {
+    cupsRasterWriteHeader2(ras, &h);
+    cupsRasterWritePixels(ras, dots, sizeof dots);
+  }
+  cupsRasterClose(ras);
+  gzclose(gz);
+}
+
+struct Submission {
+  std::string job = "job", format, file;
+  std::vector<std::string> attributes;  // job attributes, "ATTR ..." lines
+  std::string status = "successful-ok";
+  bool gzip = false;
+};
+
+class Application : public Server {
+ protected:
+  void SetUp() override {
+    if (!Installed("ipptool")) GTEST_SKIP() << "ipptool (cups-ipp-utils) is not installed";
+    Server::SetUp();
+  }
+
+  // Sends one Print-Job request with ipptool and checks its status.
+  Ran Submit(const std::string& printer, const Submission& s) {
+    std::string t = "{\n NAME \"Print " + s.job + "\"\n OPERATION Print-Job\n";
+    if (s.gzip) t += " COMPRESSION gzip\n";
+    t += " GROUP operation-attributes-tag\n"
+         " ATTR charset attributes-charset utf-8\n"
+         " ATTR naturalLanguage attributes-natural-language en\n"
+         " ATTR uri printer-uri $uri\n"
+         " ATTR name requesting-user-name $user\n"
+         " ATTR name job-name " + s.job + "\n"
+         " ATTR mimeMediaType document-format " + s.format + "\n"
+         " GROUP job-attributes-tag\n";
+    for (const std::string& a : s.attributes) t += " " + a + "\n";
+    t += " FILE " + s.file + "\n STATUS " + s.status + "\n}\n";
+    Spill(dir / "print.test", t);
+    return Shell("ipptool -T 30 -t " + Uri(printer) + " " + dir / "print.test", 60);
+  }
+  bool Answers(const std::string& printer) {
+    return Shell("ipptool -T 10 -t " + Uri(printer) + " get-printer-attributes.test").status == 0;
+  }
+};
+
+// The failed expectations in ipptool's report: its "EXPECTED:" lines.
+std::vector<std::string> Unmet(const std::string& report) {
+  std::vector<std::string> unmet;
+  for (size_t at = report.find("EXPECTED: "); at != std::string::npos;
+       at = report.find("EXPECTED: ", at + 1))
+    unmet.push_back(report.substr(at, report.find('\n', at) - at));
+  return unmet;
+}
+
+// Everything but overrides-supported, which would claim per-page overrides that PAPPL does
+// not carry out.
+TEST_F(Application, PassesTheIppEverywhereTests) {
+  const struct {
+    const char* printer;
+    Pagesize size;
+  } cases[] = {{"laser", {1275, 1650, 150, 150}}, {"dots", {1020, 792, 120, 72}}};
+  // printer-up-time counts whole seconds and must be above 0.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const std::string doc = dir / (std::string(c.printer) + ".pwg");
+    Writeraster(doc, Pages(c.size, 1, 3));
+    const Ran r =
+        Shell("ipptool -T 30 -f " + doc + " -t " + Uri(c.printer) + " ipp-everywhere.test", 120);
+    EXPECT_NE(r.out.find("[PASS]"), std::string::npos) << r.out;
+    for (const std::string& line : Unmet(r.out))
+      EXPECT_NE(line.find("overrides-supported"), std::string::npos) << line << "\n" << r.out;
+  }
+}
+
+TEST_F(Application, PwgRasterJobsLandByteForByte) {
+  struct Case {
+    const char* printer;
+    Language language;
+    Pagesize size;
+    const char* resolution;
+    int pages;
+  };
+  const Case cases[] = {
+      {"laser", Language::laser, {1275, 1650, 150, 150}, "150dpi", 2},
+      {"laser", Language::laser, {637, 825, 75, 75}, "75dpi", 1},
+      {"dots", Language::dots, {1020, 792, 120, 72}, "120x72dpi", 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer << " " << c.resolution);
+    const Pages pages(c.size, c.pages, 23 + n);
+    const std::string job = "raster" + std::to_string(++n);
+    Writeraster(dir / (job + ".pwg"), pages);
+    const Ran r = Submit(c.printer, {job, "image/pwg-raster", dir / (job + ".pwg"),
+                                      {"ATTR resolution printer-resolution " +
+                                       std::string(c.resolution)}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer(c.printer));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+    const std::string landed = Landed(c.printer, job);
+    const Bytes expect = Expected(c.language, pages);
+    EXPECT_EQ(Bytes(landed.begin(), landed.end()), expect);
+  }
+}
+
+// PAPPL 1.3 takes the request whatever its format and aborts the job when it finds nothing
+// to print it with (it gives no reason keyword for it).
+TEST_F(Application, AFormatItCannotPrintAbortsTheJob) {
+  Spill(dir / "doc.pdf", "%PDF-1.4\n%%EOF\n");
+  const Ran r = Submit("laser", {"pdf", "application/pdf", dir / "doc.pdf", {}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  pappl_job_t* ended = Endedjob(Printer("laser"));
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+  EXPECT_TRUE(Answers("laser"));
+}
+
+TEST_F(Application, BadRastersAbortWithAReason) {
+  const Pages one({637, 825, 75, 75}, 1, 5);
+  Writeraster(dir / "many.pwg", one, {100000});
+  Writetinypages(dir / "long.pwg.gz", 100000);
+  struct Case {
+    std::string file;
+    bool gzip;
+    const char* message;
+    size_t printed;  // at most this many bytes reach the printer
+  };
+  const Case cases[] = {
+      {dir / "many.pwg", false, "The document has more pages than the printer takes in one job.",
+       0},
+      {dir / "long.pwg.gz", false,
+       "The document has more pages than the printer takes in one job.", 501u * 70000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string job = "bad" + std::to_string(++n);
+    const Ran r = Submit("laser", {job, "image/pwg-raster", c.file,
+                                   {"ATTR resolution printer-resolution 75dpi"},
+                                   "successful-ok", c.gzip});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+    EXPECT_STREQ(papplJobGetMessage(ended), c.message);
+    EXPECT_LE(Landed("laser", job).size(), c.printed);
+    EXPECT_TRUE(Answers("laser"));
+  }
+}
+
+// PAPPL reads a PWG raster as it arrives and waits for the rest of a cut page until the
+// client gives up (here after 3 s); the job then aborts.
+TEST_F(Application, ACutRasterAbortsTheJob) {
+  const Pages one({637, 825, 75, 75}, 1, 5);
+  Writeraster(dir / "cut.pwg", one, {0, 1796 + 4000});
+  Spill(dir / "print.test", "{\n NAME \"Print cut\"\n OPERATION Print-Job\n"
+        " GROUP operation-attributes-tag\n ATTR charset attributes-charset utf-8\n"
+        " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
+        " ATTR name requesting-user-name $user\n ATTR name job-name cut\n"
+        " ATTR mimeMediaType document-format image/pwg-raster\n GROUP job-attributes-tag\n"
+        " ATTR resolution printer-resolution 75dpi\n FILE " + dir / "cut.pwg" + "\n}\n");
+  Shell("ipptool -T 3 -t " + Uri("laser") + " " + dir / "print.test", 30);
+  pappl_job_t* ended = Endedjob(Printer("laser"));
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+  EXPECT_STREQ(papplJobGetMessage(ended), "The document ends in the middle of a page.");
+  EXPECT_TRUE(Answers("laser"));
+}
+
+// A printer on a socket that takes a few bytes of the job and then goes away.
+TEST_F(Application, APrinterThatGoesAwayAbortsTheJob) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::atomic<size_t> taken{0};
+  std::thread printer([&] {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) return;
+    const int c = accept(fd, nullptr, nullptr);
+    char buf[1000];
+    for (int i = 0; i < 3; ++i) {
+      const ssize_t k = read(c, buf, sizeof buf);
+      if (k <= 0) break;
+      taken += static_cast<size_t>(k);
+    }
+    close(c);
+  });
+  ASSERT_NE(Addprinter("gone", "laser", "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port))),
+            nullptr);
+  const Pages pages({637, 825, 75, 75}, 3, 9);
+  Writeraster(dir / "gone.pwg", pages);
+  const Ran r = Submit("gone", {"gone", "image/pwg-raster", dir / "gone.pwg",
+                                {"ATTR resolution printer-resolution 75dpi"}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  pappl_job_t* ended = Endedjob(Printer("gone"));
+  printer.join();
+  close(fd);
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+  EXPECT_STREQ(papplJobGetMessage(ended), "The printer stopped taking data.");
+  EXPECT_GT(taken.load(), 0u);
+  EXPECT_TRUE(Answers("laser"));
+}
+
+TEST_F(Application, PrintersAreNotAdvertisedWhenDnssdIsOff) {
+  for (const char* name : {"laser", "dots"}) {
+    char buf[256] = "";
+    EXPECT_EQ(papplPrinterGetDNSSDName(Printer(name), buf, sizeof buf), nullptr) << name;
+  }
+}
+
+TEST_F(Application, TheWebInterfaceLoadsInABrowser) {
+  if (!Installed("chromium")) GTEST_SKIP() << "chromium is not installed";
+  const std::string flags =
+      "--headless --disable-gpu --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --user-data-dir=" + dir / "chromium" +
+      (getuid() == 0 ? " --no-sandbox" : "");
+  const std::string url = "http://localhost:" + std::to_string(port) + "/";
+  const Ran dom = Shell("chromium " + flags + " --dump-dom " + url, 60);
+  ASSERT_EQ(dom.status, 0) << dom.out;
+  for (const char* text : {"laser", "dots", "glyphprint printer application"})
+    EXPECT_NE(dom.out.find(text), std::string::npos) << text << " not on the page:\n" << dom.out;
+  const Ran shot = Shell("chromium " + flags + " --window-size=1024,768 --screenshot=" +
+                       dir / "web.png " + url, 60);
+  ASSERT_EQ(shot.status, 0) << shot.out;
+  EXPECT_EQ(Slurp(dir / "web.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+}  // namespace
