@@ -243,6 +243,9 @@ TEST_F(Application, APrinterThatGoesAwayAbortsTheJob) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
+  // A small receive buffer, so that the job cannot vanish into the kernel's buffers whole.
+  const int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(listen(fd, 1), 0);
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -259,12 +262,14 @@ TEST_F(Application, APrinterThatGoesAwayAbortsTheJob) {
     }
     close(c);
   });
-  ASSERT_NE(Addprinter("gone", "laser", "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port))),
+  ASSERT_NE(Addprinter("gone", "laser-300",
+                       "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port))),
             nullptr);
-  const Pages pages({637, 825, 75, 75}, 3, 9);
+  // Three pages at 300 dpi: some 3 MB, more than the socket buffers hold.
+  const Pages pages({2550, 3300, 300, 300}, 3, 9);
   Writeraster(dir / "gone.pwg", pages);
   const Ran r = Submit("gone", {"gone", "image/pwg-raster", dir / "gone.pwg",
-                                {"ATTR resolution printer-resolution 75dpi"}});
+                                {"ATTR resolution printer-resolution 300dpi"}});
   EXPECT_EQ(r.status, 0) << r.out;
   pappl_job_t* ended = Endedjob(Printer("gone"));
   printer.join();
