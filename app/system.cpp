@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/drivers.h"
+#include "app/text.h"
 #include "version.h"
 
 namespace {
@@ -94,6 +95,19 @@ void Describe(pappl_system_t* system) {
   papplSystemSetMaxImageSize(system, 64 << 20, 8192, 8192);
 }
 
+// The font set of text jobs, and the filter that prints them when it loads.
+void Addtext(App& app, const Appconfig& config) {
+  const std::string dir =
+      Fontdirectory(config.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
+  std::string error;
+  app.texts = Newtextset(dir, error);
+  if (!app.texts) {
+    papplLog(app.system, PAPPL_LOGLEVEL_WARN, "No text jobs: %s", error.c_str());
+    return;
+  }
+  papplSystemAddMIMEFilter(app.system, "text/plain", "image/pwg-raster", Printtextjob, app.texts);
+}
+
 }  // namespace
 
 std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
@@ -109,6 +123,7 @@ std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
     else if (std::strcmp(name, "tls") == 0) error = Takeswitch(name, value, config.tls);
     else if (std::strcmp(name, "log-file") == 0) config.logfile = value;
     else if (std::strcmp(name, "log-level") == 0) error = Takelevel(value, config.loglevel);
+    else if (std::strcmp(name, "fonts") == 0) config.fonts = value;
     if (!error.empty()) return error;
   }
   return "";
@@ -128,6 +143,7 @@ App* Newapp(const Appconfig& config) {
   }
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
   Describe(system);
+  Addtext(*app, config);
   papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
                                app);
   papplSystemLoadState(system, app->statefile.c_str());
@@ -142,6 +158,7 @@ App* Newapp(const Appconfig& config) {
 void Freeapp(App* app) {
   if (!app) return;
   papplSystemDelete(app->system);
+  Freetextset(app->texts);
   delete app;
 }
 

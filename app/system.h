@@ -16,6 +16,9 @@
 //   tls=off               no TLS (ipps) at all
 //   log-file=FILE|-       the log, "-" standard error
 //   log-level=LEVEL       debug, info (the default), warn, error or fatal
+//   fonts=DIR             the font set for text jobs; without it GLYPHPRINT_FONTS, the
+//                         installed default set, the current directory (as glyphlp looks)
+// Without a font set text/plain is not offered; the other formats are.
 #include <pappl/pappl.h>
 
 #include <string>
@@ -28,15 +31,19 @@ struct Appconfig {
   bool tls = true;
   std::string logfile;  // empty: in the state directory
   pappl_loglevel_t loglevel = PAPPL_LOGLEVEL_INFO;
+  std::string fonts;
 };
 
 // The configuration the options give, on top of the defaults. An error text, empty when good.
 std::string Readconfig(int count, cups_option_t* options, Appconfig& config);
 
+struct Textset;
+
 struct App {
   pappl_system_t* system = nullptr;
   std::string statefile;
   bool dnssd = true;
+  Textset* texts = nullptr;  // the font set of text jobs, null when none loaded
 };
 
 // Makes the state directory, creates the system and loads the saved state. Null, with the

@@ -216,3 +216,17 @@ FONT = (hexline(0x6D, ["FF"] * 16) + hexline(0x7530, ["FFFF"] * 16) + hexline(0x
 put("buildset", "hex", bytes([0, len(DOC)]) + DOC + FONT)
 put("buildset", "gap3", bytes([4, len(DOC)]) + DOC + FONT)
 put("buildset", "bdf", bytes([0, 3]) + b"Aj\n" + UNICODE)
+# The raster-to-band path: a byte (bit 0 dots, bits 1 to 3 the resolution: 75, 150, 300,
+# 120 x 72, then two the printers refuse; bits 5 and 6 the pages), the page's width and height,
+# a word whose bit 15 means a printer that takes everything, else one more word: bytes / 16 it
+# takes. Then the dots.
+def band(pick, width, height, unlimited=True, limit=0, dots=b""):
+    head = bytes([pick]) + struct.pack("<HH", width, height)
+    head += struct.pack("<H", 0x8000) if unlimited else struct.pack("<HH", 0, limit)
+    return head + dots
+put("bands", "laser75", band(0x20, 637, 120, dots=bytes(range(256)) * 8))
+put("bands", "laser300", band(0x44, 2550, 400, dots=b"\xaa\x55" * 600))
+put("bands", "dots", band(0x27, 1020, 700, dots=b"\x1a\xff\x00\x0d" * 300))
+put("bands", "fails", band(0x22, 1275, 300, unlimited=False, limit=40, dots=b"\xf0" * 900))
+put("bands", "refused", band(0x29, 638, 825))
+put("bands", "narrow", band(0x20, 38, 76))

@@ -12,3 +12,7 @@ gp_fuzzer(encode LIBS text fonts)
 gp_fuzzer(hexfont LIBS fontsrc)
 gp_fuzzer(freetype LIBS fontsrc)
 gp_fuzzer(buildset LIBS fontsrc fonts graphics display)
+# The printer application's target only where PAPPL is (fuzz/run.sh reads these lines whole).
+if(TARGET glyphapp)
+gp_fuzzer(bands LIBS glyphapp)
+endif()

@@ -89,6 +89,7 @@ class Server : public testing::Test {
     config.tls = false;
     config.logfile = running->dir / "log";
     config.loglevel = PAPPL_LOGLEVEL_DEBUG;
+    config.fonts = GP_BUILD_DIR "/fontset";  // the default set, made from unifont by the build
     running->app = Newapp(config);
     if (!running->app) return;
     Addprinter("laser", "laser-300");

@@ -172,6 +172,62 @@ TEST_F(Application, PwgRasterJobsLandByteForByte) {
   }
 }
 
+// The same text through ipptool and glyphlp, on both kinds: Chinese, pinyin, ASCII, a tab and
+// a form feed; two copies are two jobs one after the other.
+TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
+  if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
+  Spill(dir / "text.txt",
+        "静夜思 李白\njìng yè sī\n床前明月光，疑是地上霜。\n\tThe moon before my bed.\f"
+        "Page two.\n");
+  struct Case {
+    const char* printer;
+    const char* kind;
+    int copies;
+  };
+  for (const Case& c : {Case{"laser", "laser", 1}, Case{"dots", "pro", 2}}) {
+    SCOPED_TRACE(c.printer);
+    const std::string job = std::string("text-") + c.printer;
+    const Ran r = Submit(c.printer, {job, "text/plain", dir / "text.txt",
+                                     {"ATTR integer copies " + std::to_string(c.copies)}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer(c.printer));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+    const std::string expect = dir / (job + ".expect");
+    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp -P ") + c.kind + " --fonts " +
+                         GP_BUILD_DIR "/fontset -o " + expect + " " + dir / "text.txt");
+    ASSERT_EQ(lp.status, 0) << lp.out;
+    std::string once = Slurp(expect), all;
+    ASSERT_FALSE(once.empty());
+    for (int k = 0; k < c.copies; ++k) all += once;
+    EXPECT_TRUE(Landed(c.printer, job) == all);
+  }
+}
+
+TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
+  if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
+  Spill(dir / "emoji.txt", "fine\nnot \xF0\x9F\x98\x80 this\n");
+  Spill(dir / "latin1.txt", "caf\xE9\n");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"emoji.txt", "The font set lacks 1 of the text's characters, U+1F600 first (line 2)."},
+      {"latin1.txt", "The text is not UTF-8 (line 1)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Ran r = Submit("laser", {c.file, "text/plain", dir / c.file, {}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+    EXPECT_STREQ(papplJobGetMessage(ended), c.message);
+    EXPECT_EQ(Landed("laser", c.file), "");
+  }
+}
+
 // PAPPL 1.3 takes the request whatever its format and aborts the job when it finds nothing
 // to print it with (it gives no reason keyword for it).
 TEST_F(Application, AFormatItCannotPrintAbortsTheJob) {

@@ -1,0 +1,15 @@
+#pragma once
+// text/plain jobs: UTF-8 text printed through the same encoder, line window and fonts as
+// glyphlp (text/textprint.h), at the print job's own resolution (the laser's 75 dpi, the dot
+// printer's 120 x 72), so a job sends exactly the bytes glyphlp sends for the same text. A
+// form feed starts a new page; every copy is a job of its own.
+//
+// A text with bytes that are not UTF-8 or characters the font set lacks is refused before
+// anything is printed, its first such character named in the job's message, as glyphlp refuses
+// it without --for-this-document.
+#include <pappl/pappl.h>
+
+#include "text/textprint.h"
+
+// PAPPL's MIME filter callback for text/plain; data is the Textset.
+bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data);
