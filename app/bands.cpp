@@ -27,7 +27,6 @@ void Printband(Bandjob& job) {
                          ? Printlaser(job.out, job.band, area, job.dpi)
                          : Printdots(job.out, job.band, area);
   if (result != 0 || std::ferror(job.out)) job.failed = true;
-  job.skip = job.language == Language::dots && job.filled == dotbandrows;
   job.filled = 0;
 }
 
@@ -59,9 +58,10 @@ bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out) {
   job.top = Inches(size.ydpi, 2);
   job.bottom = size.height - Inches(size.ydpi, 2);
   job.bandrows = language == Language::laser ? laserbandrows : dotbandrows;
+  // The band's rows, one more for the row a full dot band merges, and the spare row below.
   const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(job.columns))) *
-                       (job.bandrows + 1);
-  job.band = Bitmap{static_cast<int16_t>(job.columns), static_cast<int16_t>(job.bandrows),
+                       (job.bandrows + 2);
+  job.band = Bitmap{static_cast<int16_t>(job.columns), static_cast<int16_t>(job.bandrows + 1),
                     static_cast<uint8_t*>(std::calloc(bytes, 1))};
   if (!job.band.bits) return false;
   if (language == Language::laser) Send(job, "\x1B" "E", 2);
@@ -71,21 +71,25 @@ bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out) {
 void Addrow(Bandjob& job, const uint8_t* row) {
   const int y = job.row++;
   if (job.failed || y < job.top || y >= job.bottom) return;
-  if (job.skip) {
-    job.skip = false;
-    return;
-  }
   // Copybits only reads the source.
   const Bitmap source{static_cast<int16_t>(job.width), 1, const_cast<uint8_t*>(row)};
   const Rect to{0, static_cast<int16_t>(job.filled), static_cast<int16_t>(job.columns), 1};
   Copybits(&source, Point{static_cast<int16_t>(job.left), 0}, job.band, to, to);
-  if (++job.filled == job.bandrows) Printband(job);
+  if (job.filled == job.bandrows) {
+    // The row under a full dot band: its ink joins the band's last row.
+    const int stride = Stride(static_cast<int16_t>(job.columns));
+    uint8_t* last = job.band.bits + (job.bandrows - 1) * stride;
+    for (int k = 0; k < stride; ++k) last[k] |= last[stride + k];
+    Printband(job);
+    return;
+  }
+  ++job.filled;
+  if (job.language == Language::laser && job.filled == job.bandrows) Printband(job);
 }
 
 bool Endpage(Bandjob& job) {
   Printband(job);
   job.row = 0;
-  job.skip = false;
   return Send(job, "\f", 1);
 }
 

@@ -12,8 +12,8 @@
 // Bands: the laser back-end gets 64 rows at a time and sends exactly those. The dot back-end
 // rounds every band up to whole 8-row passes and then one pass more for a height that is
 // already whole, so it gets 543 rows at a time, which it sends as 68 passes with the 544th row
-// blank: the page row that falls there is dropped (one row in 7.5 in) so that every other row
-// lands where it belongs.
+// blank. The page row that falls on that blank row is merged (OR) into the row above it, so
+// that its ink is kept and every other row lands where it belongs (one row in 7.5 in).
 //
 // Framing: a laser job starts and ends with ESC E; every page ends with a form feed.
 // Memory: one band bitmap a job, whatever its number of pages.
@@ -41,7 +41,6 @@ struct Bandjob {
   Bitmap band{};
   int filled = 0;   // rows the band holds
   int row = 0;      // the page row that comes next
-  bool skip = false;  // the next printable row is the one a full dot band leaves blank
   bool failed = false;
 };
 

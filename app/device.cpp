@@ -31,7 +31,11 @@ FILE* Opendevice(pappl_device_t* device) {
   cookie_io_functions_t io{};
   io.write = Write;
   io.close = Close;
-  return fopencookie(device, "wb", io);
+  FILE* f = fopencookie(device, "wb", io);
+  // Unbuffered: the device buffers already, and glibc's buffer handling after a refused write
+  // (a printer gone mid-job) overran the buffer on the next large fwrite.
+  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
 }
 
 bool Closedevice(FILE* stream) {

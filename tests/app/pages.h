@@ -31,8 +31,8 @@ struct Pages {
 };
 
 // The stream the documented layout gives: margins of 1/4 in at the sides and 1/2 in at top
-// and bottom, the 8 in line, 64-row laser bands, 543-row dot bands each followed by a
-// dropped row, a form feed after every page, ESC E around a laser job.
+// and bottom, the 8 in line, 64-row laser bands, 543-row dot bands whose last row also takes
+// the ink of the row under them, a form feed after every page, ESC E around a laser job.
 inline Bytes Expected(Language language, const Pages& pages) {
   const Pagesize s = pages.size;
   const int left = s.xdpi / 4, top = s.ydpi / 2, bottom = s.height - s.ydpi / 2;
@@ -45,14 +45,17 @@ inline Bytes Expected(Language language, const Pages& pages) {
     for (int y = top; y < bottom;) {
       const int rows = std::min(band, bottom - y);
       const int y0 = y;
-      const Pixels px = [&pages, p, left, y0](int x, int r) {
-        return pages.Dot(p, left + x, y0 + r);
+      // The row a full dot band takes in, when the page has one under it.
+      const bool merged = language == Language::dots && rows == band && y + rows < bottom;
+      const Pixels px = [&pages, p, left, y0, rows, merged](int x, int r) {
+        const int dot = pages.Dot(p, left + x, y0 + r);
+        return merged && r == rows - 1 ? dot | pages.Dot(p, left + x, y0 + rows) : dot;
       };
       const Bytes part = language == Language::laser ? Laserline(px, columns, rows, s.xdpi)
                                                      : Dotline(px, columns, rows);
       b.insert(b.end(), part.begin(), part.end());
       y += rows;
-      if (language == Language::dots && rows == band) ++y;  // the row under the full band
+      if (merged) ++y;
     }
     Append(b, "\f");
   }
