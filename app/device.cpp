@@ -13,10 +13,9 @@ ssize_t Write(void* cookie, const char* bytes, size_t n) {
     if (k <= 0) break;
     done += static_cast<size_t>(k);
   }
-  if (done == 0 && n > 0) {
-    errno = EIO;
-    return -1;
-  }
+  // A short count, never -1: glibc's large-write path takes a cookie's -1 as a byte count
+  // and reads past the caller's data. The short count sets the stream's error flag all the same.
+  if (done < n) errno = EIO;
   return static_cast<ssize_t>(done);
 }
 
@@ -31,11 +30,7 @@ FILE* Opendevice(pappl_device_t* device) {
   cookie_io_functions_t io{};
   io.write = Write;
   io.close = Close;
-  FILE* f = fopencookie(device, "wb", io);
-  // Unbuffered: the device buffers already, and glibc's buffer handling after a refused write
-  // (a printer gone mid-job) overran the buffer on the next large fwrite.
-  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
-  return f;
+  return fopencookie(device, "wb", io);
 }
 
 bool Closedevice(FILE* stream) {

@@ -21,10 +21,8 @@ ssize_t Take(void* cookie, const char* bytes, size_t n) {
   const size_t k = std::min(n, s->limit - s->taken);
   for (size_t i = 0; i < k && s->head.size() < 2; ++i) s->head.push_back(bytes[i]);
   s->taken += k;
-  if (k == 0 && n > 0) {
-    errno = ENOSPC;
-    return -1;
-  }
+  // A short count, as glibc takes a cookie's -1 for a byte count on large writes.
+  if (k < n) errno = ENOSPC;
   return static_cast<ssize_t>(k);
 }
 

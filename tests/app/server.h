@@ -98,16 +98,17 @@ class Server : public testing::Test {
     for (int i = 0; i < 200 && !Connects(running->port); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+  // The system is stopped but not deleted: PAPPL's client threads are detached and may still
+  // be closing connections (a browser's) when papplSystemRun returns, and deleting the system
+  // under them corrupted the heap now and then. The process ends right after.
   static void TearDownTestSuite() {
-    if (running->app) {
-      papplSystemShutdown(running->app->system);
-      // The server notices the shutdown when its wait for clients ends: one connection ends it.
-      Connects(running->port);
-      if (running->runner.joinable()) running->runner.join();
-      Freeapp(running->app);
-    }
-    delete running;
-    running = nullptr;
+    if (!running->app) return;
+    papplSystemShutdown(running->app->system);
+    // The server notices the shutdown when its wait for clients ends: one connection ends it.
+    Connects(running->port);
+    if (running->runner.joinable()) running->runner.join();
+    std::error_code ec;
+    std::filesystem::remove_all(running->dir.path(), ec);
   }
   void SetUp() override {
     ASSERT_NE(running->app, nullptr);

@@ -321,8 +321,8 @@ TEST_F(Application, APrinterThatGoesAwayAbortsTheJob) {
   ASSERT_NE(Addprinter("gone", "laser-300",
                        "socket://127.0.0.1:" + std::to_string(ntohs(a.sin_port))),
             nullptr);
-  // Three pages at 300 dpi: some 3 MB, more than the socket buffers hold.
-  const Pages pages({2550, 3300, 300, 300}, 3, 9);
+  // Nine pages at 300 dpi: some 9 MB, more than the socket buffers hold (4 MB on Linux).
+  const Pages pages({2550, 3300, 300, 300}, 9, 9);
   Writeraster(dir / "gone.pwg", pages);
   const Ran r = Submit("gone", {"gone", "image/pwg-raster", dir / "gone.pwg",
                                 {"ATTR resolution printer-resolution 300dpi"}});
