@@ -9,11 +9,47 @@
 
 namespace {
 
+// PAPPL's main loop prints this for --help in place of its own text.
 void Usage(void*) {
-  std::puts(
-      "\nSettings for the server (-o NAME=VALUE): state-directory=DIR, listen-hostname=HOST|*,\n"
-      "server-port=N, dnssd=on|off, tls=on|off, log-file=FILE|-, log-level=LEVEL.\n"
-      "Drivers: laser (75 dpi), laser-300 (75, 150, 300 dpi), dots (8-pin, 120 x 72 dpi).");
+  std::fputs(
+      "Usage: glyphprint-app SUB-COMMAND [OPTIONS] [FILE]\n"
+      "       glyphprint-app [OPTIONS] [FILE]\n"
+      "       glyphprint-app --help | --version\n"
+      "\n"
+      "Sub-commands:\n"
+      "  add PRINTER      add a printer (-d NAME -m DRIVER -v DEVICE-URI)\n"
+      "  autoadd          add every supported printer found\n"
+      "  cancel           cancel a job (-j ID) or all jobs (-a)\n"
+      "  default          show or set the default printer\n"
+      "  delete           delete a printer\n"
+      "  devices          list the USB and network printers found\n"
+      "  drivers          list the drivers\n"
+      "  jobs             list the jobs\n"
+      "  modify           change a printer\n"
+      "  options          list a printer's job options\n"
+      "  printers         list the printers\n"
+      "  server           run the server\n"
+      "  shutdown         stop a running server\n"
+      "  status           show the server's, a printer's or a job's state\n"
+      "  submit           print files (the default sub-command)\n"
+      "\n"
+      "Options:\n"
+      "  -a               all jobs (cancel)\n"
+      "  -d PRINTER       the printer\n"
+      "  -j JOB-ID        the job (cancel)\n"
+      "  -m DRIVER        the driver (add, modify)\n"
+      "  -n COPIES        the number of copies (submit)\n"
+      "  -o NAME=VALUE    a setting (add, modify, server, submit)\n"
+      "  -u URI           an ipp: or ipps: printer or server\n"
+      "  -v DEVICE-URI    the device: usb://..., socket://HOST:9100, file:///DIR (add, modify)\n"
+      "\n"
+      "Server settings (-o NAME=VALUE): state-directory=DIR, listen-hostname=HOST (* every address,\n"
+      "the default), server-port=N (8000), dnssd=on|off, tls=on|off, log-file=FILE (- standard\n"
+      "error), log-level=debug|info|warn|error|fatal, fonts=DIR (the font set of text jobs).\n"
+      "\n"
+      "Drivers: laser (PCL laser, 75 dpi), laser-300 (75, 150 and 300 dpi), dots (8-pin dot\n"
+      "matrix, 120 x 72 dpi).\n",
+      stdout);
 }
 
 }  // namespace
