@@ -8,14 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/outfile.h"
-#include "fontsrc/buildset.h"
+#include "fontsrc/documentset.h"
 #include "printers/printer.h"
-#include "text/fontset.h"
 #include "text/needs.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
@@ -122,29 +120,12 @@ std::string Path(const Input& in) {
   return "/proc/self/fd/" + std::to_string(fileno(in.f));
 }
 
-// A set of exactly the characters the texts use, built in memory from the source font that the
-// map of dir names (at the size it names), else from the default set's source.
+// A set of exactly the characters the texts use, built in memory from the source font of the
+// set in dir (else the default set's).
 Textset* Documentset(const std::string& dir, const std::vector<Input>& inputs, std::string& error) {
-  Buildoptions options;
-  for (const Input& in : inputs) options.chars.documents.push_back(Path(in));
-  Charmap installed;
-  std::string source = GP_FONT_SOURCE, unread;
-  if (Readmap((std::filesystem::path(dir) / mapfile).string(), installed, unread) &&
-      !installed.identity.source.empty()) {
-    source = installed.identity.source;
-    if (installed.identity.size > 0) options.size = installed.identity.size;
-  }
-  Builtset built;
-  if (!Newbuiltset(source, options, built, error)) return nullptr;
-  Charmap map;
-  for (const Mapentry& e : built.entries) {
-    map.code.emplace(e.character, e.code);
-    map.character.emplace(e.code, e.character);
-  }
-  Textset* set = Newtextset(built.fonts, std::move(map));
-  built.fonts = FontSet{};  // the set has them now
-  Freebuiltset(built);
-  return set;
+  std::vector<std::string> paths;
+  for (const Input& in : inputs) paths.push_back(Path(in));
+  return Newdocumentset(dir, GP_FONT_SOURCE, paths, error);
 }
 
 // The printer stream: -o's file, standard output, or the printer.
