@@ -50,6 +50,12 @@ struct Laser {
   int rowlen = 0;
 };
 
+// A blank seed row; past its length the buffer is blank already.
+void Clearrow(Laser& s) {
+  std::fill(s.row.begin(), s.row.begin() + s.rowlen, 0);
+  s.rowlen = 0;
+}
+
 int64_t Logicallength(const Laser& s) {
   return (s.orientation % 2 ? s.p.paper.width : s.p.paper.height) * int64_t{10};
 }
@@ -75,7 +81,8 @@ void Reset(Laser& s) {
   s.perfskip = true;
   s.orientation = 0, s.termination = 0, s.unit = 300;
   s.resolution = 75, s.method = 0;
-  s.raster = false, s.width = s.height = 0, s.rowlen = 0;
+  s.raster = false, s.width = s.height = 0;
+  if (!s.row.empty()) Clearrow(s);
   // The sheet in hand is blank here; a new one only for other paper.
   if (std::strcmp(s.p.paper.name, s.loaded.name) != 0) Loadpaper(s.p, s.loaded);
   Layoutpage(s);
@@ -135,9 +142,8 @@ void Startraster(Laser& s, int64_t x) {
   s.raster = true;
   s.rasterx = x;
   s.rows = 0;
-  s.rowlen = 0;
   if (s.row.empty()) s.row.assign(maxrow, 0);
-  std::fill(s.row.begin(), s.row.end(), 0);
+  Clearrow(s);
 }
 
 // Inks the unpacked row's dots at the cursor and moves it down a row.
@@ -209,7 +215,7 @@ bool Rastercommand(Laser& s, size_t at, uint8_t group, const Value& v, uint8_t t
     case 'b' << 8 | 'W': return Row(s, at, std::max<int64_t>(n, 0));
     case 'b' << 8 | 'Y':
       if (!s.raster) Startraster(s, 0);
-      std::fill(s.row.begin(), s.row.end(), 0), s.rowlen = 0;
+      Clearrow(s);
       s.y += std::max<int64_t>(n, 0) * (upi / s.resolution);
       return true;
     case 'p' << 8 | 'X': return s.x = Clampx(Move(s.x, 0, v, upi / s.unit)), true;

@@ -83,6 +83,9 @@ TEST(Pcl, RasterResolutionsAndLimits) {
       // Delta rows: a row of no data repeats the seed row; a zero row clears it.
       {"\x1B*t300R\x1B*r1A\x1B*b3M\x1B*b2W\x00\x80\x1B*b0W"s, {{75, 150, 1, 2, 2}}},
       {"\x1B*t300R\x1B*r1A\x1B*b3m2W\x00\x80\x1B*b1Y\x1B*b0W"s, {Block(75, 150, 1, 1)}},
+      // A reset leaves no seed row behind: the second page's delta row changes byte 1 only.
+      {"\x1B*t300R\x1B*b1W\x80\x1B" "E\x1B*t300R\x1B*b3m2W\x01\x01"s,
+       {Block(75, 150, 1, 1), Block(75 + 15, 150, 1, 1)}},
   };
   for (const Case& c : cases) Check(c);
 }
