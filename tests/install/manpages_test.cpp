@@ -4,7 +4,8 @@
 // begins with a bold '-', as the page's option list names them ("*--width* _N_" names
 // --width, "*-*_PRINTER_" -PRINTER).
 //
-// The owner of a program keeps its page (man/NAME.1.scd) in step when its options change.
+// Every installed program has a page, man/NAME.1.scd, and its owner keeps the page in step
+// when the program's options change.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -51,7 +52,10 @@ std::set<std::string> Pageoptions(const std::string& page) {
 TEST(Manpages, NameEveryOptionOfTheirProgram) {
   std::istringstream programs(GP_PROGRAMS);
   for (std::string program; programs >> program;) {
-    if (!std::ifstream(GP_SOURCE_DIR "/man/" + program + ".1.scd")) continue;
+    if (!std::ifstream(GP_SOURCE_DIR "/man/" + program + ".1.scd")) {
+      ADD_FAILURE() << program << " has no manual page: write man/" << program << ".1.scd";
+      continue;
+    }
     int status;
     const std::set<std::string> help = Helpoptions(program, status);
     EXPECT_EQ(status, 0) << program << " --help";
