@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "app/drivers.h"
+#include "app/image.h"
+#include "app/raw.h"
 #include "app/text.h"
 #include "version.h"
 
@@ -144,6 +146,9 @@ App* Newapp(const Appconfig& config) {
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
   Describe(system);
   Addtext(*app, config);
+  // The dot printer's pictures, squeezed to its dots' aspect first (image.h).
+  for (const char* format : {"image/jpeg", "image/png"})
+    papplSystemAddMIMEFilter(system, format, dotsformat, Printimage, nullptr);
   papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
                                app);
   papplSystemLoadState(system, app->statefile.c_str());

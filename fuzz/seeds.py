@@ -230,3 +230,19 @@ put("bands", "dots", band(0x27, 1020, 700, dots=b"\x1a\xff\x00\x0d" * 300))
 put("bands", "fails", band(0x22, 1275, 300, unlimited=False, limit=40, dots=b"\xf0" * 900))
 put("bands", "refused", band(0x29, 638, 825))
 put("bands", "narrow", band(0x20, 38, 76))
+
+# The picture decoder: a byte (the rows to squeeze to, less one), then a PNG (made here; the
+# JPEG seeds are small committed files made with netpbm's pnmtojpeg).
+def png(width, height, colortype, depth, rows):
+    import zlib
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colortype, 0, 0, 0)
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+put("picture", "grey.png", b"\x07" + png(4, 3, 0, 8, [[0, 80, 160, 255]] * 3))
+put("picture", "rgba.png", b"\x01" + png(2, 2, 6, 8, [[255, 0, 0, 128, 0, 0, 255, 0]] * 2))
+put("picture", "bits.png", b"\x20" + png(9, 2, 0, 1, [[0xA5, 0x80], [0x5A, 0x00]]))
+put("picture", "huge.png", b"\x00" + png(20000, 1, 0, 8, []))

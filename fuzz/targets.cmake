@@ -15,4 +15,5 @@ gp_fuzzer(buildset LIBS fontsrc fonts graphics display)
 # The printer application's target only where PAPPL is (fuzz/run.sh reads these lines whole).
 if(TARGET glyphapp)
 gp_fuzzer(bands LIBS glyphapp)
+gp_fuzzer(picture LIBS glyphapp)
 endif()

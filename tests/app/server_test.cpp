@@ -2,12 +2,14 @@
 // with ipptool landing byte for byte in the file device, bad jobs, the web interface in
 // headless chromium.
 #include <cups/raster.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <fcntl.h>
 #include <poll.h>
 
+#include "preview/preview.h"
 #include "tests/app/pages.h"
 #include "tests/app/server.h"
 
@@ -225,6 +227,53 @@ TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
     EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
     EXPECT_STREQ(papplJobGetMessage(ended), c.message);
     EXPECT_EQ(Landed("laser", c.file), "");
+  }
+}
+
+// The ink's extent on the first sheet of a stream, in the preview's square pixels.
+struct Extent {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Extent Inked(const std::string& stream, Streamkind kind) {
+  Extent e;
+  const std::vector<uint8_t> bytes(stream.begin(), stream.end());
+  Previewstream(bytes, kind, 1, [&e](const Page& page, int) {
+    for (int y = 0; y < page.height; ++y)
+      for (int k = 0; k < page.stride; ++k)
+        if (page.bits[static_cast<size_t>(y) * page.stride + k])
+          for (int m = 0; m < 8; ++m)
+            if (Pagepixel(page, 8 * k + m, y)) {
+              e.left = std::min(e.left, 8 * k + m), e.right = std::max(e.right, 8 * k + m);
+              e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            }
+    return std::string();
+  });
+  return e;
+}
+
+// A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones (PAPPL's
+// own filter) and the dot printer's 1/120 x 1/72 in ones (squeezed first).
+TEST_F(Application, PicturesKeepTheirShape) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 400, image.height = 300, image.format = PNG_FORMAT_GRAY;
+  const std::vector<uint8_t> black(400 * 300, 0);
+  ASSERT_TRUE(png_image_write_to_file(&image, (dir / "black.png").c_str(), 0, black.data(), 0,
+                                      nullptr));
+  for (const char* printer : {"laser", "dots"}) {
+    SCOPED_TRACE(printer);
+    const std::string job = std::string("picture-") + printer;
+    const Ran r = Submit(printer, {job, "image/png", dir / "black.png",
+                                   {"ATTR keyword print-scaling fit"}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer(printer));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED);
+    const Extent e = Inked(Landed(printer, job),
+                           std::string(printer) == "laser" ? Streamkind::laser : Streamkind::dots);
+    ASSERT_GT(e.right, e.left);
+    const double ratio = static_cast<double>(e.right - e.left + 1) / (e.bottom - e.top + 1);
+    EXPECT_NEAR(ratio, 4.0 / 3.0, 0.03);
   }
 }
 
