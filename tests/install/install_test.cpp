@@ -37,6 +37,47 @@ Ran Shell(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// Each line of text, with the given prefix taken off those that have it (others left out).
+std::set<std::string> Lines(const std::string& text, const std::string& prefix = "") {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.insert(line.substr(prefix.size()));
+  return lines;
+}
+
+// text with each run of blanks and line ends as one blank: CMake wraps its warnings.
+std::string Oneline(const std::string& text) {
+  std::istringstream words(text);
+  std::string line, word;
+  while (words >> word) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// Without unifont or scdoc the build says so and goes on without the font set or the manual
+// pages, whose targets are then absent.
+TEST(Configure, WithoutTheSourceFontOrScdoc) {
+  Tempdir build;
+  const Ran r = Shell(GP_CMAKE " -S " GP_SOURCE_DIR " -B " + Quote(build.path()) +
+                      " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
+                      " -DGP_FONT_SOURCE=/nonexistent/unifont.hex -DGP_SCDOC=GP_SCDOC-NOTFOUND");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string said = Oneline(r.out);
+  EXPECT_NE(said.find("/nonexistent/unifont.hex is missing (Debian package unifont): building "
+                      "without the default font set."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(said.find("scdoc is missing (Debian package scdoc): building without the manual "
+                      "pages."),
+            std::string::npos)
+      << r.out;
+  const std::set<std::string> targets =
+      Lines(Shell("ninja -C " + Quote(build.path()) + " -t targets all | cut -d: -f1").out);
+  EXPECT_TRUE(targets.count("glyphprint")) << "the programs are still built";
+  EXPECT_FALSE(targets.count("fontset"));
+  EXPECT_FALSE(targets.count("manpages"));
+}
+
 // One DESTDIR install of the build, made afresh for each test.
 class Installed : public testing::Test {
  protected:
@@ -150,22 +191,14 @@ TEST_F(Outside, BuildsWithFindPackage) {
 TEST_F(Outside, BuildsWithPkgConfig) {
   // The .pc files find the prefix from their own place, inside the DESTDIR.
   const std::string env = "PKG_CONFIG_PATH=" + Quote(prefix + "/" GP_LIBDIR "/pkgconfig") + " ";
-  const Ran flags = Shell(env + "pkg-config --cflags --libs glyphprint-windows glyphprint-printers");
+  const Ran flags =
+      Shell(env + "pkg-config --cflags --libs glyphprint-windows glyphprint-printers");
   ASSERT_EQ(flags.status, 0) << flags.out;
   const std::string program = work / "bitmapdemo";
   const Ran build = Shell(GP_CXX " -std=c++20 " GP_SANITIZE_FLAGS " -o " + Quote(program) + " " +
                           GP_SOURCE_DIR "/examples/installed/bitmapdemo.cpp " + flags.out);
   ASSERT_EQ(build.status, 0) << build.out;
   Expectsame(program);
-}
-
-// Each line of text, with the given prefix taken off those that have it (others left out).
-std::set<std::string> Lines(const std::string& text, const std::string& prefix = "") {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) lines.insert(line.substr(prefix.size()));
-  return lines;
 }
 
 // The Debian package made by cpack holds exactly what the install puts in place, and depends
@@ -195,7 +228,8 @@ TEST_F(Installed, DebianPackage) {
     words >> name;
     names.insert(name);
   }
-  const Ran needed = Shell("readelf -d " + Quote(prefix) + "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
+  const Ran needed = Shell("readelf -d " + Quote(prefix) +
+                           "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
   ASSERT_FALSE(needed.out.empty()) << needed.out;
   for (const std::string& soname : Lines(needed.out)) {
     bool declared = false;
