@@ -21,14 +21,14 @@ int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   const Rect g{static_cast<int16_t>(pen.x - font.bearing), static_cast<int16_t>(pen.y - font.ascent),
                width, font.height};
   if (curstyle == 1)
-    Ropbits(&strip, from, dst, g, g, 12, 0, 0);
+    Ropbits(&strip, from, dst, g, g, ropnotcopy, 0, patnone);
   else if (!blit::Quickcopy(strip, from, dst, g))
     Copybits(&strip, from, dst, g, g);
 
   if (underline) {
     const Rect u{g.x, pen.y, g.w, 1};
     const uint16_t pattern = curstyle == 1 || curstyle == 3 ? 0x0000 : 0xFFFF;
-    Ropbits(&dst, pen, dst, u, u, 5, pattern, 1);
+    Ropbits(&dst, pen, dst, u, u, ropkeep, pattern, patreplace);
   }
   const int16_t adv = static_cast<int16_t>((font.fixed ? font.cellwidth : width) + font.bearing);
   pen.x = static_cast<int16_t>(pen.x + adv);
