@@ -30,8 +30,7 @@ int Writepbm(const Bitmap& b) {
 }
 
 int Writelaser(const Bitmap& b) {
-  prnstream = stdout;  // the back-end writes wherever prnstream points
-  const int sent = Printlaser(b, {0, 0, b.width, b.height});
+  const int sent = Printlaser(stdout, b, {0, 0, b.width, b.height});
   return sent == 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
