@@ -146,6 +146,19 @@ TEST_F(Glyphlp, StopsAtALineOnASignal) {
   EXPECT_EQ(Slurp(dir / "err"), "");
 }
 
+// Without -o the stream goes to the printer as glyphprint's does: the file GLYPHPRINT_PRINTER
+// names, or the command after its '|'.
+TEST_F(Glyphlp, PrintsToThePrinterSetting) {
+  const std::string want = Print("ab 啊\n", "-P pro");
+  for (const std::string printer : {"'" + dir / "lp0" + "'", "'|cat >" + dir / "lp0" + "'"}) {
+    std::filesystem::remove(dir / "lp0");
+    const std::string command = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=" + printer +
+                                " '" GP_BUILD_DIR "/glyphlp' --fonts '" + Setdir() + "' in.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << printer;
+    EXPECT_TRUE(Slurp(dir / "lp0") == want) << printer;
+  }
+}
+
 TEST_F(Glyphlp, NormalisesFirst) {
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Print("mǎ\n", "-P laser"));
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Twosteps("mǎ\n", "laser", Setdir()));
