@@ -1,7 +1,9 @@
 #include "app/bands.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <vector>
 
 #include "printers/printer.h"
 
@@ -10,6 +12,7 @@ namespace {
 constexpr int laserbandrows = 64;
 constexpr int dotbandrows = 543;  // 68 passes of 8 rows, the last row blank
 constexpr int dotcolumns = 959;   // the back-end rounds to its 960-column line
+constexpr int dotpagerows = 24 * 72;  // a dot page is kept whole: at most 24 in
 
 int Inches(int dpi, int quarters) { return dpi * quarters / 4; }
 
@@ -20,13 +23,70 @@ bool Send(Bandjob& job, const char* bytes, size_t n) {
   return !job.failed;
 }
 
-void Printband(Bandjob& job) {
-  if (job.filled == 0 || job.failed) return;
-  const Rect area{0, 0, static_cast<int16_t>(job.columns), static_cast<int16_t>(job.filled)};
+int Rowbytes(const Bandjob& job) { return Stride(static_cast<int16_t>(job.columns)); }
+uint8_t* Rowof(Bandjob& job, int y) {
+  return job.band.bits + static_cast<size_t>(y) * Rowbytes(job);
+}
+
+// Rows [first, first + count) of the band through the back-end.
+void Printrows(Bandjob& job, int first, int count) {
+  if (count == 0 || job.failed) return;
+  const Rect area{0, static_cast<int16_t>(first), static_cast<int16_t>(job.columns),
+                  static_cast<int16_t>(count)};
   const int result = job.language == Language::laser
                          ? Printlaser(job.out, job.band, area, job.dpi)
                          : Printdots(job.out, job.band, area);
   if (result != 0 || std::ferror(job.out)) job.failed = true;
+}
+
+int Ink(Bandjob& job, int y) {
+  int dots = 0;
+  const uint8_t* row = Rowof(job, y);
+  for (int k = 0; k < Rowbytes(job); ++k) dots += std::popcount(row[k]);
+  return dots;
+}
+
+// Where a dot page's bands end. A band of 8k - 1 rows leaves one row under it unprinted (its
+// ink goes to the band's last row); the page's last band takes what is left, up to 543 rows.
+// The cut that leaves the least ink on those rows wins, then the one with fewer bands, then
+// the one with the longer first band: so a row of white paper takes the gap wherever the
+// page has one within reach. Returns the first band's rows of the page's rows [first, end).
+struct Cut {
+  long ink;
+  int bands, rows;
+};
+
+std::vector<Cut> Cuts(Bandjob& job, int end) {
+  std::vector<long> ink(end);
+  for (int y = 0; y < end; ++y) ink[y] = Ink(job, y);
+  std::vector<Cut> best(end + 1, Cut{0, 0, 0});  // best[s]: rows [s, end)
+  for (int s = end - 1; s >= 0; --s) {
+    Cut c{0, 1, end - s};
+    if (end - s > dotbandrows) c = Cut{1L << 40, 0, 0};
+    for (int n = dotbandrows; n > 0; n -= 8) {
+      if (s + n >= end) continue;
+      const Cut& after = best[s + n + 1];
+      const Cut here{ink[s + n] + after.ink, after.bands + 1, n};
+      if (here.ink < c.ink || (here.ink == c.ink && here.bands < c.bands)) c = here;
+    }
+    best[s] = c;
+  }
+  return best;
+}
+
+// The whole dot page in the bands Cuts chose.
+void Printdotpage(Bandjob& job) {
+  const std::vector<Cut> cuts = Cuts(job, job.filled);
+  for (int first = 0; first < job.filled && !job.failed;) {
+    const int n = cuts[first].rows;
+    if (first + n < job.filled) {
+      uint8_t* last = Rowof(job, first + n - 1);
+      const uint8_t* under = Rowof(job, first + n);
+      for (int k = 0; k < Rowbytes(job); ++k) last[k] |= under[k];
+    }
+    Printrows(job, first, n);
+    first += n + 1;
+  }
   job.filled = 0;
 }
 
@@ -40,7 +100,8 @@ const char* Checkpage(Language language, Pagesize size) {
   // Narrower than both side margins, or past what a bitmap can hold.
   if (size.width <= Inches(size.xdpi, 2) || size.width > INT16_MAX)
     return "page width out of range";
-  if (size.height <= Inches(size.ydpi, 4) || size.height > 1 << 20)
+  const int longest = language == Language::dots ? dotpagerows : 1 << 20;
+  if (size.height <= Inches(size.ydpi, 4) || size.height > longest)
     return "page length out of range";
   return nullptr;
 }
@@ -57,11 +118,10 @@ bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out) {
   job.columns = std::min(line, size.width - 2 * job.left);
   job.top = Inches(size.ydpi, 2);
   job.bottom = size.height - Inches(size.ydpi, 2);
-  job.bandrows = language == Language::laser ? laserbandrows : dotbandrows;
-  // The band's rows, one more for the row a full dot band merges, and the spare row below.
-  const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(job.columns))) *
-                       (job.bandrows + 2);
-  job.band = Bitmap{static_cast<int16_t>(job.columns), static_cast<int16_t>(job.bandrows + 1),
+  job.bandrows = language == Language::laser ? laserbandrows : job.bottom - job.top;
+  // The rows and the spare row below them.
+  const size_t bytes = static_cast<size_t>(Rowbytes(job)) * (job.bandrows + 1);
+  job.band = Bitmap{static_cast<int16_t>(job.columns), static_cast<int16_t>(job.bandrows),
                     static_cast<uint8_t*>(std::calloc(bytes, 1))};
   if (!job.band.bits) return false;
   if (language == Language::laser) Send(job, "\x1B" "E", 2);
@@ -75,20 +135,19 @@ void Addrow(Bandjob& job, const uint8_t* row) {
   const Bitmap source{static_cast<int16_t>(job.width), 1, const_cast<uint8_t*>(row)};
   const Rect to{0, static_cast<int16_t>(job.filled), static_cast<int16_t>(job.columns), 1};
   Copybits(&source, Point{static_cast<int16_t>(job.left), 0}, job.band, to, to);
-  if (job.filled == job.bandrows) {
-    // The row under a full dot band: its ink joins the band's last row.
-    const int stride = Stride(static_cast<int16_t>(job.columns));
-    uint8_t* last = job.band.bits + (job.bandrows - 1) * stride;
-    for (int k = 0; k < stride; ++k) last[k] |= last[stride + k];
-    Printband(job);
-    return;
+  if (++job.filled == job.bandrows && job.language == Language::laser) {
+    Printrows(job, 0, job.filled);
+    job.filled = 0;
   }
-  ++job.filled;
-  if (job.language == Language::laser && job.filled == job.bandrows) Printband(job);
 }
 
 bool Endpage(Bandjob& job) {
-  Printband(job);
+  if (job.language == Language::dots) {
+    Printdotpage(job);
+  } else {
+    Printrows(job, 0, job.filled);
+    job.filled = 0;
+  }
   job.row = 0;
   return Send(job, "\f", 1);
 }

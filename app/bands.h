@@ -10,13 +10,14 @@
 // right margin.
 //
 // Bands: the laser back-end gets 64 rows at a time and sends exactly those. The dot back-end
-// rounds every band up to whole 8-row passes and then one pass more for a height that is
-// already whole, so it gets 543 rows at a time, which it sends as 68 passes with the 544th row
-// blank. The page row that falls on that blank row is merged (OR) into the row above it, so
-// that its ink is kept and every other row lands where it belongs (one row in 7.5 in).
-//
+// pads every band to whole 8-row passes, and by one row at least, so a dot page is kept whole
+// (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (543 rows): a band of
+// 8k - 1 rows whose one padding row is the page row under it, chosen among the places that
+// keep the band count where that row has the least ink (a white row, in most documents). That
+// row's ink is merged into the band's last row, so nothing is lost and every other row lands
+// where it belongs.
 // Framing: a laser job starts and ends with ESC E; every page ends with a form feed.
-// Memory: one band bitmap a job, whatever its number of pages.
+// Memory: one band bitmap a job (a dot page: at most 24 in), whatever its number of pages.
 // After a failed write nothing more is sent, and every later call reports the failure.
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,7 @@ struct Bandjob {
   int left = 0, columns = 0;  // page columns [left, left + columns) are printed
   int top = 0, bottom = 0;    // page rows [top, bottom) are printed
   int width = 0;              // the page raster's width
-  int bandrows = 0;
+  int bandrows = 0;  // what the band holds: 64 laser rows, a dot page's printable rows
   Bitmap band{};
   int filled = 0;   // rows the band holds
   int row = 0;      // the page row that comes next

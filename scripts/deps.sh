@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev libgmock-dev
-          libpappl-dev libcups2-dev zlib1g-dev cups-ipp-utils chromium
+          libpappl-dev libcups2-dev libjpeg-dev zlib1g-dev cups-ipp-utils chromium
           libbenchmark-dev libpng-dev libcairo2-dev unifont dpkg-dev scdoc libutf8proc-dev
           libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei strace netpbm "$@")
 missing=()

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/app/pages.h"
 
 namespace {
@@ -58,6 +61,45 @@ TEST(Bands, PagesGoBandByBandThroughTheBackEnds) {
   }
 }
 
+// A black dot page's bands: the rows they cannot print fall on white rows where the page has
+// them within reach, else on the rows with the least ink, else as low as they can.
+TEST(Bands, TheDotPagesUnprintedRowFallsWhereItShowsLeast) {
+  struct Case {
+    std::vector<int> white;  // printable rows made white
+    std::vector<int> faint;  // printable rows given a single dot
+    int firstband;           // rows of the first band
+  };
+  const Case cases[] = {
+      {{295}, {}, 295},        // 8k - 1 and within reach
+      {{100, 400}, {}, 543},   // 100 is too high to leave the rest one band, 400 is not 8k - 1
+      {{183, 287}, {}, 287},   // the lowest of two
+      {{}, {191}, 191},        // no white row: the least ink
+      {{175, 719}, {}, 175},   // the rest: 543 rows and the white last row under them
+      {{175}, {}, 543},        // ... but a black last row costs as much as a black row 543
+      {{135, 679}, {}, 135},   // three bands when that puts both gaps on white rows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstband);
+    Pages pages({1020, 792, 120, 72}, 1, 41);
+    std::fill(pages.bits[0].begin(), pages.bits[0].end(), 0xFF);
+    const int stride = pages.stride(), top = 36;
+    for (int y : c.white)
+      std::fill_n(pages.bits[0].begin() + static_cast<long>(top + y) * stride, stride, 0);
+    for (int y : c.faint) {
+      std::fill_n(pages.bits[0].begin() + static_cast<long>(top + y) * stride, stride, 0);
+      pages.bits[0][static_cast<size_t>(top + y) * stride + 10] = 0x10;
+    }
+    const Printed r = Print(Language::dots, pages);
+    ASSERT_EQ(r.bytes, Expected(Language::dots, pages));
+    // The first back-end call: ESC 3 24, its bands, ESC 2.
+    const std::string s(r.bytes.begin(), r.bytes.end());
+    const size_t end = s.find("\x1B\x32");
+    int bands = 0;
+    for (size_t at = s.find("\x1B\x4C"); at < end; at = s.find("\x1B\x4C", at + 966)) ++bands;
+    EXPECT_EQ(bands * 8 - 1, c.firstband);
+  }
+}
+
 TEST(Bands, AFailedWriteStopsTheJobWhereItFailed) {
   const Pages laser({638, 825, 75, 75}, 2, 3), dots({1020, 792, 120, 72}, 2, 5);
   const Bytes whole[] = {Expected(Language::laser, laser), Expected(Language::dots, dots)};
@@ -86,6 +128,7 @@ TEST(Bands, RefusesWhatThePrinterCannotTake) {
       {Language::laser, {37, 825, 75, 75}, "page width out of range"},
       {Language::laser, {40000, 825, 75, 75}, "page width out of range"},
       {Language::dots, {1020, 72, 120, 72}, "page length out of range"},
+      {Language::dots, {1020, 24 * 72 + 1, 120, 72}, "page length out of range"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.why);
