@@ -486,17 +486,9 @@ TEST(Glyphfont, CharacterListOrdersTheNumberedFonts) {
   EXPECT_EQ(r.err, "glyphfont: bad.txt:2:2: not UTF-8\n");
 }
 
-// Runs a shell command line in dir, "$g" standing for the built glyphfont; standard error is
-// kept, standard output goes where the line sends it (to a file unless it says).
+// A shell command line run in dir, "$g" standing for the built glyphfont.
 Ran Shell(const Tempdir& dir, const std::string& line) {
-  const std::string out = dir / ".stdout", err = dir / ".stderr";
-  const std::string command = "cd '" + dir.path() + "' && g='" GP_BUILD_DIR "/glyphfont' && { " +
-                              line + "; } >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  Ran r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
+  return Runshell(dir, "g=" + Built("glyphfont") + "; " + line);
 }
 
 // A .hex font of the first n GB2312 hanzi and ASCII.

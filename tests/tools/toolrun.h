@@ -16,16 +16,25 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs program (glyphfont or glyphcode) of the build with the shell words args, in dir.
-inline Ran Runtool(const Tempdir& dir, const std::string& program, const std::string& args) {
+// Runs a shell command line in dir; what it writes on standard output and error is kept,
+// unless the line sends it elsewhere.
+inline Ran Runshell(const Tempdir& dir, const std::string& line) {
   const std::string out = dir / ".stdout", err = dir / ".stderr";
-  const std::string command = "cd '" + dir.path() + "' && '" GP_BUILD_DIR "/" + program + "' " +
-                              args + " >'" + out + "' 2>'" + err + "'";
+  const std::string command =
+      "cd '" + dir.path() + "' && { " + line + "; } >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   Ran r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
   std::remove(out.c_str());
   std::remove(err.c_str());
   return r;
+}
+
+// The path of a program of the build (glyphfont, glyphcode ...), quoted for the shell.
+inline std::string Built(const std::string& program) { return "'" GP_BUILD_DIR "/" + program + "'"; }
+
+// Runs program of the build with the shell words args, in dir.
+inline Ran Runtool(const Tempdir& dir, const std::string& program, const std::string& args) {
+  return Runshell(dir, Built(program) + " " + args);
 }
 
 // s, n times over.
