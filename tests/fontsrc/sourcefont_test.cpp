@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "fontsrc/legacy.h"
 #include "tests/printers/tempdir.h"
@@ -134,6 +135,81 @@ TEST(Sourcefont, LegacyCodesOfOneCharacterOnly) {
   EXPECT_EQ(Tounicode(d, 0xA4), 0u) << "half a character";
   Freedecoder(d);
   EXPECT_FALSE(Newdecoder("NO-SUCH-CHARSET", 0, d));
+}
+
+// A TrueType font made here: glyph 1 a box 800 units high and 800 wide in an em of 1000, and
+// one cmap (platform 3, the encoding given) that maps code to it.
+std::string Truetype(uint16_t encoding, uint16_t code) {
+  const auto be = [](std::string& s, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  std::string head, hhea, maxp, hmtx, loca, glyf, cmap;
+  be(head, 0x00010000, 4), be(head, 0x00010000, 4), be(head, 0, 4), be(head, 0x5F0F3CF5, 4);
+  be(head, 0x000B, 2), be(head, 1000, 2), be(head, 0, 16);
+  be(head, 100, 2), be(head, 0, 2), be(head, 900, 2), be(head, 800, 2);  // bounding box
+  be(head, 0, 2), be(head, 8, 2), be(head, 2, 2), be(head, 0, 2), be(head, 0, 2);
+  be(hhea, 0x00010000, 4), be(hhea, 800, 2), be(hhea, 0x10000 - 200, 2), be(hhea, 0, 2);
+  be(hhea, 1000, 2), be(hhea, 0, 2), be(hhea, 0, 2), be(hhea, 1000, 2), be(hhea, 1, 2);
+  be(hhea, 0, 2), be(hhea, 0, 2), be(hhea, 0, 8), be(hhea, 0, 2), be(hhea, 2, 2);
+  be(maxp, 0x00010000, 4), be(maxp, 2, 2), be(maxp, 4, 2), be(maxp, 1, 2), be(maxp, 0, 4);
+  be(maxp, 2, 2), be(maxp, 0, 16);
+  be(hmtx, 500, 2), be(hmtx, 0, 2), be(hmtx, 1000, 2), be(hmtx, 100, 2);
+  // The box: one contour of four points on the curve, coordinates as 16-bit steps.
+  be(glyf, 1, 2), be(glyf, 100, 2), be(glyf, 0, 2), be(glyf, 900, 2), be(glyf, 800, 2);
+  be(glyf, 3, 2), be(glyf, 0, 2), glyf += std::string(4, '\x01');
+  for (int x : {100, 0, 800, 0}) be(glyf, static_cast<uint16_t>(x), 2);
+  for (int y : {0, 800, 0, -800}) be(glyf, static_cast<uint16_t>(y), 2);
+  be(loca, 0, 2), be(loca, 0, 2), be(loca, glyf.size() / 2, 2);
+  // Format 4, two segments: code alone, then the closing 0xFFFF.
+  be(cmap, 0, 2), be(cmap, 1, 2), be(cmap, 3, 2), be(cmap, encoding, 2), be(cmap, 12, 4);
+  be(cmap, 4, 2), be(cmap, 32, 2), be(cmap, 0, 2), be(cmap, 4, 2), be(cmap, 4, 2), be(cmap, 1, 2);
+  be(cmap, 0, 2);
+  be(cmap, code, 2), be(cmap, 0xFFFF, 2), be(cmap, 0, 2), be(cmap, code, 2), be(cmap, 0xFFFF, 2);
+  be(cmap, (1 - code) & 0xFFFF, 2), be(cmap, 1, 2), be(cmap, 0, 2), be(cmap, 0, 2);
+  const std::pair<const char*, std::string*> tables[] = {
+      {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}};
+  std::string font, body;
+  be(font, 0x00010000, 4), be(font, 7, 2), be(font, 64, 2), be(font, 2, 2), be(font, 48, 2);
+  const std::size_t start = 12 + 16 * std::size(tables);
+  for (const auto& [tag, table] : tables) {
+    font += tag;
+    be(font, 0, 4), be(font, start + body.size(), 4), be(font, table->size(), 4);
+    body += *table + std::string((4 - table->size() % 4) % 4, '\0');
+  }
+  return font + body;
+}
+
+// A TrueType font with only a legacy charmap: its codes are that code page's characters.
+TEST(Sourcefont, LegacyTruetypeCmapsAreConverted) {
+  const struct {
+    uint16_t encoding, code;
+    char32_t c;
+  } cases[] = {
+      {1, 0x554A, U'啊'},  // Unicode
+      {3, 0xB0A1, U'啊'},  // PRC
+      {4, 0xA440, U'一'},  // Big5
+      {2, 0x889F, U'亜'},  // Shift JIS
+      {5, 0xB0A1, U'가'},  // Wansung
+  };
+  for (const auto& c : cases) {
+    Tempdir dir;
+    Spill(dir / "f.ttf", Truetype(c.encoding, c.code));
+    Sourcefont font;
+    std::string error;
+    ASSERT_TRUE(Readsource(dir / "f.ttf", {}, font, error)) << c.encoding << ": " << error;
+    ASSERT_EQ(font.glyphs.size(), 1u) << c.encoding;
+    ASSERT_EQ(font.glyphs.count(c.c), 1u) << c.encoding;
+    const Sourceglyph& g = font.glyphs.at(c.c);
+    // 16 pixels an em: the box 12.8 high from the baseline, 1.6 to 14.4 across.
+    EXPECT_EQ(g.width, 16) << c.encoding;
+    EXPECT_EQ(g.above, 13) << c.encoding;
+    EXPECT_EQ(g.below, 0) << c.encoding;
+    // Ink from column 2 to column 13 or 14 in every row: the rasteriser's half-grey edges.
+    std::istringstream rows(Rows(g));
+    for (std::string row; std::getline(rows, row);)
+      EXPECT_TRUE(row == "..############.." || row == "..#############.") << Rows(g);
+  }
 }
 
 TEST(Sourcefont, FilesThatAreNoFontsAreNamed) {
