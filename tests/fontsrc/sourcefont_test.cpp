@@ -141,7 +141,7 @@ TEST(Sourcefont, LegacyCodesOfOneCharacterOnly) {
 // one cmap (platform 3, the encoding given) that maps code to it.
 std::string Truetype(uint16_t encoding, uint16_t code) {
   const auto be = [](std::string& s, uint32_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>(i < 4 ? v >> (8 * i) & 0xFF : 0);
   };
   std::string head, hhea, maxp, hmtx, loca, glyf, cmap;
   be(head, 0x00010000, 4), be(head, 0x00010000, 4), be(head, 0, 4), be(head, 0x5F0F3CF5, 4);
