@@ -135,7 +135,20 @@ struct Printer {
   bool standard = false, printer = false;
 };
 
-bool Openprinter(const Options& o, Printer& p) {
+// The printer file, when the printer setting names one that is also an input: opening it would
+// empty that input before it is printed.
+std::string Printerinput(const std::vector<Input>& inputs) {
+  const char* setting = std::getenv("GLYPHPRINT_PRINTER");
+  const std::string printer = setting && *setting ? setting : "/dev/usb/lp0";
+  struct stat p, in;
+  if (printer[0] == '|' || stat(printer.c_str(), &p) != 0 || !S_ISREG(p.st_mode)) return {};
+  for (const Input& i : inputs)
+    if (fstat(fileno(i.f), &in) == 0 && in.st_dev == p.st_dev && in.st_ino == p.st_ino)
+      return printer + " is also the input " + Inname(i.name);
+  return {};
+}
+
+bool Openprinter(const Options& o, const std::vector<Input>& inputs, Printer& p) {
   if (o.output == "-") {
     // The stream gets standard output to itself; what the program says goes to standard error.
     const int fd = dup(STDOUT_FILENO);
@@ -147,6 +160,8 @@ bool Openprinter(const Options& o, Printer& p) {
       return Fail(o.output + ": cannot write: " + std::strerror(errno)), false;
     p.f = p.file.f;
   } else {
+    if (const std::string same = Printerinput(inputs); !same.empty())
+      return Fail("the printer " + same + "; name another printer or use -o"), false;
     p.f = Printerstream();
     p.printer = true;
   }
@@ -208,7 +223,7 @@ int Run(Options& o) {
   Textset* set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
   if (!set) return Fail(error);
   Printer printer;
-  const bool ready = Covered(o, inputs, *set) && Openprinter(o, printer);
+  const bool ready = Covered(o, inputs, *set) && Openprinter(o, inputs, printer);
   if (ready) Catchsignals();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)

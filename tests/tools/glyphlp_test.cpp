@@ -150,13 +150,21 @@ TEST_F(Glyphlp, StopsAtALineOnASignal) {
 // names, or the command after its '|'.
 TEST_F(Glyphlp, PrintsToThePrinterSetting) {
   const std::string want = Print("ab 啊\n", "-P pro");
-  for (const std::string printer : {"'" + dir / "lp0" + "'", "'|cat >" + dir / "lp0" + "'"}) {
+  for (const std::string& printer : {"'" + dir / "lp0" + "'", "'|cat >" + dir / "lp0" + "'"}) {
     std::filesystem::remove(dir / "lp0");
     const std::string command = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=" + printer +
                                 " '" GP_BUILD_DIR "/glyphlp' --fonts '" + Setdir() + "' in.txt";
     EXPECT_EQ(std::system(command.c_str()), 0) << printer;
     EXPECT_TRUE(Slurp(dir / "lp0") == want) << printer;
   }
+  // A printer file that is also an input would be emptied before it is read: refused.
+  const std::string command = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=in.txt '" GP_BUILD_DIR
+                              "/glyphlp' --fonts '" + Setdir() + "' in.txt 2>err";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(Slurp(dir / "err"),
+            "glyphlp: the printer in.txt is also the input in.txt; name another printer or use -o\n");
+  EXPECT_EQ(Slurp(dir / "in.txt"), "ab 啊\n");
 }
 
 TEST_F(Glyphlp, NormalisesFirst) {
@@ -247,7 +255,9 @@ TEST_F(Glyphlp, OptionsAndUsage) {
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.out, c.out) << c.args;
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args;
-    if (c.status == 2) EXPECT_NE(r.err.find("usage: glyphlp"), std::string::npos);
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage: glyphlp"), std::string::npos);
+    }
   }
   const Ran help = Runtool(dir, "glyphlp", "--help");
   EXPECT_EQ(help.status, 0);
