@@ -2,6 +2,7 @@
 // document, the next n bytes are the document (--for) and the rest the source font file. A
 // set that builds must hold every character of the map in a glyph of its own, inside its
 // font's strip, and every font must draw each of its glyphs within its advance.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   Buildoptions options;
   options.gap = in.byte() % 10 - 1;
-  const size_t n = std::min<size_t>(in.byte(), in.left());
+  const size_t length = in.byte();  // before left(), which it changes
+  const size_t n = std::min(length, in.left());
   FILE* doc = std::fopen(Documentname(), "wb");
   Require(doc && std::fwrite(in.rest(), 1, n, doc) == n && std::fclose(doc) == 0);
   options.chars.documents = {Documentname()};
