@@ -20,7 +20,8 @@ bool Fail(pappl_job_t* job, const std::string& why) {
 
 // The file's bytes, at most maxbytes of them. False when it cannot be read whole.
 bool Readfile(const char* name, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(name, "rb");
+  // A job canceled before it started has no file any more.
+  std::FILE* f = name ? std::fopen(name, "rb") : nullptr;
   if (!f) return false;
   struct stat st {};
   bool ok = fstat(fileno(f), &st) == 0 && st.st_size >= 0 &&

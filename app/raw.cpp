@@ -18,7 +18,8 @@ bool Copy(int fd, pappl_device_t* device) {
 }  // namespace
 
 bool Printraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  const int fd = open(papplJobGetFilename(job), O_RDONLY);
+  const char* name = papplJobGetFilename(job);
+  const int fd = name ? open(name, O_RDONLY) : -1;
   if (fd < 0) {
     papplJobSetMessage(job, "The document cannot be read.");
     return false;

@@ -146,9 +146,10 @@ App* Newapp(const Appconfig& config) {
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
   Describe(system);
   Addtext(*app, config);
-  // The dot printer's pictures, squeezed to its dots' aspect first (image.h).
+  // Pictures decoded here, for both printers' formats (image.h).
   for (const char* format : {"image/jpeg", "image/png"})
-    papplSystemAddMIMEFilter(system, format, dotsformat, Printimage, nullptr);
+    for (const char* language : {laserformat, dotsformat})
+      papplSystemAddMIMEFilter(system, format, language, Printimage, nullptr);
   papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
                                app);
   papplSystemLoadState(system, app->statefile.c_str());

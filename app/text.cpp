@@ -44,7 +44,9 @@ bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
   const auto& set = *static_cast<const Textset*>(data);
   const char* driver = papplPrinterGetDriverName(papplJobGetPrinter(job));
   const PrinterKind kind = driver && std::strcmp(driver, "dots") == 0 ? 1 : 0;
-  std::FILE* text = std::fopen(papplJobGetFilename(job), "rb");
+  // A job canceled before it started has no file any more.
+  const char* name = papplJobGetFilename(job);
+  std::FILE* text = name ? std::fopen(name, "rb") : nullptr;
   if (!text) return Fail(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");
   const std::string why = Unprintable(set, text);
   if (!why.empty()) {
