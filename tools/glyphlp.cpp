@@ -217,13 +217,15 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
 int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
-  if (!Readinputs(o, inputs)) return 1;
   std::string error;
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
-  Textset* set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
-  if (!set) return Fail(error);
+  Textset* set = nullptr;
+  if (Readinputs(o, inputs)) {
+    set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
+    if (!set) Fail(error);
+  }
   Printer printer;
-  const bool ready = Covered(o, inputs, *set) && Openprinter(o, inputs, printer);
+  const bool ready = set && Covered(o, inputs, *set) && Openprinter(o, inputs, printer);
   if (ready) Catchsignals();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)
