@@ -1,14 +1,20 @@
 // Glyphs of a built set drawn side by side in the print job's line window, as the job draws a
 // line: for every pair of glyph kinds, with and without a tab between them, each glyph keeps
-// all of its ink beside its neighbour, and the two inks stand at least the set's gap apart.
+// all of its ink beside its neighbour, and the two inks stand at least the set's gap apart;
+// and the glyphs of real fonts for real texts, each kept whole inside its own advance.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fontsrc/buildset.h"
+#include "fontsrc/charlists.h"
+#include "fontsrc/sourcefont.h"
+#include "text/utf8.h"
 #include "tests/printers/tempdir.h"
 #include "windows/window.h"
 
@@ -137,6 +143,72 @@ TEST(Collide, EveryPairOfGlyphKindsKeepsItsInk) {
         Expectapart(set, a, b, static_cast<int16_t>(80 - advance), true);
         Expectapart(set, a, b, static_cast<int16_t>(81 - advance), true);
       }
+    }
+    Freebuiltset(set);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int Ink(const Sourceglyph& g) {
+  int n = 0;
+  for (uint8_t b : g.bits) n += std::popcount(b);
+  return n;
+}
+
+// Real fonts from Debian packages, in sets for the sample and the vim tutors' Chinese texts:
+// every character of the texts is in the set, and every glyph drawn in the line window keeps
+// all of its source ink, inside rows 1 to 23 and its own advance with the gap's blank columns
+// on either side, so that no neighbour can touch it.
+TEST(Collide, RealFontsForRealTexts) {
+  const std::vector<std::string> texts = {GP_SOURCE_DIR "/demo/sample.txt",
+                                          "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8",
+                                          "/usr/share/vim/vim90/tutor/tutor.zh_tw.utf-8"};
+  const struct {
+    const char* path;
+    int face;
+  } fonts[] = {{"/usr/share/unifont/unifont.hex", 0},
+               {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+               {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 2}};
+  for (const std::string& t : texts)
+    if (access(t.c_str(), R_OK) != 0) GTEST_SKIP() << t << " missing: install vim-runtime";
+  for (const auto& f : fonts) {
+    if (access(f.path, R_OK) != 0) {
+      std::fprintf(stderr, "%s missing: install unifont and fonts-wqy-zenhei\n", f.path);
+      continue;
+    }
+    Buildoptions options;
+    options.face = f.face;
+    options.chars.documents = texts;
+    Builtset set;
+    std::string error;
+    ASSERT_TRUE(Newbuiltset(f.path, options, set, error)) << error;
+    std::unordered_set<char32_t> wanted;
+    for (const std::string& t : texts) {
+      std::vector<char32_t> chars;
+      ASSERT_TRUE(Filechars(t, false, chars, error)) << error;
+      wanted.insert(chars.begin(), chars.end());
+    }
+    Sourcefont source;
+    ASSERT_TRUE(Readsource(f.path, Sourceoptions{16, f.face, &wanted}, source, error)) << error;
+    std::unordered_set<char32_t> inset;
+    for (const Mapentry& e : set.entries) inset.insert(e.character);
+    for (char32_t c : wanted) {
+      if (c == U'\t') continue;
+      ASSERT_EQ(inset.count(c), 1u) << f.path << ": U+" << std::hex << static_cast<unsigned>(c);
+    }
+    for (const Mapentry& e : set.entries) {
+      if (!wanted.count(e.character)) continue;
+      const Drawn d = Draw(set, 20, {e.code});
+      const std::string what = std::string(f.path) + ": " + Describe(e.character);
+      ASSERT_EQ(Count(d.ink), Ink(source.glyphs.at(e.character))) << what;
+      const auto [first, last] = Columns(d.ink);
+      if (last < 0) continue;
+      EXPECT_GE(first - 20, set.gap / 2) << what;
+      EXPECT_GE(d.pen - 1 - last, set.gap - set.gap / 2) << what;
+      for (int x = 0; x < 650; ++x) EXPECT_FALSE(d.ink[x] || d.ink[24 * 650 + x]) << what;
     }
     Freebuiltset(set);
   }
