@@ -3,37 +3,18 @@
 // builds against the installed package both ways a user would (find_package and pkg-config)
 // and draws exactly what the same program built in the tree draws.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "tests/printers/tempdir.h"
+#include "tests/tools/toolrun.h"
 #include "version.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Ran {
-  int status;
-  std::string out;  // standard output and standard error together
-};
-
-Ran Shell(const std::string& command) {
-  Ran r{-1, ""};
-  FILE* p = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -58,21 +39,22 @@ std::string Oneline(const std::string& text) {
 // pages, whose targets are then absent.
 TEST(Configure, WithoutTheSourceFontOrScdoc) {
   Tempdir build;
-  const Ran r = Shell(GP_CMAKE " -S " GP_SOURCE_DIR " -B " + Quote(build.path()) +
-                      " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
-                      " -DGP_FONT_SOURCE=/nonexistent/unifont.hex -DGP_SCDOC=GP_SCDOC-NOTFOUND");
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string said = Oneline(r.out);
+  const Ran r = Runshell(
+      build, GP_CMAKE " -S " GP_SOURCE_DIR " -B " + Quote(build.path()) +
+                 " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
+                 " -DGP_FONT_SOURCE=/nonexistent/unifont.hex -DGP_SCDOC=GP_SCDOC-NOTFOUND");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string said = Oneline(r.out + r.err);  // CMake warns on standard error
   EXPECT_NE(said.find("/nonexistent/unifont.hex is missing (Debian package unifont): building "
                       "without the default font set."),
             std::string::npos)
-      << r.out;
+      << r.out << r.err;
   EXPECT_NE(said.find("scdoc is missing (Debian package scdoc): building without the manual "
                       "pages."),
             std::string::npos)
-      << r.out;
+      << r.out << r.err;
   const std::set<std::string> targets =
-      Lines(Shell("ninja -C " + Quote(build.path()) + " -t targets all | cut -d: -f1").out);
+      Lines(Runshell(build, "ninja -t targets all | cut -d: -f1").out);
   EXPECT_TRUE(targets.count("glyphprint")) << "the programs are still built";
   EXPECT_FALSE(targets.count("fontset"));
   EXPECT_FALSE(targets.count("manpages"));
@@ -82,9 +64,9 @@ TEST(Configure, WithoutTheSourceFontOrScdoc) {
 class Installed : public testing::Test {
  protected:
   void SetUp() override {
-    const Ran r = Shell("DESTDIR=" + Quote(dest.path()) + " " GP_CMAKE " --install " +
-                        Quote(GP_BUILD_DIR));
-    ASSERT_EQ(r.status, 0) << r.out;
+    const Ran r = Runshell(
+        work, "DESTDIR=" + Quote(dest.path()) + " " GP_CMAKE " --install " + Quote(GP_BUILD_DIR));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
   Tempdir dest, work;
   const std::string prefix = dest.path() + GP_PREFIX;
@@ -102,22 +84,24 @@ class Sample : public Installed {
   // glyphcode encode, then glyphprint in the font set's directory.
   std::string Twosteps(const std::string& at, const std::string& set, const std::string& kind) {
     const std::string cod = work / "sample.cod", prn = work / (kind + "-2.prn");
-    const Ran encode = Shell(Quote(at + "glyphcode") + " encode --printer " +
-                             (kind == "laser" ? "laser" : "dots") + " --map " +
-                             Quote(set + "/qlm.map") + " " + sample + " " + Quote(cod));
-    EXPECT_EQ(encode.status, 0) << encode.out;
-    const Ran print = Shell("cd " + Quote(set) + " && GLYPHPRINT_PRINTER=" + Quote(prn) + " " +
-                            Quote(at + "glyphprint") + " -" + kind + " " + Quote(cod));
-    EXPECT_EQ(print.status, 0) << print.out;
+    const Ran encode =
+        Runshell(work, Quote(at + "glyphcode") + " encode --printer " +
+                           (kind == "laser" ? "laser" : "dots") + " --map " +
+                           Quote(set + "/qlm.map") + " " + sample + " " + Quote(cod));
+    EXPECT_EQ(encode.status, 0) << encode.out << encode.err;
+    const Ran print =
+        Runshell(work, "cd " + Quote(set) + " && GLYPHPRINT_PRINTER=" + Quote(prn) + " " +
+                           Quote(at + "glyphprint") + " -" + kind + " " + Quote(cod));
+    EXPECT_EQ(print.status, 0) << print.out << print.err;
     return Slurp(prn);
   }
 
   std::string Onestep(const std::string& kind) {
     const std::string prn = work / (kind + "-1.prn");
-    const Ran print = Shell("cd " + Quote(work.path()) + " && GLYPHPRINT_FONTS=" + Quote(fonts) +
-                            " " + Quote(bin + "glyphlp") + " -P " + kind + " -o " + Quote(prn) +
-                            " " + sample);
-    EXPECT_EQ(print.status, 0) << print.out;
+    const Ran print =
+        Runshell(work, "GLYPHPRINT_FONTS=" + Quote(fonts) + " " + Quote(bin + "glyphlp") + " -P " +
+                           kind + " -o " + Quote(prn) + " " + sample);
+    EXPECT_EQ(print.status, 0) << print.out << print.err;
     return Slurp(prn);
   }
 };
@@ -129,10 +113,11 @@ TEST_F(Sample, PrintsWithTheInstalledSet) {
     EXPECT_GT(built.size(), 10000u) << kind;
     EXPECT_EQ(Twosteps(bin, fonts, kind), built) << kind;
     EXPECT_EQ(Onestep(kind), built) << kind;
-    const Ran preview = Shell(Quote(bin + "glyphpreview") + " --png " + Quote(work / kind) + " " +
-                              Quote(work / (kind + "-1.prn")));
-    EXPECT_EQ(preview.status, 0) << preview.out;
-    EXPECT_TRUE(fs::exists(work / (kind + "-1.png"))) << preview.out;
+    const Ran preview =
+        Runshell(work, Quote(bin + "glyphpreview") + " --png " + Quote(work / kind) + " " +
+                           Quote(work / (kind + "-1.prn")));
+    EXPECT_EQ(preview.status, 0) << preview.out << preview.err;
+    EXPECT_TRUE(fs::exists(work / (kind + "-1.png"))) << preview.out << preview.err;
   }
 }
 
@@ -140,7 +125,7 @@ TEST_F(Sample, PrintsWithTheInstalledSet) {
 TEST_F(Installed, ProgramsTellTheirVersion) {
   std::istringstream programs(GP_PROGRAMS);
   for (std::string program; programs >> program;) {
-    const Ran r = Shell(Quote(prefix + "/bin/" + program) + " --version");
+    const Ran r = Runshell(work, Quote(prefix + "/bin/" + program) + " --version");
     EXPECT_EQ(r.status, 0) << program;
     EXPECT_EQ(r.out, program + " " + glyphprint_version + "\n") << program;
   }
@@ -154,9 +139,9 @@ TEST_F(Installed, EveryHeaderCompilesOnItsOwn) {
     ++headers;
     const std::string rel = fs::relative(e.path(), root).string();
     Spill(work / "one.cpp", "#include \"" + rel + "\"\n");
-    const Ran r = Shell(GP_CXX " -std=c++20 -fsyntax-only -I" + Quote(root) + " " +
-                        Quote(work / "one.cpp"));
-    EXPECT_EQ(r.status, 0) << rel << ":\n" << r.out;
+    const Ran r = Runshell(
+        work, GP_CXX " -std=c++20 -fsyntax-only -I" + Quote(root) + " " + Quote(work / "one.cpp"));
+    EXPECT_EQ(r.status, 0) << rel << ":\n" << r.out << r.err;
   }
   EXPECT_GT(headers, 0) << "no headers under " << root;
 }
@@ -167,9 +152,9 @@ class Outside : public Installed {
  protected:
   void Expectsame(const std::string& program) {
     for (const char* what : {"pbm", "laser"}) {
-      const Ran want = Shell(GP_BUILD_DIR "/examples/bitmapdemo " + std::string(what));
-      const Ran got = Shell(Quote(program) + " " + what);
-      ASSERT_EQ(want.status, 0) << want.out;
+      const Ran want = Runshell(work, GP_BUILD_DIR "/examples/bitmapdemo " + std::string(what));
+      const Ran got = Runshell(work, Quote(program) + " " + what);
+      ASSERT_EQ(want.status, 0) << want.out << want.err;
       EXPECT_EQ(got.status, 0);
       EXPECT_EQ(got.out, want.out) << what;
     }
@@ -178,13 +163,15 @@ class Outside : public Installed {
 
 TEST_F(Outside, BuildsWithFindPackage) {
   const std::string out = work / "out";
-  const Ran configure = Shell(GP_CMAKE " -S " GP_SOURCE_DIR "/examples/installed -B " +
-                              Quote(out) + " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
-                              " '-DCMAKE_CXX_FLAGS=" GP_SANITIZE_FLAGS "'"
-                              " -DCMAKE_PREFIX_PATH=" + Quote(prefix));
-  ASSERT_EQ(configure.status, 0) << configure.out;
-  const Ran build = Shell(GP_CMAKE " --build " + Quote(out));
-  ASSERT_EQ(build.status, 0) << build.out;
+  const Ran configure = Runshell(
+      work, GP_CMAKE " -S " GP_SOURCE_DIR "/examples/installed -B " + Quote(out) +
+                " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX " '-DCMAKE_CXX_FLAGS=" GP_SANITIZE_FLAGS
+                "'"
+                " -DCMAKE_PREFIX_PATH=" +
+                Quote(prefix));
+  ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
+  const Ran build = Runshell(work, GP_CMAKE " --build " + Quote(out));
+  ASSERT_EQ(build.status, 0) << build.out << build.err;
   Expectsame(out + "/bitmapdemo");
 }
 
@@ -192,34 +179,37 @@ TEST_F(Outside, BuildsWithPkgConfig) {
   // The .pc files find the prefix from their own place, inside the DESTDIR.
   const std::string env = "PKG_CONFIG_PATH=" + Quote(prefix + "/" GP_LIBDIR "/pkgconfig") + " ";
   const Ran flags =
-      Shell(env + "pkg-config --cflags --libs glyphprint-windows glyphprint-printers");
-  ASSERT_EQ(flags.status, 0) << flags.out;
+      Runshell(work, env + "pkg-config --cflags --libs glyphprint-windows glyphprint-printers");
+  ASSERT_EQ(flags.status, 0) << flags.out << flags.err;
   const std::string program = work / "bitmapdemo";
-  const Ran build = Shell(GP_CXX " -std=c++20 " GP_SANITIZE_FLAGS " -o " + Quote(program) + " " +
-                          GP_SOURCE_DIR "/examples/installed/bitmapdemo.cpp " + flags.out);
-  ASSERT_EQ(build.status, 0) << build.out;
+  std::string link = flags.out;
+  link.erase(link.find_last_not_of(" \n") + 1);  // one command line
+  const Ran build =
+      Runshell(work, GP_CXX " -std=c++20 " GP_SANITIZE_FLAGS " -o " + Quote(program) +
+                         " " GP_SOURCE_DIR "/examples/installed/bitmapdemo.cpp " + link);
+  ASSERT_EQ(build.status, 0) << build.out << build.err;
   Expectsame(program);
 }
 
 // The Debian package made by cpack holds exactly what the install puts in place, and depends
 // on the package of every shared library an installed program needs.
 TEST_F(Installed, DebianPackage) {
-  if (Shell("command -v dpkg-shlibdeps").status != 0)
+  if (Runshell(work, "command -v dpkg-shlibdeps").status != 0)
     GTEST_SKIP() << "dpkg-shlibdeps is missing (Debian package dpkg-dev)";
-  const Ran pack = Shell("cd " + Quote(GP_BUILD_DIR) + " && " GP_CPACK " -G DEB -B " +
-                         Quote(work / "deb"));
-  ASSERT_EQ(pack.status, 0) << pack.out;
-  const Ran deb = Shell("ls " + Quote(work / "deb") + "/glyphprint_*.deb");
-  ASSERT_EQ(deb.status, 0) << deb.out;
+  const Ran pack = Runshell(
+      work, "cd " + Quote(GP_BUILD_DIR) + " && " GP_CPACK " -G DEB -B " + Quote(work / "deb"));
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  const Ran deb = Runshell(work, "ls " + Quote(work / "deb") + "/glyphprint_*.deb");
+  ASSERT_EQ(deb.status, 0) << deb.out << deb.err;
   const std::string file = Quote(*Lines(deb.out).begin());
 
   std::set<std::string> installed;
   for (const auto& e : fs::recursive_directory_iterator(dest.path()))
     if (!e.is_directory()) installed.insert("./" + fs::relative(e.path(), dest.path()).string());
-  const Ran list = Shell("dpkg-deb --fsys-tarfile " + file + " | tar -t | grep -v '/$'");
+  const Ran list = Runshell(work, "dpkg-deb --fsys-tarfile " + file + " | tar -t | grep -v '/$'");
   EXPECT_EQ(Lines(list.out), installed);
 
-  const std::string depends = Shell("dpkg-deb -f " + file + " Depends").out;
+  const std::string depends = Runshell(work, "dpkg-deb -f " + file + " Depends").out;
   std::set<std::string> names;  // "libc6 (>= 2.34), libasan8" gives libc6 and libasan8
   std::istringstream items(depends);
   for (std::string item; std::getline(items, item, ',');) {
@@ -228,12 +218,12 @@ TEST_F(Installed, DebianPackage) {
     words >> name;
     names.insert(name);
   }
-  const Ran needed = Shell("readelf -d " + Quote(prefix) +
-                           "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
-  ASSERT_FALSE(needed.out.empty()) << needed.out;
+  const Ran needed = Runshell(
+      work, "readelf -d " + Quote(prefix) + "/bin/* | sed -n 's/.*NEEDED.*\\[\\(.*\\)\\]/\\1/p'");
+  ASSERT_FALSE(needed.out.empty()) << needed.out << needed.err;
   for (const std::string& soname : Lines(needed.out)) {
     bool declared = false;
-    for (std::string owner : Lines(Shell("dpkg -S '*/" + soname + "'").out)) {
+    for (std::string owner : Lines(Runshell(work, "dpkg -S '*/" + soname + "'").out)) {
       owner = owner.substr(0, owner.find_first_of(":,"));
       declared = declared || names.count(owner) > 0;
     }

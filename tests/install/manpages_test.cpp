@@ -7,14 +7,14 @@
 // Every installed program has a page, man/NAME.1.scd, and its owner keeps the page in step
 // when the program's options change.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "tests/tools/toolrun.h"
 
 namespace {
 
@@ -26,14 +26,11 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 }
 
 std::set<std::string> Helpoptions(const std::string& program, int& status) {
-  std::string out;
-  FILE* p = popen(("'" GP_BUILD_DIR "/" + program + "' --help").c_str(), "r");
-  char buf[4096];
-  for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = p ? pclose(p) : -1;
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  Tempdir dir;
+  const Ran r = Runtool(dir, program, "--help");
+  status = r.status;
   static const std::regex option(R"((^|[\s\[(|,])(--?[A-Za-z][A-Za-z0-9-]*))");
-  std::set<std::string> names = Matches(out, option, 2);
+  std::set<std::string> names = Matches(r.out, option, 2);
   names.insert({"--help", "--version"});
   return names;
 }
