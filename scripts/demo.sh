@@ -13,8 +13,8 @@ rm -rf "$out" && mkdir -p "$out/fonts"
 build/glyphfont build /usr/share/unifont/unifont.hex "$out/fonts"
 # The dot-matrix line takes the line window's whole 650 columns; the laser printer's line is
 # 8 inches, 600 of its 75 dpi columns, so that text wraps there.
-build/glyphcode encode --map "$out/fonts/qlm.map" demo/sample.txt "$out/sample.cod"
-build/glyphcode encode --map "$out/fonts/qlm.map" --width 600 demo/sample.txt "$out/sample-laser.cod"
+build/glyphcode encode --map "$out/fonts/qlm.map" --printer dots demo/sample.txt "$out/sample.cod"
+build/glyphcode encode --map "$out/fonts/qlm.map" --printer laser demo/sample.txt "$out/sample-laser.cod"
 
 # glyphprint loads its 23 fonts from the current directory.
 cd "$out/fonts"
