@@ -89,6 +89,16 @@ void Common(pappl_pr_driver_data_t& data) {
   Media(data);
 }
 
+// What a printer keeps beside PAPPL's driver data.
+struct Printerstate {
+  std::mutex lock;
+};
+
+void Forget(pappl_printer_t*, pappl_pr_driver_data_t* data) {
+  delete static_cast<Printerstate*>(data->extension);
+  data->extension = nullptr;
+}
+
 bool Has(const char* id, const char* field, const char* value) {
   const char* at = id ? std::strstr(id, field) : nullptr;
   if (!at) return false;
@@ -103,6 +113,8 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
                pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
   if (!name || !data || !attrs) return false;
   Common(*data);
+  data->extension = new Printerstate;
+  data->delete_cb = Forget;
   Everywhere(*attrs);
   if (std::strcmp(name, "laser") == 0 || std::strcmp(name, "laser-300") == 0) {
     Laserdriver(*data, std::strcmp(name, "laser-300") == 0);
@@ -113,6 +125,12 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
     return true;
   }
   return false;
+}
+
+std::mutex& Joblock(pappl_job_t* job) {
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+  return static_cast<Printerstate*>(data.extension)->lock;
 }
 
 void Setsupplies(pappl_printer_t* printer) {

@@ -1,10 +1,12 @@
 #include "app/raster.h"
 
 #include "app/device.h"
+#include "app/drivers.h"
 
 namespace {
 
 struct Rasterjob {
+  std::unique_lock<std::mutex> printing;  // the printer's, for the whole job
   Bandjob bands;
   Pagesize size{};
   FILE* stream = nullptr;
@@ -29,12 +31,14 @@ bool Refuse(pappl_job_t* job, const char* why) {
 
 bool Start(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
            Language language) {
+  std::unique_lock<std::mutex> printing(Joblock(job));
   if (options->num_pages > maxpages)
     return Refuse(job, "The document has more pages than the printer takes in one job.");
   if (options->header.cupsBitsPerPixel != 1)
     return Refuse(job, "The printer takes one bit a dot only.");
   if (const char* why = Checkpage(language, Sizeof(options))) return Refuse(job, why);
   auto* r = new Rasterjob;
+  r->printing = std::move(printing);
   r->stream = Opendevice(device);
   if (!r->stream || !Startbands(r->bands, language, Sizeof(options), r->stream)) {
     if (r->stream) Closedevice(r->stream);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/drivers.h"
+
 namespace {
 
 // One copy of the file at fd onto the device.
@@ -18,6 +20,7 @@ bool Copy(int fd, pappl_device_t* device) {
 }  // namespace
 
 bool Printraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  const std::lock_guard<std::mutex> printing(Joblock(job));
   const char* name = papplJobGetFilename(job);
   const int fd = name ? open(name, O_RDONLY) : -1;
   if (fd < 0) {

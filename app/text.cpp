@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/device.h"
+#include "app/drivers.h"
 #include "text/needs.h"
 
 namespace {
@@ -41,6 +42,7 @@ int Copies(pappl_job_t* job) {
 }  // namespace
 
 bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
+  const std::lock_guard<std::mutex> printing(Joblock(job));
   const auto& set = *static_cast<const Textset*>(data);
   const char* driver = papplPrinterGetDriverName(papplJobGetPrinter(job));
   const PrinterKind kind = driver && std::strcmp(driver, "dots") == 0 ? 1 : 0;

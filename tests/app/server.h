@@ -4,11 +4,13 @@
 // file devices in the directory (a job's stream lands in DIR/out-NAME/JOBNAME.prn). Clients
 // are real programs (ipptool, chromium) run with a time limit; every wait is bounded.
 #include <arpa/inet.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <cstdio>
@@ -66,6 +68,53 @@ inline Ran Shell(const std::string& command, int seconds = 30) {
 inline bool Installed(const std::string& program) {
   return Shell("sh -c 'command -v " + program + "' >/dev/null", 5).status == 0;
 }
+
+// A network printer on a loopback port that takes everything sent to it, one connection
+// after another, until it is stopped; every wait is 100 ms at most.
+class Sink {
+ public:
+  Sink() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 4);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Take(); });
+  }
+  ~Sink() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  size_t Taken() const { return taken_; }
+
+ private:
+  bool Wait(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (!stop_)
+      if (poll(&p, 1, 100) == 1) return true;
+    return false;
+  }
+  void Take() {
+    while (Wait(fd_)) {
+      const int c = accept(fd_, nullptr, nullptr);
+      char buf[65536];
+      ssize_t n = 1;
+      while (n > 0 && Wait(c))
+        if ((n = read(c, buf, sizeof buf)) > 0) taken_ += static_cast<size_t>(n);
+      close(c);
+    }
+  }
+  int fd_, port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> taken_{0};
+  std::thread thread_;
+};
 
 // The system for every test of a suite: PAPPL keeps process-wide state, so a process runs one
 // system (ctest runs each test in a process of its own anyway).

@@ -121,25 +121,42 @@ std::vector<std::string> Unmet(const std::string& report) {
   return unmet;
 }
 
-// Everything but overrides-supported, which would claim per-page overrides that PAPPL does
-// not carry out.
+// A grey picture as a PNG file, made with libpng.
+void Writepng(const std::string& path, int width, int height, uint8_t grey) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_GRAY;
+  const std::vector<uint8_t> dots(static_cast<size_t>(width) * height, grey);
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, dots.data(), 0, nullptr));
+}
+
+// ipptool's IPP Everywhere and print-job tests: everything but overrides-supported, which
+// would claim per-page overrides that PAPPL does not carry out. The document is a picture, so
+// that the jobs the tests send, hold and cancel are spooled and printed on the job threads,
+// to network printers: PAPPL 1.3 may start two of a printer's jobs at once, and closes a file
+// device at the end of each job, under the other.
 TEST_F(Application, PassesTheIppEverywhereTests) {
-  const struct {
-    const char* printer;
-    Pagesize size;
-  } cases[] = {{"laser", {1275, 1650, 150, 150}}, {"dots", {1020, 792, 120, 72}}};
+  Writepng(dir / "doc.png", 300, 200, 100);
+  Sink laser, dots;
+  ASSERT_NE(Addprinter("netlaser", "laser-300", laser.Uri()), nullptr);
+  ASSERT_NE(Addprinter("netdots", "dots", dots.Uri()), nullptr);
   // printer-up-time counts whole seconds and must be above 0.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.printer);
-    const std::string doc = dir / (std::string(c.printer) + ".pwg");
-    Writeraster(doc, Pages(c.size, 1, 3));
-    const Ran r =
-        Shell("ipptool -T 30 -f " + doc + " -t " + Uri(c.printer) + " ipp-everywhere.test", 120);
+  for (const char* printer : {"netlaser", "netdots"}) {
+    SCOPED_TRACE(printer);
+    const std::string run = "ipptool -T 30 -f " + dir / "doc.png" + " -t " + Uri(printer);
+    const Ran r = Shell(run + " ipp-everywhere.test", 120);
     EXPECT_NE(r.out.find("[PASS]"), std::string::npos) << r.out;
     for (const std::string& line : Unmet(r.out))
       EXPECT_NE(line.find("overrides-supported"), std::string::npos) << line << "\n" << r.out;
+    const Ran job = Shell(run + " print-job.test", 60);
+    EXPECT_EQ(job.status, 0) << job.out;
+    EXPECT_NE(Endedjob(Printer(printer)), nullptr);
   }
+  EXPECT_GT(laser.Taken(), 0u);
+  EXPECT_GT(dots.Taken(), 0u);
 }
 
 TEST_F(Application, PwgRasterJobsLandByteForByte) {
@@ -251,15 +268,10 @@ Extent Inked(const std::string& stream, Streamkind kind) {
   return e;
 }
 
-// A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones (PAPPL's
-// own filter) and the dot printer's 1/120 x 1/72 in ones (squeezed first).
+// A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones and the
+// dot printer's 1/120 x 1/72 in ones (squeezed first).
 TEST_F(Application, PicturesKeepTheirShape) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 400, image.height = 300, image.format = PNG_FORMAT_GRAY;
-  const std::vector<uint8_t> black(400 * 300, 0);
-  ASSERT_TRUE(png_image_write_to_file(&image, (dir / "black.png").c_str(), 0, black.data(), 0,
-                                      nullptr));
+  Writepng(dir / "black.png", 400, 300, 0);
   for (const char* printer : {"laser", "dots"}) {
     SCOPED_TRACE(printer);
     const std::string job = std::string("picture-") + printer;
