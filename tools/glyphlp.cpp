@@ -93,20 +93,22 @@ bool Readinputs(const Options& o, std::vector<Input>& inputs) {
 
 // Names the bytes that are not UTF-8 and the characters the set lacks; true when there are none.
 bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& set) {
-  int64_t faults = 0;
+  int64_t faults = 0, lacking = 0;
   const auto say = [&](const std::string& text) {
     if (++faults <= maxfaults) Fail(text);
   };
   for (const Input& in : inputs) {
     for (const Textfault& f : in.needs.badbytes) say(Describe(Inname(in.name), f));
     faults += in.needs.bad - static_cast<int64_t>(in.needs.badbytes.size());
-    for (const Needed& n : Lacking(in.needs, set.encoding))
+    for (const Needed& n : Lacking(in.needs, set.encoding)) {
       say(Inname(in.name) + ":" + std::to_string(n.line) + ":" + std::to_string(n.column) + ": " +
           Describe(n.c) + " is not in the font set" +
           (n.uses > 1 ? " (" + std::to_string(n.uses) + " times)" : ""));
+      ++lacking;
+    }
   }
-  if (faults > maxfaults) Fail(std::to_string(faults - maxfaults) + " more");
-  if (faults && !o.fordocument)
+  if (faults > maxfaults) Fail("and " + std::to_string(faults - maxfaults) + " more");
+  if (lacking && !o.fordocument)
     Fail("--for-this-document prints with a set built for the text from the source font");
   return faults == 0;
 }

@@ -12,6 +12,7 @@
 
 #include "tests/tools/toolrun.h"
 #include "text/textprint.h"
+#include "text/utf8.h"
 #include "version.h"
 
 namespace {
@@ -203,7 +204,16 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   Spill(dir / "bad.txt", "a\xC3(\n");
   const Ran bad = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn bad.txt");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)");
+  EXPECT_EQ(bad.err, "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)\n");
+  // Twenty are named, the rest counted.
+  std::string many;
+  for (char32_t c = U'丁'; c < U'丁' + 25; ++c) Appendutf8(many, c);
+  Spill(dir / "many.txt", many);
+  const Ran counted = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn many.txt");
+  EXPECT_EQ(counted.status, 1);
+  EXPECT_NE(counted.err.find("glyphlp: many.txt:1:20: U+4E14"), std::string::npos) << counted.err;
+  EXPECT_EQ(counted.err.find("many.txt:1:21:"), std::string::npos) << counted.err;
+  EXPECT_NE(counted.err.find("\nglyphlp: and 5 more\n"), std::string::npos) << counted.err;
   const Ran none = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn none.txt");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "glyphlp: none.txt: cannot read: No such file or directory\n");
