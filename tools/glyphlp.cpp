@@ -140,8 +140,7 @@ struct Printer {
 // The printer file, when the printer setting names one that is also an input: opening it would
 // empty that input before it is printed.
 std::string Printerinput(const std::vector<Input>& inputs) {
-  const char* setting = std::getenv("GLYPHPRINT_PRINTER");
-  const std::string printer = setting && *setting ? setting : "/dev/usb/lp0";
+  const std::string printer = Printername();
   struct stat p, in;
   if (printer[0] == '|' || stat(printer.c_str(), &p) != 0 || !S_ISREG(p.st_mode)) return {};
   for (const Input& i : inputs)
@@ -218,6 +217,8 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
 
 int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
+  // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
+  if (o.output.empty()) Redirectconsole();
   std::vector<Input> inputs;
   std::string error;
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);

@@ -148,7 +148,7 @@ TEST_F(Glyphlp, StopsAtALineOnASignal) {
 }
 
 // Without -o the stream goes to the printer as glyphprint's does: the file GLYPHPRINT_PRINTER
-// names, or the command after its '|'.
+// names, the command after its '|', or standard output for "-".
 TEST_F(Glyphlp, PrintsToThePrinterSetting) {
   const std::string want = Print("ab 啊\n", "-P pro");
   for (const std::string& printer : {"'" + dir / "lp0" + "'", "'|cat >" + dir / "lp0" + "'"}) {
@@ -158,6 +158,10 @@ TEST_F(Glyphlp, PrintsToThePrinterSetting) {
     EXPECT_EQ(std::system(command.c_str()), 0) << printer;
     EXPECT_TRUE(Slurp(dir / "lp0") == want) << printer;
   }
+  const std::string standard = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=- '" GP_BUILD_DIR
+                               "/glyphlp' --fonts '" + Setdir() + "' in.txt >lp0";
+  EXPECT_EQ(std::system(standard.c_str()), 0);
+  EXPECT_TRUE(Slurp(dir / "lp0") == want);
   // A printer file that is also an input would be emptied before it is read: refused.
   const std::string command = "cd '" + dir.path() + "' && GLYPHPRINT_PRINTER=in.txt '" GP_BUILD_DIR
                               "/glyphlp' --fonts '" + Setdir() + "' in.txt 2>err";
