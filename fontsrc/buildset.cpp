@@ -270,12 +270,13 @@ std::string Joined(const std::string& head, const std::vector<std::string>& path
   return text;
 }
 
-Setidentity Identity(const Sourcefont& font, const Charsource& chars) {
+Setidentity Identity(const Sourcefont& font, int face, const Charsource& chars) {
   Setidentity id;
   std::error_code ec;
   const std::filesystem::path source = std::filesystem::absolute(font.path, ec);
   id.source = ec ? font.path : source.lexically_normal().string();
   id.size = font.size;
+  id.face = face;
   id.chars = !chars.documents.empty() ? Joined("for", chars.documents)
              : !chars.chars.empty()   ? "list " + chars.chars
                                       : "default";
@@ -311,7 +312,7 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   set.leftout = std::move(p.leftout);
   set.height = p.height, set.ascent = p.ascent, set.gap = p.gap;
   set.note = w.note;
-  set.identity = Identity(font, options.chars);
+  set.identity = Identity(font, options.face, options.chars);
   return true;
 }
 

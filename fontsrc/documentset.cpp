@@ -16,6 +16,7 @@ Textset* Newdocumentset(const std::string& setdir, const std::string& fallback,
       !named.identity.source.empty()) {
     source = named.identity.source;
     if (named.identity.size > 0) options.size = named.identity.size;
+    options.face = named.identity.face;
   }
   Builtset built;
   if (!Newbuiltset(source, options, built, error)) return nullptr;

@@ -68,7 +68,6 @@ bool Hexglyph(Hexline& l, const Sourceoptions& options, Sourcefont& font) {
   g.width = digits.size() == 32 ? 8 : 16;
   g.above = hexabove;
   g.below = hexrows - hexabove;
-  g.line = l.number;
   g.bits.resize(digits.size() / 2);
   if (!Hexbytes(digits, g.bits.data())) return l.Fail("the glyph bits are not hex");
   if (font.glyphs.count(c)) return l.Fail("the character has a glyph already");

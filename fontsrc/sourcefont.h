@@ -27,7 +27,6 @@ struct Sourceglyph {
   int width = 0;
   int above = 0;
   int below = 0;
-  int line = 0;  // the line of a .hex file it stands on, 0 for other formats
   std::vector<uint8_t> bits;
 };
 

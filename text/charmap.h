@@ -10,6 +10,7 @@
 // The set's identity stands in comment lines, which readers before them skip:
 //   #! source /usr/share/unifont/unifont.hex   the source font glyphfont read
 //   #! size 16                                  the size it was read at, in pixels
+//   #! face 2                                   the face of a collection, when not the first
 //   #! chars default                            or "list FILE", or "for FILE ..." (documents)
 //   #! fonts 0123456789abcdef                   Setdigest of the 23 font files written with it
 // A map without them (written by hand or before them) has an empty identity.
@@ -26,7 +27,7 @@ bool Reservedcode(GlyphCode code);
 
 struct Setidentity {
   std::string source, chars;
-  int size = 0;
+  int size = 0, face = 0;
   uint64_t fonts = 0;
   bool hasfonts = false;  // whether the map records its fonts' digest
 };

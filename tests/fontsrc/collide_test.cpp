@@ -185,6 +185,7 @@ TEST(Collide, RealFontsForRealTexts) {
     Builtset set;
     std::string error;
     ASSERT_TRUE(Newbuiltset(f.path, options, set, error)) << error;
+    EXPECT_EQ(set.identity.face, f.face) << "the map names the face, for a set built again";
     std::unordered_set<char32_t> wanted;
     for (const std::string& t : texts) {
       std::vector<char32_t> chars;

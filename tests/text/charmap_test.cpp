@@ -92,12 +92,12 @@ TEST(Charmap, NamesFilesThatDoNotRead) {
 // unknown ones still reads, and a map without them has an empty identity.
 TEST(Charmap, IdentityLines) {
   Tempdir dir;
-  const Setidentity id{"/usr/share/fonts/a b.ttc", "for x.txt y.txt", 20, 0x0123456789abcdefull,
+  const Setidentity id{"/usr/share/fonts/a b.ttc", "for x.txt y.txt", 20, 2, 0x0123456789abcdefull,
                        true};
   ASSERT_TRUE(Writemap(dir / "m.map", {{U'A', 0x8041}}, id));
   const std::string text = Slurp(dir / "m.map");
   EXPECT_EQ(text.substr(text.find("\n#!") + 1),
-            "#! source /usr/share/fonts/a b.ttc\n#! size 20\n#! chars for x.txt y.txt\n"
+            "#! source /usr/share/fonts/a b.ttc\n#! size 20\n#! face 2\n#! chars for x.txt y.txt\n"
             "#! fonts 0123456789abcdef\nU+0041 0x8041 A\n");
   const struct {
     std::string lines;
@@ -106,7 +106,7 @@ TEST(Charmap, IdentityLines) {
       {text.substr(0, text.find("U+0041")), id},
       {"", {}},
       {"#! fonts 0123456789abcde\n#! size x\n#! colour red\n", {}},
-      {"#!fonts 00000000000000ff\n#! size 9999\n", {"", "", 0, 0xff, true}},
+      {"#!fonts 00000000000000ff\n#! size 9999\n#! face x\n", {"", "", 0, 0, 0xff, true}},
   };
   for (const auto& c : cases) {
     Spill(dir / "r.map", c.lines + "U+0041 0x8041\n");
@@ -116,6 +116,7 @@ TEST(Charmap, IdentityLines) {
     EXPECT_EQ(map.identity.source, c.id.source) << c.lines;
     EXPECT_EQ(map.identity.chars, c.id.chars) << c.lines;
     EXPECT_EQ(map.identity.size, c.id.size) << c.lines;
+    EXPECT_EQ(map.identity.face, c.id.face) << c.lines;
     EXPECT_EQ(map.identity.fonts, c.id.fonts) << c.lines;
     EXPECT_EQ(map.identity.hasfonts, c.id.hasfonts) << c.lines;
   }
