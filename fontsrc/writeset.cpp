@@ -85,6 +85,15 @@ bool Moveinto(const fs::path& temp, const fs::path& out, bool exists, std::strin
     error = out.string() + ": cannot put the set in place: " + std::strerror(errno);
     return false;
   }
+  // A directory in the way would stop the renames half-way: found before the first.
+  for (int k = 0; k <= setsize; ++k) {
+    const fs::path name = out / (k < setsize ? Fontfile(k) : mapfile);
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(name, ec))) {
+      error = name.string() + ": is a directory";
+      return false;
+    }
+  }
   for (int k = 0; k <= setsize; ++k) {
     const std::string name = k < setsize ? Fontfile(k) : mapfile;
     if (std::rename((temp / name).c_str(), (out / name).c_str()) != 0) {

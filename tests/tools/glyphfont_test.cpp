@@ -550,6 +550,14 @@ TEST(Glyphfont, WriteFailureLeavesNoHalfSet) {
     EXPECT_NE(r.err.find(" bytes reached the disk\n"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+  // A directory where the map would go: found before any file is replaced.
+  std::filesystem::rename(dir / "set/qlm.map", dir / "qlm.map");
+  std::filesystem::create_directory(dir / "set/qlm.map");
+  const Ran r = Runtool(dir, "glyphfont", "build f.hex set");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphfont: set/qlm.map: is a directory\n");
+  std::filesystem::remove(dir / "set/qlm.map");
+  std::filesystem::rename(dir / "qlm.map", dir / "set/qlm.map");
   std::vector<std::string> after;
   for (const std::string& name : Files(dir / "set")) after.push_back(Slurp(dir / ("set/" + name)));
   EXPECT_EQ(after, before);
