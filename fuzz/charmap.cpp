@@ -14,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = Spillinput(data, size);
   Charmap map;
   std::string error;
-  if (!Readmap(name, map, error)) {
-    Require(error.rfind(name, 0) == 0);
-    return 0;
-  }
+  // What a map that does not read is told is the utf8 target's to check.
+  if (!Readmap(name, map, error)) return 0;
   Encoding encoding;
   Setencoding(encoding, map);
   // Characters that stand for themselves in any text: stable, and no line end, tab or form feed.
