@@ -36,7 +36,9 @@ const char usage[] =
     "%s"
     "\n"
     "The character map has one line a glyph: U+XXXX (the character), 0xCCCC (its code),\n"
-    "then the character itself; blank lines and lines beginning with # are ignored.\n"
+    "then the character itself; blank lines and lines beginning with # are ignored. Its\n"
+    "lines \"#! source\", \"size\", \"face\", \"chars\" and \"fonts\" record the source font, its\n"
+    "size and face, the characters asked for and a digest of the 23 font files.\n"
     "\n"
     "show prints a font file's header, tables and glyphs ('#' ink, '.' blank), or with\n"
     "--png draws the glyphs into a PNG sheet of 16 cells a row, cell number = glyph code.\n";
