@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     std::printf("glyphprint-app %s\n", glyphprint_version);
     return 0;
   }
-  return papplMainloop(argc, argv, glyphprint_version, nullptr, drivercount, drivers,
-                       Matchdriver, Setdriver, nullptr, nullptr, Mainsystem, Usage, nullptr);
+  App* app = nullptr;
+  const int status = papplMainloop(argc, argv, glyphprint_version, nullptr, drivercount,
+                                   drivers, Matchdriver, Setdriver, nullptr, nullptr, Mainsystem,
+                                   Usage, &app);
+  Dropapp(app);
+  return status;
 }

@@ -53,9 +53,14 @@ std::string Takeport(const char* value, int& port) {
   return "";
 }
 
-bool Makedirs(const std::string& dir) {
+// The directory and those above it; the state directory keeps the system's password hash
+// and the jobs, so only its owner may look in.
+bool Makedirs(const std::string& statedir, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (!ec)
+    std::filesystem::permissions(statedir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
   if (ec) {
     std::cerr << "glyphprint-app: cannot make " << dir << ": " << ec.message() << "\n";
     return false;
@@ -81,7 +86,7 @@ pappl_system_t* Create(const Appconfig& config) {
   const std::string spool = config.statedir + "/spool";
   const std::string log =
       config.logfile.empty() ? config.statedir + "/glyphprint-app.log" : config.logfile;
-  if (!Makedirs(spool)) return nullptr;
+  if (!Makedirs(config.statedir, spool)) return nullptr;
   return papplSystemCreate(options, "glyphprint", config.port, "_print", spool.c_str(),
                            log.c_str(), config.loglevel, nullptr, false);
 }
@@ -164,11 +169,16 @@ App* Newapp(const Appconfig& config) {
 void Freeapp(App* app) {
   if (!app) return;
   papplSystemDelete(app->system);
+  Dropapp(app);
+}
+
+void Dropapp(App* app) {
+  if (!app) return;
   Freetextset(app->texts);
   delete app;
 }
 
-pappl_system_t* Mainsystem(int count, cups_option_t* options, void*) {
+pappl_system_t* Mainsystem(int count, cups_option_t* options, void* data) {
   Appconfig config;
   const std::string error = Readconfig(count, options, config);
   if (!error.empty()) {
@@ -176,5 +186,6 @@ pappl_system_t* Mainsystem(int count, cups_option_t* options, void*) {
     return nullptr;
   }
   App* app = Newapp(config);
+  *static_cast<App**>(data) = app;
   return app ? app->system : nullptr;
 }

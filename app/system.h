@@ -51,6 +51,9 @@ struct App {
 App* Newapp(const Appconfig& config);
 // Deletes the system (after papplSystemRun has returned) and the record.
 void Freeapp(App* app);
+// Frees the record and leaves the system, which PAPPL's main loop deletes itself.
+void Dropapp(App* app);
 
-// PAPPL's main loop callback: Readconfig, then Newapp.
+// PAPPL's main loop callback: Readconfig, then Newapp; data is an App* that receives the
+// record, for Dropapp once the main loop has returned.
 pappl_system_t* Mainsystem(int count, cups_option_t* options, void* data);

@@ -2,12 +2,15 @@
 // with ipptool landing byte for byte in the file device, bad jobs, the web interface in
 // headless chromium.
 #include <cups/raster.h>
+#include <fcntl.h>
 #include <png.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <atomic>
-#include <fcntl.h>
-#include <poll.h>
+#include <csignal>
 
 #include "preview/preview.h"
 #include "tests/app/pages.h"
@@ -396,6 +399,45 @@ TEST_F(Application, APrinterThatGoesAwayAbortsTheJob) {
   EXPECT_STREQ(papplJobGetMessage(ended), "The printer stopped taking data.");
   EXPECT_GT(taken.load(), 0u);
   EXPECT_TRUE(Answers("laser"));
+}
+
+// The program itself: "server" makes its state directory, for its owner alone, and listens
+// where it is told; SIGTERM ends it.
+TEST_F(Application, TheServerSubcommandRunsAndStops) {
+  const std::string state = dir / "made/state";
+  const int at = Freeport();
+  // Everything the child needs is made before fork: this process runs threads.
+  std::vector<std::string> words = {"glyphprint-app", "server", "-o", "state-directory=" + state,
+                                    "-o", "listen-hostname=localhost", "-o",
+                                    "server-port=" + std::to_string(at), "-o", "dnssd=off",
+                                    "-o", "tls=off", "-o", "log-file=-"};
+  // PAPPL's main loop leaves its options and the system's footer unfreed at exit: a
+  // sanitizer build of the program does not look for leaks (the tests here do, in process).
+  std::string runtime = "XDG_RUNTIME_DIR=" + dir.path(), asan = "ASAN_OPTIONS=detect_leaks=0";
+  std::vector<char*> argv, envp = {runtime.data(), asan.data(), nullptr};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execve(GP_BUILD_DIR "/glyphprint-app", argv.data(), envp.data());
+    _exit(127);
+  }
+  bool up = false;
+  for (int i = 0; i < 200 && !(up = Connects(at)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  struct stat st {};
+  const int made = stat(state.c_str(), &st);
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+  EXPECT_TRUE(up);
+  ASSERT_EQ(made, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::is_directory(state + "/spool"));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
 TEST_F(Application, PrintersAreNotAdvertisedWhenDnssdIsOff) {
