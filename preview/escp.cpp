@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int upi = 2160;  // cursor units an inch: 1/60 to 1/360 in steps are whole
-constexpr int64_t column = upi / 10;
 constexpr int64_t left = upi / 4, top = upi / 2, linewidth = 8 * upi;
 
 struct Dots {
@@ -17,6 +16,9 @@ struct Dots {
   int64_t formlength = 0;     // fanfold: units between perforations
   int modes[4] = {0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y, Z
   bool lq = false;
+  int64_t pitch = upi / 10;  // a character's width: 10, 12 or 15 an inch
+  int64_t margin = left;     // where the carriage returns to (ESC l)
+  std::vector<int> tabs{};   // ESC D stops in columns; none set, every 8 columns
   std::vector<uint8_t> pinrow{};  // one pin's dots of a band
 };
 
@@ -177,11 +179,11 @@ bool Motion(Dots& s, size_t at, uint8_t c) {
     case 'J': return Params(s, at, name, 1, b) && Feed(s, at, b[0] * (tall ? upi / 180 : upi / 216));
     case '$':
       if (!Params(s, at, name, 2, b)) return false;
-      return s.x = std::min(left + (b[0] + 256 * b[1]) * int64_t{upi / 60}, left + linewidth), true;
+      return s.x = std::min(s.margin + (b[0] + 256 * b[1]) * int64_t{upi / 60}, left + linewidth), true;
     case '\\': {
       if (!Params(s, at, name, 2, b)) return false;
       const int64_t d = static_cast<int16_t>(b[0] | b[1] << 8) * (tall && s.lq ? upi / 180 : upi / 120);
-      return s.x = std::clamp(s.x + d, left, left + linewidth), true;
+      return s.x = std::clamp(s.x + d, s.margin, left + linewidth), true;
     }
     case 'C': return Pagelength(s, at);
   }
@@ -190,9 +192,49 @@ bool Motion(Dots& s, size_t at, uint8_t c) {
 
 void Initialise(Dots& s) {
   s.spacing = upi / 6;
-  s.x = left;
+  s.x = s.margin = left;
   for (int i = 0; i < 4; ++i) s.modes[i] = i;
   s.lq = false;
+  s.pitch = upi / 10;
+  s.tabs.clear();
+}
+
+// ESC D n1 n2 ... 0: tab stops at those columns, rising, at most 32.
+bool Tabstops(Dots& s, size_t at) {
+  Press& p = s.p;
+  s.tabs.clear();
+  for (;;) {
+    if (p.pos == p.in.size()) return Fail(p, at, "ESC D: the stream ends inside the command");
+    const uint8_t c = p.in[p.pos++];
+    if (c == 0) return true;
+    if (s.tabs.size() == 32 || (!s.tabs.empty() && c <= s.tabs.back()))
+      return Fail(p, at, "ESC D: tab stops must rise, at most 32 of them");
+    s.tabs.push_back(c);
+  }
+}
+
+// The next tab stop right of the cursor; the cursor stays past the last.
+int64_t Nexttab(const Dots& s) {
+  if (s.tabs.empty()) return s.margin + ((s.x - s.margin) / (8 * s.pitch) + 1) * 8 * s.pitch;
+  for (int c : s.tabs)
+    if (s.margin + c * s.pitch > s.x) return s.margin + c * s.pitch;
+  return s.x;
+}
+
+// Pitch, margins and tab stops: they place text, and ESC l the carriage's return.
+bool Layout(Dots& s, size_t at, uint8_t c) {
+  uint8_t b[1];
+  switch (c) {
+    case 'P': return s.pitch = upi / 10, true;
+    case 'M': return s.pitch = upi / 12, true;
+    case 'g': return s.pitch = upi / 15, true;
+    case 'l':
+      if (!Params(s, at, "ESC l", 1, b)) return false;
+      return s.margin = std::min(left + b[0] * s.pitch, left + linewidth), true;
+    case 'Q': return Params(s, at, "ESC Q", 1, b);  // the line stays 8 in; ink past it is cut
+    case 'D': return Tabstops(s, at);
+  }
+  return Motion(s, at, c);
 }
 
 bool Escape(Dots& s, size_t at) {
@@ -206,7 +248,7 @@ bool Escape(Dots& s, size_t at) {
     case 'U': return Params(s, at, "ESC U", 1, b);
     case '<': case '8': case '9': return true;  // print direction, paper-out sensing
   }
-  return Motion(s, at, c);
+  return Layout(s, at, c);
 }
 
 // A form feed: the sheet out; on fanfold the length told by ESC C takes effect.
@@ -218,18 +260,18 @@ bool Formfeed(Dots& s, size_t at) {
     paper.height = static_cast<int>(s.formlength * 720 / upi);
     if (paper.height != p.paper.height) Loadpaper(p, paper);
   }
-  s.x = left, s.y = top;
+  s.x = s.margin, s.y = top;
   return true;
 }
 
 bool Control(Dots& s, size_t at, uint8_t c) {
   switch (c) {
-    case '\r': return s.x = left, true;
-    case '\n': return s.x = left, Feed(s, at, s.spacing);
+    case '\r': return s.x = s.margin, true;
+    case '\n': return s.x = s.margin, Feed(s, at, s.spacing);
     case '\f': return Formfeed(s, at);
-    case '\b': return s.x = std::max(s.x - column, left), true;
-    case '\t': return s.x = std::min(left + ((s.x - left) / (8 * column) + 1) * 8 * column, left + linewidth), true;
-    case 0x07: return true;  // the bell
+    case '\b': return s.x = std::max(s.x - s.pitch, s.margin), true;
+    case '\t': return s.x = std::min(Nexttab(s), left + linewidth), true;
+    case 0x07: case 0x11: return true;  // the bell; DC1 selects the printer
     case 0x1B: return Escape(s, at);
   }
   return Stray(s.p, at, c);
@@ -240,9 +282,9 @@ bool Text(Dots& s, size_t at, uint8_t c) {
   const int h = p.dpi / 6;
   if (c != ' ') {
     if (!Place(s, at, h)) return false;
-    if (!Inkchar(p, c, Pixels(p, s.x), Pixels(p, s.y), p.dpi / 10, h)) Cut(p, at, "text");
+    if (!Inkchar(p, c, Pixels(p, s.x), Pixels(p, s.y), Pixels(p, s.pitch), h)) Cut(p, at, "text");
   }
-  s.x = std::min(s.x + column, left + linewidth);
+  s.x = std::min(s.x + s.pitch, left + linewidth);
   return true;
 }
 

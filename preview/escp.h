@@ -13,14 +13,18 @@
 // ESC $ n1 n2 (1/60 in from the left margin), ESC \ n1 n2 (signed, 1/120 in; 1/180 in letter
 // quality on 24-pin), CR, LF (which returns the carriage too), FF, BS, HT (every 8 columns).
 // ESC C n and ESC C 0 n set the page length in lines or inches: on fanfold the length between
-// perforations of the sheets that follow; a cut sheet keeps its own. Accepted without effect
-// on the sheet: ESC x n (draft or letter quality, which sets the ESC \ unit), ESC U n, ESC <,
-// ESC 8, ESC 9, BEL. Printable bytes (0x20 to 0x7E; 0x80 to 0xFF as a box) are drawn in the
-// built-in font at 10 characters an inch.
+// perforations of the sheets that follow; a cut sheet keeps its own. Text: ESC P, M and g
+// (10, 12 and 15 characters an inch), ESC l n (the left margin, n columns in: where CR and LF
+// return and ESC $ counts from), ESC D (tab stops in columns; every 8 columns until set).
+// Accepted without effect on the sheet: ESC Q n (the line stays 8 in; ink past it is cut),
+// ESC x n (draft or letter quality, which sets the ESC \ unit), ESC U n, ESC <, ESC 8, ESC 9,
+// BEL, DC1. Printable bytes (0x20 to 0x7E; 0x80 to 0xFF as a box) are drawn in the built-in
+// font, its cell as wide as the pitch.
 //
-// Not taken (an error): pitch, size and style changes (ESC P M g W ! E F 4 5 - and SO, SI, DC2,
-// DC4), margins and tab stops (ESC l Q D B), character sets and downloads (ESC R t & %), ESC/P2
-// raster (ESC . and ESC ( commands) and 48-dot modes.
+// Not taken (an error): size and style changes (ESC W ! E F 4 5 - and SO, SI, DC2, DC4),
+// vertical tabs and skip-over-perforation (ESC B N O, VT), character sets and downloads
+// (ESC R t & %), ESC/P2 raster (ESC . and ESC ( commands), 48-dot modes, other printers'
+// own commands (FS).
 #include "preview/sheet.h"
 
 // Renders p's stream as a dot-matrix stream for a printer of pins pins; false on an error.

@@ -41,6 +41,7 @@ struct Laser {
   int termination = 0;  // ESC & k G: 1 CR adds LF, 2 LF and FF add CR, 3 both
   int unit = 300;       // ESC * p units an inch
   bool pjl = false;     // just after UEL: PJL lines are skipped
+  int64_t regx = 0, regy = 0;  // ESC & l U and Z: the logical page moved on the sheet, in units
   // Raster graphics.
   int resolution = 75, method = 0;
   bool raster = false;
@@ -60,8 +61,8 @@ int64_t Logicallength(const Laser& s) {
   return (s.orientation % 2 ? s.p.paper.width : s.p.paper.height) * int64_t{10};
 }
 
-// Margins and the logical page for the paper and orientation; the cursor at the top margin.
-void Layoutpage(Laser& s) {
+// The logical page on the sheet, for the paper, orientation and registration.
+void Placepage(Laser& s) {
   Press& p = s.p;
   const Offsets o = Offsetsof(p.paper);
   p.turn = s.orientation;
@@ -70,6 +71,14 @@ void Layoutpage(Laser& s) {
   p.clipx = p.clipy = 0;
   p.clipw = Logicalwidth(p);
   p.cliph = Logicalheight(p);
+  // Registration moves the logical page whole, its size kept.
+  p.offx += Pixels(p, s.regx);
+  p.offy += Pixels(p, s.regy);
+}
+
+// The logical page, and margins and the cursor as a new page has them.
+void Layoutpage(Laser& s) {
+  Placepage(s);
   s.top = 3 * line;
   const int64_t vmi = std::max<int64_t>(s.vmi, 1);
   s.textlength = std::max<int64_t>(Logicallength(s) / vmi - 6, 0) * vmi;
@@ -80,6 +89,7 @@ void Reset(Laser& s) {
   s.hmi = column, s.vmi = line;
   s.perfskip = true;
   s.orientation = 0, s.termination = 0, s.unit = 300;
+  s.regx = s.regy = 0;
   s.resolution = 75, s.method = 0;
   s.raster = false, s.width = s.height = 0;
   if (!s.row.empty()) Clearrow(s);
@@ -257,6 +267,8 @@ bool Pagecommand(Laser& s, size_t at, const Value& v, uint8_t term) {
         if (n == lpi) s.vmi = upi / lpi;
       return true;
     case 'C': return s.vmi = std::max<int64_t>(v.tenk * 150 / 10000, 0), true;
+    case 'U': return s.regx = v.tenk * 10 / 10000, Placepage(s), true;
+    case 'Z': return s.regy = v.tenk * 10 / 10000, Placepage(s), true;
     case 'X': case 'H': case 'G': case 'S': case 'M': return true;  // no mark on the sheet
   }
   return Unknown(s, at, '&', 'l', v, term);

@@ -5,7 +5,8 @@
 // after it, skipped (one entering another language is an error); ESC % # A (back to PCL). Page: ESC & l # A page size (1 executive, 2
 // letter, 3 legal, 26 A4; other sizes are ignored, as printers do), # O orientation (0 to 3),
 // # E top margin and # F text length in lines, # L perforation skip, # D lines an inch,
-// # C motion index in 1/48 in; ESC & k # H column width in 1/120 in, # G line termination;
+// # C motion index in 1/48 in, # U and # Z left and top offset registration in decipoints
+// (the logical page moved on the sheet); ESC & k # H column width in 1/120 in, # G line termination;
 // ESC & u # D the unit of ESC * p. Cursor: ESC & a # C columns, # R rows, # H and # V
 // decipoints, ESC * p # X and # Y units (1/300 in unless ESC & u says), each absolute or, signed,
 // relative; CR, LF, FF, BS, HT (every 8 columns). Raster: ESC * t # R resolution (75, 100, 150,

@@ -48,7 +48,7 @@ bool Detectkind(std::span<const uint8_t> bytes, Streamkind& kind, std::string& e
   const bool pclstar = c == '*' && esc + 2 != bytes.end() && esc[2] >= 0x60;
   if (c == 'E' || c == '&' || c == '%' || c == '(' || c == ')' || pclstar)
     return kind = Streamkind::laser, true;
-  if (c != 0 && (std::strchr("@KLYZ^?0123AJ+$\\CxU<89", c) || c == '*'))
+  if (c != 0 && (std::strchr("@KLYZ^?0123AJ+$\\CxU<89PMglQD", c) || c == '*'))
     return kind = Streamkind::dots, true;
   error = "offset " + std::to_string(at) + ": ESC " + Show(c) + " belongs to neither kind";
   return false;

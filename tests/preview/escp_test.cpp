@@ -92,6 +92,17 @@ TEST(Escp, SpacingFeedsAndPositions) {
       {"\t" + dot, {Block(90 + 288, 180, 6, 5)}},                    // 8 columns of 1/10 in
       {"\t\b" + dot, {Block(90 + 252, 180, 6, 5)}},
       {"\x1BU\x01\x1B<\x1B" "8\x1B" "9\a" + dot, {Block(90, 180, 6, 5)}},
+      // The left margin in columns of the pitch: where CR returns and ESC $ counts from.
+      {"\x1Bl\x05\r" + dot, {Block(90 + 180, 180, 6, 5)}},
+      {"\x1BM\x1Bl\x06\r" + dot, {Block(90 + 180, 180, 6, 5)}},           // 6 of 1/12 in
+      {"\x1Bl\x05\x1B$\x3C\x00"s + dot, {Block(90 + 180 + 360, 180, 6, 5)}},
+      {"\x1Bl\x05\n" + dot, {Block(90 + 180, 240, 6, 5)}},
+      // Tab stops: set ones, then every 8 columns again after ESC @; at 15 an inch too.
+      {"\x1B" "D\x03\x0A\x00\t\t"s + dot, {Block(90 + 360, 180, 6, 5)}},
+      {"\x1B" "D\x03\x00\t\t"s + dot, {Block(90 + 108, 180, 6, 5)}},      // past the last: stays
+      {"\x1B" "D\x03\x00\x1B@\t"s + dot, {Block(90 + 288, 180, 6, 5)}},
+      {"\x1Bg\t" + dot, {Block(90 + 192, 180, 6, 5)}},
+      {"\x11\x1BP" + dot, {Block(90, 180, 6, 5)}},  // DC1 and 10 an inch: no change
       {dot + "\f" + dot, {Block(90, 180, 6, 5), Block(90, 180, 6, 5)}},
   };
   for (const Case& c : cases) Check(c);
@@ -135,6 +146,11 @@ TEST(Escp, Text) {
   EXPECT_GT(b.w, 36);  // two cells
   const Rendered cut = Renderstream(std::string(81, 'X'), {.kind = Streamkind::dots});
   EXPECT_EQ(cut.result.warning, "offset 80: text: ink past the printable width is cut");
+  // At 15 characters an inch the line holds 120.
+  const Rendered fine = Renderstream("\x1Bg" + std::string(120, 'X'), {.kind = Streamkind::dots});
+  EXPECT_EQ(fine.result.warning, "");
+  const Rendered finecut = Renderstream("\x1Bg" + std::string(121, 'X'), {.kind = Streamkind::dots});
+  EXPECT_EQ(finecut.result.warning, "offset 122: text: ink past the printable width is cut");
 }
 
 }  // namespace

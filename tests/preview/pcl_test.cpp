@@ -57,6 +57,9 @@ TEST(Pcl, CursorMovesInEveryUnit) {
       {hires + "\x1B&k1G\x1B&a5C\r" + dot, {Block(75, 200, 1, 1)}},          // CR with LF
       {hires + "\x1B*p-500x-500Y" + dot, {Block(75, 0, 1, 1)}},              // held at the edges
       {hires + "\x1B&l0E" + dot, {Block(75, 0, 1, 1)}},                      // top margin zeroed
+      // Registration moves the logical page, its margins and the cursor kept.
+      {hires + "\x1B&l0e-180u36Z" + dot, {Block(0, 15, 1, 1)}},
+      {hires + "\x1B&l72.5u-60Z" + dot, {Block(75 + 30, 150 - 25, 1, 1)}},
       {hires + "\x1B&l2E" + dot, {Block(75, 100, 1, 1)}},                    // top margin 2 lines
       {hires + "\x1B&l2e0O" + dot, {Block(75, 150, 1, 1)}},  // orientation resets the margin
   };

@@ -473,6 +473,8 @@ TEST(Preview, MalformedStreams) {
       {Streamkind::dots, "\x1B?Q\x01", "offset 0: ESC ?: Q is none of K, L, Y, Z", 1},
       {Streamkind::dots, "\x1B*b1W", "offset 0: ESC * 98: bit-image mode 98 unknown on a 9-pin printer", 1},
       {Streamkind::dots, "\x1BW\x01", "offset 0: ESC W: unknown command", 1},
+      {Streamkind::dots, "\x1B" "D\x05\x03\x00"s, "offset 0: ESC D: tab stops must rise, at most 32 of them", 1},
+      {Streamkind::dots, "\x1B" "D\x05", "offset 0: ESC D: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1B" "C", "offset 0: ESC C: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1B" "C\x00"s, "offset 0: ESC C: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1B" "3\x18\r\n!\x0F", "offset 6: stray byte 0x0F outside a command", 1},
