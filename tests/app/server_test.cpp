@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include "preview/preview.h"
 #include "tests/app/pages.h"
@@ -289,6 +290,37 @@ TEST_F(Application, PicturesKeepTheirShape) {
     ASSERT_GT(e.right, e.left);
     const double ratio = static_cast<double>(e.right - e.left + 1) / (e.bottom - e.top + 1);
     EXPECT_NEAR(ratio, 4.0 / 3.0, 0.03);
+  }
+}
+
+// print-quality picks the laser's resolution (draft, normal, high: 75, 150, 300 dpi); copies
+// of a picture are pages one after the other.
+TEST_F(Application, PrintQualityPicksTheResolutionAndCopiesRepeatPages) {
+  Writepng(dir / "grey.png", 200, 150, 128);
+  struct Case {
+    int quality;
+    const char* command;
+    int copies;
+  };
+  const Case cases[] = {{3, "\x1B*t75R", 1}, {4, "\x1B*t150R", 2}, {5, "\x1B*t300R", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + 3);
+    const std::string job = "quality" + std::to_string(c.quality);
+    const Ran r = Submit("laser", {job, "image/png", dir / "grey.png",
+                                   {"ATTR enum print-quality " + std::to_string(c.quality),
+                                    "ATTR integer copies " + std::to_string(c.copies)}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED);
+    const std::string landed = Landed("laser", job);
+    EXPECT_EQ(landed.substr(0, 2 + std::strlen(c.command)), std::string("\x1B" "E") + c.command);
+    // Each page's last band ends raster graphics, then the form feed.
+    int pages = 0;
+    for (size_t at = landed.find("\x1B*rB\f"); at != std::string::npos;
+         at = landed.find("\x1B*rB\f", at + 1))
+      ++pages;
+    EXPECT_EQ(pages, c.copies);
   }
 }
 
