@@ -469,7 +469,9 @@ TEST_F(Application, TheServerSubcommandRunsAndStops) {
   ASSERT_EQ(made, 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(std::filesystem::is_directory(state + "/spool"));
-  EXPECT_TRUE(WIFEXITED(status)) << status;
+  // Ended by the signal, or by PAPPL's handler for it once the server runs: not killed.
+  EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+      << status;
 }
 
 TEST_F(Application, PrintersAreNotAdvertisedWhenDnssdIsOff) {
