@@ -80,10 +80,9 @@ void Message(const char* text) {
   std::exit(1);
 }
 
-// Readfont's way out when a block cannot be obtained: releases what it got and closes the file.
-Font* Nomemory(std::FILE* f, Font* partial, bool& failed) {
+// Readfont's way out when a block cannot be obtained: releases what it got.
+Font* Nomemory(Font* partial, bool& failed) {
   Freefont(partial);
-  std::fclose(f);
   Message("Readfont: cannot allocate font memory\n");
   failed = true;
   return nullptr;
@@ -153,6 +152,24 @@ void Readat(Reading& r, uint32_t pos, void* p, std::size_t n) {
   }
 }
 
+// The header's fields into the record; false when they are outside the limits. first <= last
+// <= 255 bounds the locn table to 512 bytes; only the image can exceed the largest block.
+bool Takeheader(const Fileheader& h, Font& font) {
+  font.fixed = h.fixed;
+  font.first = Get16(h.first);
+  font.last = Get16(h.last);
+  font.cellwidth = h.cellwidth;
+  font.rowbytes = Get16(h.rowbytes);
+  font.bearing = h.bearing;
+  font.height = h.height;
+  font.ascent = h.ascent;
+  font.descent = h.descent;
+  font.spare = h.spare;
+  const uint32_t imagesize = static_cast<uint32_t>(font.height) * font.rowbytes;
+  return font.first <= font.last && font.last <= 255 && font.rowbytes <= maxrowbytes &&
+         imagesize <= maxblock;
+}
+
 // The report of a font that loaded from a damaged file: one line, the read error first.
 void Damaged(const Reading& r, const char* name, bool& failed) {
   if (!r.error && !r.cut) return;
@@ -173,40 +190,30 @@ Font* Readfont(const char* name) {
 
 Font* Readfont(const char* name, bool& failed) {
   std::FILE* f = Openfont(name);
+  Font* font = Readfont(f, name, failed);
+  std::fclose(f);
+  return font;
+}
+
+Font* Readfont(std::FILE* f, const char* name, bool& failed) {
   Reading r{f};
   Font* font = Alloc<Font>(1);
-  if (!font) return Nomemory(f, font, failed);
+  if (!font) return Nomemory(font, failed);
   Fileheader h{};
   Readat(r, 0, &h, sizeof h);
-  font->fixed = h.fixed;
-  font->first = Get16(h.first);
-  font->last = Get16(h.last);
-  font->cellwidth = h.cellwidth;
-  font->rowbytes = Get16(h.rowbytes);
-  font->bearing = h.bearing;
-  font->height = h.height;
-  font->ascent = h.ascent;
-  font->descent = h.descent;
-  font->spare = h.spare;
-
-  // first <= last <= 255 bounds the locn table to 512 bytes; only the image can exceed the
-  // largest block.
-  const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
-  if (font->first > font->last || font->last > 255 || font->rowbytes > maxrowbytes ||
-      imagesize > maxblock) {
+  if (!Takeheader(h, *font)) {
     Freefont(font);
-    std::fclose(f);
     Textmode();
     std::fprintf(stderr, "Readfont: bad font header in %s\n", name);
     return nullptr;
   }
-
   // Element c - first holds code c; element n, past the last code, stays zero.
   const std::size_t n = font->last - font->first + 1;
-  if (!(font->offsets = Alloc<uint8_t>(n + 1))) return Nomemory(f, font, failed);
-  if (!(font->widths = Alloc<uint8_t>(n + 1))) return Nomemory(f, font, failed);
-  if (!(font->locns = Alloc<int16_t>(n + 1))) return Nomemory(f, font, failed);
-  if (!(font->bits = Alloc<uint8_t>(imagesize))) return Nomemory(f, font, failed);
+  const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
+  if (!(font->offsets = Alloc<uint8_t>(n + 1))) return Nomemory(font, failed);
+  if (!(font->widths = Alloc<uint8_t>(n + 1))) return Nomemory(font, failed);
+  if (!(font->locns = Alloc<int16_t>(n + 1))) return Nomemory(font, failed);
+  if (!(font->bits = Alloc<uint8_t>(imagesize))) return Nomemory(font, failed);
 
   Readat(r, Get32(h.offsets), font->offsets, n);
   Readat(r, Get32(h.widths), font->widths, n);
@@ -216,7 +223,6 @@ Font* Readfont(const char* name, bool& failed) {
   Readat(r, Get32(h.locns), raw, 2 * n);
   for (std::size_t i = 0; i < n; ++i) font->locns[i] = static_cast<int16_t>(Get16(raw + 2 * i));
   Readat(r, Get32(h.bits), font->bits, imagesize);
-  std::fclose(f);
   Damaged(r, name, failed);
   return font;
 }
@@ -227,6 +233,12 @@ int16_t Writefont(const Font& font, const char* name) {
     Report("Writefont: cannot open font file");
     return 0;
   }
+  Writefont(font, f);
+  std::fclose(f);
+  return 1;
+}
+
+int16_t Writefont(const Font& font, std::FILE* f) {
   // Codes first to last, from element 0; the tables follow the header in the order offsets,
   // widths, locns, image.
   const uint16_t n = static_cast<uint16_t>(font.last - font.first + 1);
@@ -248,18 +260,16 @@ int16_t Writefont(const Font& font, const char* name) {
   Put32(h.widths, at + n);
   Put32(h.locns, at + 2u * n);
   Put32(h.bits, at + 4u * n);
-  std::fwrite(&h, 1, sizeof h, f);
-
-  std::fwrite(font.offsets, 1, n, f);
-  std::fwrite(font.widths, 1, n, f);
+  bool ok = std::fwrite(&h, 1, sizeof h, f) == sizeof h;
+  ok &= std::fwrite(font.offsets, 1, n, f) == n;
+  ok &= std::fwrite(font.widths, 1, n, f) == n;
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t le[2];
     Put16(le, static_cast<uint16_t>(font.locns[i]));
-    std::fwrite(le, 1, 2, f);
+    ok &= std::fwrite(le, 1, 2, f) == 2;
   }
-  std::fwrite(font.bits, 1, imagesize, f);
-  std::fclose(f);
-  return 1;
+  ok &= std::fwrite(font.bits, 1, imagesize, f) == imagesize;
+  return ok && std::fflush(f) == 0 ? 1 : 0;
 }
 
 Font* Newfont(int16_t cellwidth, int16_t height, int16_t last) {

@@ -6,6 +6,7 @@
 // has width 0, locn 0 there; a Newfont font has tables for all codes 0 to 255 whatever its last
 // code, and that zero element after code 255.
 #include <cstdint>
+#include <cstdio>
 
 struct Font {
   uint8_t fixed;
@@ -36,9 +37,16 @@ Font* Readfont(const char* name);
 // The same, and failed is set when the file was reported damaged or memory ran out: the run
 // that loads it has not gone as it should.
 Font* Readfont(const char* name, bool& failed);
+// Readfont from a stream open for reading (and seeking), named name in the messages; the
+// stream stays open.
+Font* Readfont(std::FILE* file, const char* name, bool& failed);
 
 // Stores font in the file name. Returns 1 when the file was opened, 0 otherwise.
 int16_t Writefont(const Font& font, const char* name);
+// Writes font's file to a stream open for writing, from where it stands, and flushes it; the
+// stream stays open. Returns 1 when every byte was taken, 0 when a write or the flush failed
+// (nothing is reported: the caller names its file).
+int16_t Writefont(const Font& font, std::FILE* file);
 
 // An empty fixed-pitch font of 256 codes. Ends the program (status 1) when memory runs out.
 Font* Newfont(int16_t cellwidth, int16_t height, int16_t last);

@@ -54,6 +54,21 @@ put("readfont", "hugeimage", font(rowbytes=0xFFFF, height=2)[:36])
 put("readfont", "empty", b"")
 
 
+def stream(limit, failat, data):
+    """A fontstream input: the write limit, the position reads fail from, the font file."""
+    return struct.pack("<HH", limit, failat) + data
+
+
+whole = font()
+put("fontstream", "whole", stream(0xFFFF, 0xFFFF, whole))
+put("fontstream", "writecut", stream(len(whole) - 3, 0xFFFF, whole))
+put("fontstream", "headercut", stream(20, 0xFFFF, whole))
+put("fontstream", "readfails", stream(0xFFFF, 40, whole))
+put("fontstream", "readfailsat0", stream(0xFFFF, 0, whole))
+put("fontstream", "first65", stream(0xFFFF, 0xFFFF, font(first=65, last=70, rowbytes=6, height=5)))
+put("fontstream", "truncated", stream(0xFFFF, 0xFFFF, font(cut=50)))
+
+
 def codes(*cs):
     return b"".join(struct.pack(">H", c) for c in cs)
 

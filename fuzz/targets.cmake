@@ -2,6 +2,7 @@
 # fuzz/corpus/NAME. fuzz/CMakeLists.txt makes libFuzzer programs of them, tests/fuzz/CMakeLists.txt
 # programs that replay the corpus in the test run; each defines gp_fuzzer before including this.
 gp_fuzzer(readfont LIBS windows fonts graphics display)
+gp_fuzzer(fontstream LIBS fonts display)
 gp_fuzzer(readline LIBS driver)
 gp_fuzzer(printjob LIBS driver printers windows fonts graphics display)
 gp_fuzzer(graphics LIBS graphics display)
