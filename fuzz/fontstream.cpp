@@ -13,6 +13,7 @@
 
 #include "fonts/font.h"
 #include "fuzz/input.h"
+#include "fuzz/samefont.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ FILE* Open(Device& d, const char* mode) {
     return 0;
   };
   return fopencookie(&d, mode, io);
-}
-
-// The header fields and the entries that the file holds for codes first to last, and the image.
-void Same(const Font& a, const Font& b) {
-  Require(a.fixed == b.fixed && a.first == b.first && a.last == b.last);
-  Require(a.cellwidth == b.cellwidth && a.rowbytes == b.rowbytes && a.bearing == b.bearing);
-  Require(a.height == b.height && a.ascent == b.ascent && a.descent == b.descent);
-  Require(a.spare == b.spare);
-  const size_t n = a.last - a.first + 1;
-  Require(std::memcmp(a.offsets, b.offsets, n) == 0);
-  Require(std::memcmp(a.widths, b.widths, n) == 0);
-  Require(std::memcmp(a.locns, b.locns, 2 * n) == 0);
-  Require(std::memcmp(a.bits, b.bits, static_cast<size_t>(a.height) * a.rowbytes) == 0);
 }
 
 // Reads a font from the device's bytes.
@@ -102,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Font* again = Load(copy, failed);
   if (wrote && copy.failat >= length) {
     Require(again != nullptr && !failed);
-    Same(*font, *again);
+    Samefont(*font, *again);
   } else if (again) {
     // A cut copy or a failed read, reported.
     Require(failed);

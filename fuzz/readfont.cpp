@@ -1,30 +1,13 @@
 // Readfont on arbitrary bytes; then every code of the font is drawn, in every style, into a
 // bitmap of the line window's size that owns exactly its bytes, and the font must come back
 // unchanged through Writefont and Readfont.
-#include <cstring>
 #include <vector>
 
 #include "fonts/font.h"
 #include "fuzz/input.h"
+#include "fuzz/samefont.h"
 #include "graphics/graphics.h"
 #include "windows/window.h"
-
-namespace {
-
-// The entries that the file holds for codes first to last, and the image.
-void Same(const Font& a, const Font& b) {
-  Require(a.fixed == b.fixed && a.first == b.first && a.last == b.last);
-  Require(a.cellwidth == b.cellwidth && a.rowbytes == b.rowbytes && a.bearing == b.bearing);
-  Require(a.height == b.height && a.ascent == b.ascent && a.descent == b.descent);
-  Require(a.spare == b.spare);
-  const size_t n = a.last - a.first + 1;
-  Require(std::memcmp(a.offsets, b.offsets, n) == 0);
-  Require(std::memcmp(a.widths, b.widths, n) == 0);
-  Require(std::memcmp(a.locns, b.locns, 2 * n) == 0);
-  Require(std::memcmp(a.bits, b.bits, static_cast<size_t>(a.height) * a.rowbytes) == 0);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = Spillinput(data, size);
@@ -55,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(Writefont(*font, name) == 1);
   Font* again = Readfont(name);
   Require(again != nullptr);
-  Same(*font, *again);
+  Samefont(*font, *again);
   Freefont(again);
   Freefont(font);
   return 0;

@@ -155,20 +155,9 @@ class Hiccup {
   FILE* file_;
 };
 
-// The fixture's fonts loaded once in this process; jobs run with Printfile.
-class Faults : public Printing {
+// Jobs run with Printfile.
+class Faults : public Loadedfonts {
  protected:
-  void SetUp() override {
-    Printing::SetUp();
-    testing::internal::CaptureStdout();
-    Loadfonts();
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    Freefont(std::exchange(fontset.pinyin, nullptr));
-    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
-    Printing::TearDown();
-  }
   struct Run {
     std::string out, err;
   };

@@ -174,3 +174,19 @@ class Printing : public testing::Test {
  private:
   std::filesystem::path home_;
 };
+
+// The fixture's fonts loaded into fontset once in this process, for jobs run in it.
+class Loadedfonts : public Printing {
+ protected:
+  void SetUp() override {
+    Printing::SetUp();
+    testing::internal::CaptureStdout();
+    Loadfonts();
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override {
+    Freefont(std::exchange(fontset.pinyin, nullptr));
+    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
+    Printing::TearDown();
+  }
+};

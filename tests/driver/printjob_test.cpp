@@ -250,21 +250,8 @@ TEST_F(Printjob, KindWithoutBackEnd) {
   Setprinterstream(nullptr);
 }
 
-// Jobs on records of their own, fed by line sources, with the fixture's fonts loaded once.
-class Records : public Printing {
- protected:
-  void SetUp() override {
-    Printing::SetUp();
-    testing::internal::CaptureStdout();
-    Loadfonts();
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    Freefont(std::exchange(fontset.pinyin, nullptr));
-    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
-    Printing::TearDown();
-  }
-};
+// Jobs on records of their own, fed by line sources.
+using Records = Loadedfonts;
 
 // A source over lines of codes, asking for a new page before each line numbered (from 1) in
 // newpage, and ending with end after the last.
