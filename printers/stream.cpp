@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,18 +74,22 @@ FILE* Spawn(const char* name) {
 
 // A file or device, held under an exclusive lock for the whole run so that two runs never mix
 // their streams; a second run waits for the first. A regular file is emptied only once the
-// lock is held, so the waiting run does not destroy the stream being written.
+// lock is held, so the waiting run does not destroy the stream being written. The memory
+// devices (/dev/null, /dev/full, ...) keep nothing and are the machine's, not a printer: runs
+// share them without waiting.
 FILE* Openfile(const char* name) {
   const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) Cannotopen(name);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) Cannotopen(name);
+  const bool memory = S_ISCHR(st.st_mode) && major(st.st_rdev) == 1;
+  if (!memory && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     std::printf("Waiting for printer %s...\n", name);
     std::fflush(stdout);
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) Cannotopen(name);
+  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) Cannotopen(name);
   return fdopen(fd, "wb");
 }
 

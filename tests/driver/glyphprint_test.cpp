@@ -300,6 +300,15 @@ TEST_F(Glyphprint, PrinterFileHeldByAnotherRun) {
   close(held);
   run.join();
   EXPECT_EQ(Printed(), Str(Jobstream(1, {Line({{1, 0x41, 5}})})));
+
+  // The memory devices are not locked: every run on the machine may write to /dev/null.
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  ASSERT_EQ(flock(null, LOCK_EX), 0);
+  const Ran r = Exec("a", "/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\n");
+  close(null);
 }
 
 }  // namespace
