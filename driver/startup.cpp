@@ -37,6 +37,14 @@ void Help(const char* program) {
   std::printf("       GLYPHPRINT_FONTS    the directory of the font files (default the current one)\n");
 }
 
+// The status of an answer on standard output: 1, after saying so, when it could not be written
+// (a full disk, a closed pipe).
+int Answered() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  Syserror("glyphprint: cannot write standard output");
+  return 1;
+}
+
 // --help and --version, wherever they stand; every other word keeps its meaning.
 bool Asked(int argc, char** argv, const char* word) {
   for (int i = 1; i < argc; ++i)
@@ -108,8 +116,11 @@ int Runprint(int argc, char** argv) {
     Usage(argc > 0 ? argv[0] : "glyphprint");
     return 0;
   }
-  if (Asked(argc, argv, "--help")) return Help(argv[0]), 0;
-  if (Asked(argc, argv, "--version")) return std::printf("glyphprint %s\n", glyphprint_version), 0;
+  if (Asked(argc, argv, "--help")) return Help(argv[0]), Answered();
+  if (Asked(argc, argv, "--version")) {
+    std::printf("glyphprint %s\n", glyphprint_version);
+    return Answered();
+  }
   if (!Scanoptions(argc, argv)) return 0;
   if (Printertakesinput(argc, argv)) return 1;
   Redirectconsole();

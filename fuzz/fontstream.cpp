@@ -31,7 +31,7 @@ FILE* Open(Device& d, const char* mode) {
     if (d.at >= d.failat) return errno = EIO, -1;
     const size_t end = std::min({d.bytes.size(), d.failat, d.at + size});
     const size_t n = end > d.at ? end - d.at : 0;
-    std::memcpy(buf, d.bytes.data() + d.at, n);
+    if (n) std::memcpy(buf, d.bytes.data() + d.at, n);
     d.at += n;
     return static_cast<ssize_t>(n);
   };

@@ -67,6 +67,7 @@ put("fontstream", "readfails", stream(0xFFFF, 40, whole))
 put("fontstream", "readfailsat0", stream(0xFFFF, 0, whole))
 put("fontstream", "first65", stream(0xFFFF, 0xFFFF, font(first=65, last=70, rowbytes=6, height=5)))
 put("fontstream", "truncated", stream(0xFFFF, 0xFFFF, font(cut=50)))
+put("fontstream", "empty", b"")
 
 
 def codes(*cs):

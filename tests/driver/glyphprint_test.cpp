@@ -165,6 +165,10 @@ TEST_F(Glyphprint, HelpAndVersion) {
       EXPECT_EQ(r.err, "");
       EXPECT_FALSE(Opened());
     }
+    // An answer that cannot be written is a failure.
+    const Ran full = Exec(c.args, printer, "", ">/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "glyphprint: cannot write standard output: No space left on device\n");
   }
 }
 
