@@ -1,7 +1,11 @@
 #include "app/drivers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 pappl_pr_driver_t drivers[] = {
     {"laser", "PCL laser printer, 75 dpi", "CMD:PCL;", nullptr},
@@ -99,12 +103,22 @@ void Forget(pappl_printer_t*, pappl_pr_driver_data_t* data) {
   data->extension = nullptr;
 }
 
-bool Has(const char* id, const char* field, const char* value) {
-  const char* at = id ? std::strstr(id, field) : nullptr;
-  if (!at) return false;
-  const char* end = std::strchr(at, ';');
-  const char* found = std::strstr(at, value);
-  return found && (!end || found < end);
+// The command sets an IEEE 1284 device ID names (its CMD: or COMMAND SET: field).
+std::vector<std::string> Commandsets(const char* id) {
+  std::vector<std::string> sets;
+  const std::string text = id ? id : "";
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    const std::string field = text.substr(at, end - at);
+    const size_t colon = field.find(':');
+    const std::string key = field.substr(0, colon);
+    if (colon != std::string::npos && (key == "CMD" || key == "COMMAND SET")) {
+      std::stringstream list(field.substr(colon + 1));
+      for (std::string set; std::getline(list, set, ',');) sets.push_back(set);
+    }
+    at = end + 1;
+  }
+  return sets;
 }
 
 }  // namespace
@@ -147,9 +161,13 @@ void Setsupplies(pappl_printer_t* printer) {
   papplPrinterSetSupplies(printer, 1, &supply);
 }
 
+// PCL in any level for the laser; the 9-pin ESC/P and IBM's PPDS sets for the dot printer.
+// Nothing else: an inkjet's ESC/P 2 is no 8-pin printer.
 const char* Matchdriver(const char*, const char*, const char* id, void*) {
-  if (Has(id, "CMD:", "PCL")) return "laser";
-  if (Has(id, "CMD:", "ESC/P") || Has(id, "MFG:", "EPSON") || Has(id, "MFG:", "IBM"))
-    return "dots";
+  const std::vector<std::string> sets = Commandsets(id);
+  for (const std::string& set : sets)
+    if (set.rfind("PCL", 0) == 0) return "laser";
+  for (const std::string& set : sets)
+    if (set == "ESCP9" || set == "ESC/P" || set == "ESCP" || set == "PPDS") return "dots";
   return nullptr;
 }
