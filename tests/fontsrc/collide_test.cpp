@@ -121,8 +121,9 @@ void Expectapart(const Builtset& set, const Kind& a, const Kind& b, int16_t x, b
     joined[i] = first.ink[i] || second.ink[i];
   }
   ASSERT_EQ(line.ink, joined) << what;
-  if (a.row && b.row)
+  if (a.row && b.row) {
     EXPECT_GE(Columns(second.ink).first - Columns(first.ink).second - 1, set.gap) << what;
+  }
 }
 
 TEST(Collide, EveryPairOfGlyphKindsKeepsItsInk) {

@@ -309,11 +309,6 @@ TEST(Glyphfont, BdfGlyphsOnTheBaseline) {
             "U+554A 0x0101 啊\nU+0041 0x8041 A\nU+0067 0x8067 g\nU+006A 0x806A j\n");
 }
 
-std::string Bdfchar(char32_t c, const std::string& bbx, const std::string& rows) {
-  return "STARTCHAR c\nENCODING " + std::to_string(c) + "\nDWIDTH 8 0\nBBX " + bbx + "\nBITMAP\n" +
-         rows + "ENDCHAR\n";
-}
-
 TEST(Glyphfont, RefusesMalformedHexFonts) {
   const std::string ok = Hexline(U'A');
   const struct {

@@ -54,7 +54,9 @@ TEST(Options, Table) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     EXPECT_EQ(p, c.parsed);
     EXPECT_EQ(error, c.error);
-    if (p == Parsed::run) EXPECT_EQ(operands, c.operands);
+    if (p == Parsed::run) {
+      EXPECT_EQ(operands, c.operands);
+    }
   }
 }
 
