@@ -11,6 +11,7 @@
 #include "text/codefile.h"
 #include "text/encode.h"
 #include "text/fontset.h"
+#include "text/samefile.h"
 #include "text/utf8.h"
 
 namespace {
@@ -81,14 +82,18 @@ int Encodelines(const Conversion& c, const Encoding& encoding, std::FILE* in, Ou
   return 0;
 }
 
-// Opens c.in and c.out and runs body over them.
+// Opens c.in and c.out and runs body over them; an output that is the input is refused.
 template <typename Body>
 int Convertfiles(const Conversion& c, Body body) {
   std::FILE* in = Openin(c.in);
   if (!in) return Say(c, Inname(c) + ": cannot read: " + Reason()), 1;
   Outfile out;
   int status;
-  if (!Openout(out, c.out)) {
+  if (Samefile(c.out, in)) {
+    Say(c, "the output " + (c.out == "-" ? std::string("standard output") : c.out) +
+               " is also the input " + Inname(c) + "; name another output");
+    status = 1;
+  } else if (!Openout(out, c.out)) {
     Say(c, c.out + ": cannot write: " + Reason());
     status = 1;
   } else {

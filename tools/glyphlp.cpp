@@ -15,6 +15,7 @@
 #include "fontsrc/documentset.h"
 #include "printers/printer.h"
 #include "text/needs.h"
+#include "text/samefile.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
 #include "tools/options.h"
@@ -137,19 +138,23 @@ struct Printer {
   bool standard = false, printer = false;
 };
 
-// The printer file, when the printer setting names one that is also an input: opening it would
-// empty that input before it is printed.
-std::string Printerinput(const std::vector<Input>& inputs) {
-  const std::string printer = Printername();
-  struct stat p, in;
-  if (printer[0] == '|' || stat(printer.c_str(), &p) != 0 || !S_ISREG(p.st_mode)) return {};
-  for (const Input& i : inputs)
-    if (fstat(fileno(i.f), &in) == 0 && in.st_dev == p.st_dev && in.st_ino == p.st_ino)
-      return printer + " is also the input " + Inname(i.name);
-  return {};
+// Where the stream goes: -o's file, or the printer setting's file ("-" standard output for
+// either). Writing it while it is also an input would replace that text or, appended to it, grow
+// it without end: refused, naming both, before the console is moved off standard output.
+bool Apart(const Options& o, const std::vector<Input>& inputs) {
+  const std::string out = o.output.empty() ? Printername() : o.output;
+  if (out[0] == '|') return true;
+  for (const Input& i : inputs) {
+    if (!Samefile(out, i.f)) continue;
+    const std::string what = o.output.empty() ? "the printer " : "the output ";
+    Fail(what + (out == "-" ? "standard output" : out) + " is also the input " + Inname(i.name) +
+         (o.output.empty() ? "; name another printer or use -o" : "; name another output"));
+    return false;
+  }
+  return true;
 }
 
-bool Openprinter(const Options& o, const std::vector<Input>& inputs, Printer& p) {
+bool Openprinter(const Options& o, Printer& p) {
   if (o.output == "-") {
     // The stream gets standard output to itself; what the program says goes to standard error.
     const int fd = dup(STDOUT_FILENO);
@@ -161,8 +166,6 @@ bool Openprinter(const Options& o, const std::vector<Input>& inputs, Printer& p)
       return Fail(o.output + ": cannot write: " + std::strerror(errno)), false;
     p.f = p.file.f;
   } else {
-    if (const std::string same = Printerinput(inputs); !same.empty())
-      return Fail("the printer " + same + "; name another printer or use -o"), false;
     p.f = Printerstream();
     p.printer = true;
   }
@@ -217,18 +220,19 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
 
 int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
+  std::vector<Input> inputs;
+  const bool readable = Readinputs(o, inputs) && Apart(o, inputs);
   // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
   if (o.output.empty()) Redirectconsole();
-  std::vector<Input> inputs;
   std::string error;
   const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
   Textset* set = nullptr;
-  if (Readinputs(o, inputs)) {
+  if (readable) {
     set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
     if (!set) Fail(error);
   }
   Printer printer;
-  const bool ready = set && Covered(o, inputs, *set) && Openprinter(o, inputs, printer);
+  const bool ready = set && Covered(o, inputs, *set) && Openprinter(o, printer);
   if (ready) Catchsignals();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)

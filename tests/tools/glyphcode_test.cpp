@@ -322,6 +322,39 @@ TEST_F(Glyphcode, OutputsAreWrittenWhereTheyStand) {
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
+// An output that is the input would replace it, or, as standard output appended to it, grow
+// it while it is read, without end (a file size limit and a timeout bound such a run): refused
+// with both named, and the input left as it was.
+TEST_F(Glyphcode, RefusesAnOutputThatIsTheInput) {
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  const struct {
+    std::string line, file, err;
+  } cases[] = {
+      {"encode " + map + "in.txt in.txt", "in.txt", "the output in.txt is also the input in.txt"},
+      {"encode " + map + "in.txt link.txt", "in.txt",
+       "the output link.txt is also the input in.txt"},
+      {"encode " + map + "- in.txt <in.txt", "in.txt",
+       "the output in.txt is also the input standard input"},
+      {"encode " + map + "in.txt - >>in.txt", "in.txt",
+       "the output standard output is also the input in.txt"},
+      {"decode " + map + "out.cod out.cod", "out.cod",
+       "the output out.cod is also the input out.cod"},
+      {"decode " + map + "out.cod - >>out.cod", "out.cod",
+       "the output standard output is also the input out.cod"},
+  };
+  std::filesystem::create_symlink("in.txt", dir / "link.txt");
+  ASSERT_EQ(Encode(Times(3000, "A 啊\n")).status, 0);
+  const std::string text = Slurp(dir / "in.txt"), codes = Slurp(dir / "out.cod");
+  for (const auto& c : cases) {
+    Spill(dir / "in.txt", text);
+    Spill(dir / "out.cod", codes);
+    const Ran r = Runshell(dir, "ulimit -f 20000; timeout 60 " + Built("glyphcode") + " " + c.line);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, "glyphcode: " + c.err + "; name another output\n") << c.line;
+    EXPECT_TRUE(Slurp(dir / c.file) == (c.file == "in.txt" ? text : codes)) << c.line;
+  }
+}
+
 TEST_F(Glyphcode, ZeroCodesAreReported) {
   Spill(dir / "in.cod", std::string("\x80\x61\x80\x0A\x80\x61\x80\x62\x00\x00\x80\x61\x80\x0A\x1A", 15));
   const std::string map = "--map '" + *set / "set/qlm.map" + "' ";

@@ -172,6 +172,38 @@ TEST_F(Glyphlp, PrintsToThePrinterSetting) {
   EXPECT_EQ(Slurp(dir / "in.txt"), "ab 啊\n");
 }
 
+// An output that is one of the texts: written beside and renamed, it would replace the text;
+// as standard output appended to it, it would grow the text while it is read, without end (a
+// file size limit and a timeout keep such a run from filling the disk). Each is refused with
+// both named, and the text is left as it was.
+TEST_F(Glyphlp, RefusesAnOutputThatIsAnInput) {
+  const struct {
+    std::string line, err;
+  } cases[] = {
+      {"-o in.txt in.txt", "the output in.txt is also the input in.txt; name another output"},
+      {"-o link.txt in.txt", "the output link.txt is also the input in.txt; name another output"},
+      {"-o in.txt other.txt in.txt",
+       "the output in.txt is also the input in.txt; name another output"},
+      {"-o in.txt - <in.txt",
+       "the output in.txt is also the input standard input; name another output"},
+      {"-o - in.txt >>in.txt",
+       "the output standard output is also the input in.txt; name another output"},
+      {"in.txt >>in.txt",
+       "the printer standard output is also the input in.txt; name another printer or use -o"},
+  };
+  Spill(dir / "other.txt", "ab\n");
+  std::filesystem::create_symlink("in.txt", dir / "link.txt");
+  const std::string text = Times(3000, "ab 啊\n");
+  for (const auto& c : cases) {
+    Spill(dir / "in.txt", text);
+    const Ran r = Runshell(dir, "ulimit -f 20000; GLYPHPRINT_PRINTER=- timeout 60 " +
+                                    Built("glyphlp") + " --fonts '" + Setdir() + "' " + c.line);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, "glyphlp: " + c.err + "\n") << c.line;
+    EXPECT_TRUE(Slurp(dir / "in.txt") == text) << c.line;
+  }
+}
+
 TEST_F(Glyphlp, NormalisesFirst) {
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Print("mǎ\n", "-P laser"));
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Twosteps("mǎ\n", "laser", Setdir()));
