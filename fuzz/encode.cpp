@@ -1,7 +1,7 @@
 // The encoder with wrapping over any text: a few leading bytes choose the width, the buffer
 // size and the options. Every line must hold at most 598 codes, fit the width (as the print
-// job would draw it) unless it is a single code, carry no 0 code, and come out the same read
-// in pieces as read whole.
+// job would draw it, with no tab right of the last stop) unless it is a single code, carry no
+// 0 code, and come out the same read in pieces as read whole.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,16 +12,16 @@
 
 namespace {
 
-// Whether the line, drawn from pen x 5, ends at lastcolumn or before.
+// Whether the line, drawn from pen x 5, ends at lastcolumn or before, with no tab right of the
+// last stop (the pen would stay, running the text after it into the text before).
 bool Fits(const std::vector<GlyphCode>& codes, int lastcolumn) {
   int pen = 5;
   for (GlyphCode code : codes) {
     if (code == tabcode) {
-      for (int stop = 81; stop <= 561; stop += 80)
-        if (stop > pen) {
-          pen = stop;
-          break;
-        }
+      if (pen >= 561) return false;
+      int stop = 81;
+      while (stop <= pen) stop += 80;
+      pen = stop;
       continue;
     }
     const bool pinyin = code & 0x8000;

@@ -15,15 +15,13 @@ const Font* Fontof(const FontSet& set, GlyphCode code) {
 }
 
 // Moves pen over one code as the print job draws it; false when the code's glyph would reach
-// past the last column.
+// past the last column, or the code is a tab right of the last stop: the print job leaves the
+// pen where it is, which would run the text after the tab into the text before it.
 bool Step(const FontSet& set, int16_t lastcolumn, GlyphCode code, int16_t& pen) {
   if (code == tabcode) {
     for (int16_t stop : tabstops)
-      if (stop > pen) {
-        pen = stop;
-        break;
-      }
-    return true;
+      if (stop > pen) return pen = stop, true;
+    return false;
   }
   const Font* f = Fontof(set, code);
   const unsigned c = code & 0xFF;

@@ -4,7 +4,9 @@
 // The print job draws each line from pen x 5 on the baseline and prints columns 0 to 649, with
 // tab stops at 81, 161, ... 561. A line fits when every glyph's rectangle (pen.x - bearing,
 // glyph width wide) ends at the last column or before, measured with the fonts' own widths,
-// bearings and advances, and when it holds at most 598 codes.
+// bearings and advances, when no tab stands right of the last stop (where the print job leaves
+// the pen, running the text after the tab into the text before it), and when it holds at most
+// 598 codes.
 #include <bitset>
 #include <span>
 #include <vector>

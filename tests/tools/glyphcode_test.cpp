@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "tests/tools/toolrun.h"
@@ -102,9 +103,13 @@ TEST_F(Glyphcode, WrapsAtTheLastPrintedColumn) {
       {"\t" + Times(71, "a"), "\t" + Times(71, "a") + "\n"},
       {"\t" + Times(72, "a"), "\t" + Times(71, "a") + "\na\n"},
       {"a\tb\tc", "a\tb\tc\n"},
-      // Right of the last stop a tab leaves the pen where it is (x 565 after 70 glyphs).
-      {Times(70, "a") + "\t" + Times(10, "b"), Times(70, "a") + "\t" + Times(10, "b") + "\n"},
+      // Right of the last stop (x 565 after 70 glyphs) the print job leaves the pen where it
+      // is, which would run the words together: the line breaks at the tab instead.
+      {Times(70, "a") + "\t" + Times(10, "b"), Times(70, "a") + "\n" + Times(10, "b") + "\n"},
       {Times(70, "a") + "\t" + Times(11, "b"), Times(70, "a") + "\n" + Times(11, "b") + "\n"},
+      {Times(8, "ab\t") + "ab", Times(7, "ab\t") + "ab\nab\n"},
+      {Times(7, "ab\t") + "ab\t", Times(7, "ab\t") + "ab\n"},
+      {Times(9, "\t") + "b", Times(7, "\t") + "\nb\n"},
       {Times(200, "ab "), Times(7, Times(26, "ab ") + "ab\n") + Times(11, "ab ") + "\n"},
   };
   for (const auto& c : cases) {
@@ -159,9 +164,21 @@ TEST_F(Glyphcode, BadOptionsSayWhatWasWrong) {
 TEST_F(Glyphcode, NoWrapCutsOnlyPast598Codes) {
   ASSERT_EQ(Encode(Times(598, "a") + "\n" + Times(1197, "b"), "--no-wrap").status, 0);
   EXPECT_EQ(Decoded(), Times(598, "a") + "\n" + Times(598, "b") + "\n" + Times(598, "b") + "\nb\n");
-  // Wrapped, a line is never longer either: 598 tabs take no room.
-  ASSERT_EQ(Encode(Times(600, "\t")).status, 0);
-  EXPECT_EQ(Decoded(), Times(598, "\t") + "\n");
+  // Wrapped, a line is never longer either: the codes of a slot with no font take no room. The
+  // map is the set's own with such a code added, and without the digest that would refuse it.
+  std::istringstream lines(Slurp(*set / "set/qlm.map"));
+  std::string map, line;
+  while (std::getline(lines, line))
+    if (line.rfind("#! fonts ", 0) != 0) map += line + "\n";
+  Spill(dir / "nofont.map", map + "U+2603 0x1641 \u2603\n");
+  Spill(dir / "in.txt", Times(600, "\u2603"));
+  const Ran r = Runtool(dir, "glyphcode",
+                        "encode --map nofont.map --fonts '" + *set / "set" + "' in.txt out.cod");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Ran dump = Runtool(dir, "glyphcode", "dump out.cod");
+  EXPECT_EQ(dump.out.find("line 1: 598 codes\n"), 0u);
+  EXPECT_NE(dump.out.find("\nline 2: 2 codes\n"), std::string::npos);
+  EXPECT_EQ(dump.out.find("\nline 3"), std::string::npos);
 }
 
 TEST_F(Glyphcode, UnmappedCharactersAreErrors) {
