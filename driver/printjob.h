@@ -2,8 +2,9 @@
 // One print job: the lines of one document drawn into a 650 x 25 line window with the fonts of
 // a font set and sent through the back-end of the job's printer kind, framed and paged.
 //
-// Everything a job changes lives in its Printjob record; nothing here reads or writes a global,
-// so jobs run on any thread, one record each. The font set is only read and may be shared by
+// Everything a job changes lives in its Printjob record; nothing here writes a global (the only
+// one read is the glyph drawer's curstyle, which stays 0), so jobs run on any thread, one
+// record each. The font set is only read and may be shared by
 // jobs at the same time. The printer stream belongs to the caller: a job writes to it and never
 // flushes or closes it, so several jobs may follow each other on one stream.
 //
