@@ -460,6 +460,9 @@ TEST_F(Application, TheServerSubcommandRunsAndStops) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   struct stat st {};
   const int made = stat(state.c_str(), &st);
+  // PAPPL deletes the system when the signal ends its main loop, and a client thread still
+  // running then (the one that took the connection above) corrupts its heap: let it end first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(pid, SIGTERM);
   int status = 0;
   for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
