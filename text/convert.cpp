@@ -24,6 +24,12 @@ std::string Reason(int error = errno) { return std::strerror(error); }
 
 std::string Inname(const Conversion& c) { return c.in == "-" ? "standard input" : c.in; }
 
+// "cannot write standard output: ...", "out.cod: cannot write: ..." as dump and glyphlp say it.
+std::string Unwritten(const Conversion& c, int error = errno) {
+  return c.out == "-" ? "cannot write standard output: " + Reason(error)
+                      : c.out + ": cannot write: " + Reason(error);
+}
+
 std::FILE* Openin(const std::string& name) {
   return name == "-" ? stdin : std::fopen(name.c_str(), "rb");
 }
@@ -70,7 +76,7 @@ int Encodelines(const Conversion& c, const Encoding& encoding, std::FILE* in, Ou
   if (!written || !Putend(out.f)) {
     const int error = errno;
     Dropout(out);
-    return Say(c, c.out + ": cannot write: " + Reason(error)), 1;
+    return Say(c, Unwritten(c, error)), 1;
   }
   if (next == Next::failed) {
     Dropout(out);
@@ -78,7 +84,7 @@ int Encodelines(const Conversion& c, const Encoding& encoding, std::FILE* in, Ou
   }
   if (!Reportfaults(c, e)) return Dropout(out), 1;
   if (e.replaced) Say(c, std::to_string(e.replaced) + " characters replaced");
-  if (!Closeout(out)) return Say(c, c.out + ": cannot write: " + Reason()), 1;
+  if (!Closeout(out)) return Say(c, Unwritten(c)), 1;
   return 0;
 }
 
@@ -94,7 +100,7 @@ int Convertfiles(const Conversion& c, Body body) {
                " is also the input " + Inname(c) + "; name another output");
     status = 1;
   } else if (!Openout(out, c.out)) {
-    Say(c, c.out + ": cannot write: " + Reason());
+    Say(c, Unwritten(c));
     status = 1;
   } else {
     status = body(in, out);
@@ -171,10 +177,10 @@ int Decodelines(const Conversion& c, const Charmap& map, std::FILE* in, Outfile&
   if (!written) {
     const int error = errno;
     Dropout(out);
-    return Say(c, c.out + ": cannot write: " + Reason(error)), 1;
+    return Say(c, Unwritten(c, error)), 1;
   }
   if (!Morefaults(c, faults) || !whole) return Dropout(out), 1;
-  if (!Closeout(out)) return Say(c, c.out + ": cannot write: " + Reason()), 1;
+  if (!Closeout(out)) return Say(c, Unwritten(c)), 1;
   return 0;
 }
 

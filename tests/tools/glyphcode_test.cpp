@@ -420,13 +420,17 @@ TEST_F(Glyphcode, InputsThatDoNotReadAreNamed) {
   }
 }
 
-TEST_F(Glyphcode, DumpFailsWhenStandardOutputFails) {
+// Standard output is named as such when it fails, as "-" or as dump's listing.
+TEST_F(Glyphcode, StandardOutputThatFails) {
   Spill(dir / "in.cod", abcodes);
-  const std::string command = "'" GP_BUILD_DIR "/glyphcode' dump '" + dir / "in.cod" +
-                              "' >/dev/full 2>'" + dir / "err" + "'";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(Slurp(dir / "err"), "glyphcode: cannot write standard output: No space left on device\n");
+  Spill(dir / "in.txt", "ab\n");
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  for (const std::string& job : {std::string("dump in.cod"), "encode " + map + "in.txt -",
+                                "decode " + map + "in.cod -"}) {
+    const Ran r = Runtool(dir, "glyphcode", job + " >/dev/full");
+    EXPECT_EQ(r.status, 1) << job;
+    EXPECT_EQ(r.err, "glyphcode: cannot write standard output: No space left on device\n") << job;
+  }
 }
 
 }  // namespace
