@@ -56,9 +56,10 @@ std::string Usage(const std::vector<Option>& table) {
          "Prints UTF-8 text files (standard input when there are none, or for -) in one step:\n"
          "each is normalised to NFC, encoded with the font set's character map, wrapped to the\n"
          "printer's line and printed as a job of its own; a form feed starts a new page. The\n"
-         "printer is GLYPHPRINT_PRINTER (a file or device, or |command), /dev/usb/lp0 when it\n"
-         "is unset. The font set is --fonts DIR, else GLYPHPRINT_FONTS, else the installed set,\n"
-         "else the current directory.\n" +
+         "printer is GLYPHPRINT_PRINTER (a file or device, |command, or - standard output),\n"
+         "/dev/usb/lp0 when it is unset. The font set is --fonts DIR, else GLYPHPRINT_FONTS,\n"
+         "else the installed set, else the current directory. An output that is one of the\n"
+         "texts is refused.\n" +
          Optionhelp(table);
 }
 
