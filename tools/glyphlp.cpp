@@ -93,9 +93,10 @@ bool Readinputs(const Options& o, std::vector<Input>& inputs) {
   return true;
 }
 
-// Names the bytes that are not UTF-8 and the characters the set lacks; true when there are none.
+// Names the bytes that are not UTF-8 and the characters the set lacks, with the hint at
+// --for-this-document where a set built for the text could hold them; true when there are none.
 bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& set) {
-  int64_t faults = 0, lacking = 0;
+  int64_t faults = 0, printable = 0;
   const auto say = [&](const std::string& text) {
     if (++faults <= maxfaults) Fail(text);
   };
@@ -106,11 +107,12 @@ bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& 
       say(Inname(in.name) + ":" + std::to_string(n.line) + ":" + std::to_string(n.column) + ": " +
           Describe(n.c) + " is not in the font set" +
           (n.uses > 1 ? " (" + std::to_string(n.uses) + " times)" : ""));
-      ++lacking;
+      // No font holds a control character: a set built for the text would lack it too.
+      if (n.c >= 0x20 && !(n.c >= 0x7F && n.c < 0xA0)) ++printable;
     }
   }
   if (faults > maxfaults) Fail("and " + std::to_string(faults - maxfaults) + " more");
-  if (lacking && !o.fordocument)
+  if (printable && !o.fordocument)
     Fail("--for-this-document prints with a set built for the text from the source font");
   return faults == 0;
 }

@@ -241,6 +241,15 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   const Ran bad = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn bad.txt");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)\n");
+  // No font holds a control character, so a set built for the text is no help.
+  Spill(dir / "ctl.txt", std::string("a\0b\x07\x1B[1m\xC2\x85\n", 10));
+  const Ran ctl = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn ctl.txt");
+  EXPECT_EQ(ctl.status, 1);
+  EXPECT_EQ(ctl.err,
+            "glyphlp: ctl.txt:1:2: U+0000 is not in the font set\n"
+            "glyphlp: ctl.txt:1:4: U+0007 is not in the font set\n"
+            "glyphlp: ctl.txt:1:5: U+001B is not in the font set\n"
+            "glyphlp: ctl.txt:1:9: U+0085 is not in the font set\n");
   // Twenty are named, the rest counted.
   std::string many;
   for (char32_t c = U'丁'; c < U'丁' + 25; ++c) Appendutf8(many, c);
