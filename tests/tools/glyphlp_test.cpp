@@ -227,29 +227,30 @@ TEST_F(Glyphlp, FormFeedsStartPages) {
 }
 
 TEST_F(Glyphlp, NamesWhatTheSetLacks) {
-  Spill(dir / "in.txt", "ab\n中文 中\n");
+  const struct {
+    std::string name, text, err;
+  } cases[] = {
+      {"in.txt", "ab\n中文 中\n",
+       "glyphlp: in.txt:2:1: U+4E2D '中' is not in the font set (2 times)\n"
+       "glyphlp: in.txt:2:2: U+6587 '文' is not in the font set\n"
+       "glyphlp: --for-this-document prints with a set built for the text from the source "
+       "font\n"},
+      {"bad.txt", "a\xC3(\n", "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)\n"},
+      // No font holds a control character, so a set built for the text is no help.
+      {"ctl.txt", std::string("a\0b\x07\x1B[1m\xC2\x85\n", 10),
+       "glyphlp: ctl.txt:1:2: U+0000 is not in the font set\n"
+       "glyphlp: ctl.txt:1:4: U+0007 is not in the font set\n"
+       "glyphlp: ctl.txt:1:5: U+001B is not in the font set\n"
+       "glyphlp: ctl.txt:1:9: U+0085 is not in the font set\n"},
+  };
   Spill(dir / "out.prn", "old");
-  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn in.txt");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "glyphlp: in.txt:2:1: U+4E2D '中' is not in the font set (2 times)\n"
-            "glyphlp: in.txt:2:2: U+6587 '文' is not in the font set\n"
-            "glyphlp: --for-this-document prints with a set built for the text from the source "
-            "font\n");
-  EXPECT_EQ(Slurp(dir / "out.prn"), "old");
-  Spill(dir / "bad.txt", "a\xC3(\n");
-  const Ran bad = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn bad.txt");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)\n");
-  // No font holds a control character, so a set built for the text is no help.
-  Spill(dir / "ctl.txt", std::string("a\0b\x07\x1B[1m\xC2\x85\n", 10));
-  const Ran ctl = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn ctl.txt");
-  EXPECT_EQ(ctl.status, 1);
-  EXPECT_EQ(ctl.err,
-            "glyphlp: ctl.txt:1:2: U+0000 is not in the font set\n"
-            "glyphlp: ctl.txt:1:4: U+0007 is not in the font set\n"
-            "glyphlp: ctl.txt:1:5: U+001B is not in the font set\n"
-            "glyphlp: ctl.txt:1:9: U+0085 is not in the font set\n");
+  for (const auto& c : cases) {
+    Spill(dir / c.name, c.text);
+    const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn " + c.name);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(Slurp(dir / "out.prn"), "old") << c.name;
+  }
   // Twenty are named, the rest counted.
   std::string many;
   for (char32_t c = U'丁'; c < U'丁' + 25; ++c) Appendutf8(many, c);
