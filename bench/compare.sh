@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # glyphprint beside its peers, in one run:
-#  1. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
-#     same text and the same font: unifont's ASCII glyphs, as glyphprint's font set and as BDF
-#     for pbmtext; times, ratios and the peak memory of each command;
-#  2. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
-#  3. the one-bit copy beside the desktop compositing library (pixman).
-# Usage: bench/compare.sh [LINES]   (default 100000)
+#  1. the whole print job beside the write floor: dd bs=64k writing the same number of bytes to
+#     the same place (a new file, an overwritten file, tmpfs, /dev/null), for both printer kinds;
+#  2. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
+#     same texts with the same glyphs: unifont's ASCII, and a mixed text of 38-character lines of
+#     GB2312 level-1 characters, tone-marked pinyin and English (bench/mixedtext.py); times,
+#     ratios and the peak memory of each command;
+#  3. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
+#  4. the one-bit copy beside the desktop compositing library (pixman).
+# Usage: bench/compare.sh [LINES]   (default 100000; RUNS=N runs a command, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lines=${1:-100000}
-scripts/deps.sh unifont netpbm hyperfine time libpixman-1-dev
+runs=${RUNS:-5}
+scripts/deps.sh unifont netpbm hyperfine time libpixman-1-dev python3
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode pbmencode graphics_bench pixman_bench >/dev/null
 
@@ -18,13 +22,14 @@ rm -rf "$w" && mkdir -p "$w/fonts"
 hex=/usr/share/unifont/unifont.hex
 build/glyphfont build "$hex" "$w/fonts" >/dev/null
 
-# The text: the demo's English paragraph folded at 78 columns (78 x 8 pixels fit the print
+# The ASCII text: the demo's English paragraph folded at 78 columns (78 x 8 pixels fit the print
 # width), its lines over and over.
 grep -v '[^ -~]' demo/sample.txt | grep . | fold -s -w 78 >"$w/para.txt"
 awk -v n="$lines" 'NR == FNR { p[++k] = $0; next } END { for (i = 0; i < n; i++) print p[i % k + 1] }' \
-  "$w/para.txt" /dev/null >"$w/text.txt"
-build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/text.txt" "$w/text.cod"
-
+  "$w/para.txt" /dev/null >"$w/ascii.txt"
+build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/ascii.txt" "$w/ascii.cod"
+python3 bench/mixedtext.py "$lines" "$hex" "$w/mixed.txt" "$w/mixed.bdf"
+build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/mixed.txt" "$w/mixed.cod"
 # The same glyphs as a BDF font: printable ASCII of the .hex file, 8 x 16, baseline 2 up.
 awk -F: '
   function hexval(h,   v, i) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789ABCDEF", substr(h, i, 1)) - 1; return v }
@@ -43,40 +48,79 @@ awk -F: '
     print "ENDFONT"
   }' "$hex" >"$w/ascii.bdf"
 
+
 gp="$PWD/build/glyphprint" enc="$PWD/build/bench/pbmencode" bench="$PWD/build/bench"
 cd "$w/fonts"
-hyperfine --warmup 1 --runs "${RUNS:-5}" --export-csv "$w/times.csv" \
-  -n "glyphprint -laser" "GLYPHPRINT_PRINTER=$w/gp.pcl $gp -laser $w/text.cod" \
-  -n "pbmtext | pbmtolj" "pbmtext -font $w/ascii.bdf <$w/text.txt | pbmtolj >$w/netpbm.pcl" \
-  -n "glyphprint -pro" "GLYPHPRINT_PRINTER=$w/gp.dots $gp -pro $w/text.cod" \
-  -n "pbmtext | pbmtoepson" "pbmtext -font $w/ascii.bdf <$w/text.txt | pbmtoepson >$w/netpbm.dots" \
-  -n "glyphprint start-up" "$gp -laser"
+# The mean time of each command of a hyperfine run, and the ratio of each pair named in
+# "a;b;c;d" (a / b, c / d). Command names hold no commas.
+times() { awk -F, 'NR > 1 { printf "  %-40s %8.3f s  +- %.3f\n", $1, $2, $3 }' "$1"; }
+ratios() {
+  local csv=$1
+  shift
+  awk -F, -v pairs="$*" 'NR > 1 { t[$1] = $2 }
+    END { n = split(pairs, p, ";"); for (i = 1; i <= n; i += 2) printf "  %-58s %6.2f\n", p[i] " / " p[i + 1], t[p[i]] / t[p[i + 1]] }' "$csv"
+}
+
+echo "== the whole job beside the write floor (dd bs=64k of the same bytes to the same place) =="
+shm=/dev/shm/glyphprint-compare.$$
+trap 'rm -f "$shm".*' EXIT
+for kind in laser pro; do
+  GLYPHPRINT_PRINTER=$w/size.$kind "$gp" -$kind "$w/ascii.cod" >/dev/null
+  size=$(stat -c %s "$w/size.$kind")
+  echo "-$kind: $size bytes"
+  for place in new overwritten tmpfs null; do
+    case $place in
+      new) out=$w/out.$kind prep="rm -f $w/out.$kind" ;;
+      overwritten) out=$w/out.$kind prep="true" ;;
+      tmpfs) out=$shm.$kind prep="rm -f $shm.$kind" ;;
+      null) out=/dev/null prep="true" ;;
+    esac
+    hyperfine --warmup 1 --runs "$runs" --prepare "$prep" --export-csv "$w/floor.$kind.$place.csv" --style none \
+      -n "glyphprint -$kind ($place)" "GLYPHPRINT_PRINTER=$out $gp -$kind $w/ascii.cod" \
+      -n "dd ($place)" "dd if=/dev/zero of=$out bs=64k count=$size iflag=count_bytes status=none" >/dev/null
+    times "$w/floor.$kind.$place.csv"
+    ratios "$w/floor.$kind.$place.csv" "glyphprint -$kind ($place);dd ($place)"
+  done
+done
 
 echo
-awk -F, 'NR > 1 { gsub(/"/, ""); t[$1] = $2 }
-  END {
-    printf "laser: netpbm / glyphprint = %.1f\n", t["pbmtext | pbmtolj"] / t["glyphprint -laser"]
-    printf "dots:  netpbm / glyphprint = %.1f\n", t["pbmtext | pbmtoepson"] / t["glyphprint -pro"]
-    printf "start-up (23 fonts): %.1f ms\n", 1000 * t["glyphprint start-up"]
-  }' "$w/times.csv"
+echo "== beside the netpbm pipeline, output to a file =="
+export LC_ALL=C.UTF-8
+hyperfine --warmup 1 --runs "$runs" --export-csv "$w/times.csv" --style none \
+  -n "glyphprint -laser (ascii)" "GLYPHPRINT_PRINTER=$w/gp.pcl $gp -laser $w/ascii.cod" \
+  -n "pbmtext | pbmtolj (ascii)" "pbmtext -font $w/ascii.bdf <$w/ascii.txt | pbmtolj >$w/netpbm.pcl" \
+  -n "glyphprint -pro (ascii)" "GLYPHPRINT_PRINTER=$w/gp.dots $gp -pro $w/ascii.cod" \
+  -n "pbmtext | pbmtoepson (ascii)" "pbmtext -font $w/ascii.bdf <$w/ascii.txt | pbmtoepson >$w/netpbm.dots" \
+  -n "glyphprint -laser (mixed)" "GLYPHPRINT_PRINTER=$w/gp.pcl $gp -laser $w/mixed.cod" \
+  -n "pbmtext | pnmpad | pbmtolj (mixed)" "pbmtext -wchar -font $w/mixed.bdf <$w/mixed.txt | pnmpad -width 656 | pbmtolj >$w/netpbm.pcl" \
+  -n "glyphprint -pro (mixed)" "GLYPHPRINT_PRINTER=$w/gp.dots $gp -pro $w/mixed.cod" \
+  -n "pbmtext | pnmpad | pbmtoepson (mixed)" "pbmtext -wchar -font $w/mixed.bdf <$w/mixed.txt | pnmpad -width 656 | pbmtoepson >$w/netpbm.dots" \
+  -n "glyphprint start-up" "$gp -laser" >/dev/null
+times "$w/times.csv"
+ratios "$w/times.csv" "pbmtext | pbmtolj (ascii);glyphprint -laser (ascii);pbmtext | pbmtoepson (ascii);glyphprint -pro (ascii);pbmtext | pnmpad | pbmtolj (mixed);glyphprint -laser (mixed);pbmtext | pnmpad | pbmtoepson (mixed);glyphprint -pro (mixed)"
 
 echo "peak memory (KiB):"
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1; }
-echo "  glyphprint -laser   $(GLYPHPRINT_PRINTER=$w/gp.pcl peak "$gp" -laser "$w/text.cod")"
-echo "  glyphprint -pro     $(GLYPHPRINT_PRINTER=$w/gp.dots peak "$gp" -pro "$w/text.cod")"
-echo "  pbmtext             $(peak sh -c "pbmtext -font $w/ascii.bdf <$w/text.txt >$w/text.pbm")"
-echo "  pbmtolj             $(peak sh -c "pbmtolj <$w/text.pbm >/dev/null")"
-echo "  pbmtoepson          $(peak sh -c "pbmtoepson <$w/text.pbm >/dev/null")"
+for text in ascii mixed; do
+  echo "  glyphprint -laser, $text   $(GLYPHPRINT_PRINTER=$w/gp.pcl peak "$gp" -laser "$w/$text.cod")"
+  echo "  glyphprint -pro, $text     $(GLYPHPRINT_PRINTER=$w/gp.dots peak "$gp" -pro "$w/$text.cod")"
+done
+echo "  pbmtext, ascii             $(peak sh -c "pbmtext -font $w/ascii.bdf <$w/ascii.txt >$w/ascii.pbm")"
+echo "  pbmtext -wchar, mixed      $(peak sh -c "pbmtext -wchar -font $w/mixed.bdf <$w/mixed.txt | pnmpad -width 656 >$w/mixed.pbm")"
+for text in ascii mixed; do
+  echo "  pbmtolj, $text            $(peak sh -c "pbmtolj <$w/$text.pbm >/dev/null")"
+  echo "  pbmtoepson, $text         $(peak sh -c "pbmtoepson <$w/$text.pbm >/dev/null")"
+done
 
 echo
 echo "== the back-ends beside the netpbm encoders, one 656 x 250,000 image (20.5 MB) =="
 { printf 'P4\n656 250000\n'; head -c 20500000 /dev/urandom; } >"$w/big.pbm"
-hyperfine --warmup 1 --runs "${RUNS:-5}" --export-csv "$w/encode.csv" \
+hyperfine --warmup 1 --runs "$runs" --export-csv "$w/encode.csv" --style none \
   -n "Printlaser" "$enc -laser $w/big.pbm >/dev/null" \
   -n "pbmtolj" "pbmtolj $w/big.pbm >/dev/null" \
   -n "Printdots" "$enc -pro $w/big.pbm >/dev/null" \
-  -n "pbmtoepson" "pbmtoepson $w/big.pbm >/dev/null"
-awk -F, 'NR > 1 { gsub(/"/, ""); printf "  %-11s %7.0f MB/s\n", $1, 20.5 / $2 }' "$w/encode.csv"
+  -n "pbmtoepson" "pbmtoepson $w/big.pbm >/dev/null" >/dev/null
+awk -F, 'NR > 1 { printf "  %-11s %8.3f s %7.0f MB/s\n", $1, $2, 20.5 / $2 }' "$w/encode.csv"
 
 echo
 echo "== one-bit copies beside pixman (a1 images, operator SRC) =="
