@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "display/syserror.h"
+#include "printers/linebytes.h"
 #include "printers/printer.h"
 #include "printers/printmap.h"
 
@@ -54,31 +57,21 @@ void Shortrow(const uint8_t* row, int bytes, long size, size_t len) {
 
 constexpr char endcommand[] = "\x1B*rB";
 
-// A line's whole stream: the three start commands (the first, the resolution, reslen bytes),
-// each row's command and data, the end command.
-struct Laserline {
-  std::vector<uint8_t> bytes;
-  size_t reslen, start, cmdlen;  // start: the three start commands' length
-  int rowbytes, rows;
-  long buffer;  // the row buffer's size
-};
-
-Laserline Startline(int16_t dpi, long buffer) {
-  Laserline l{};
+// The three start commands, the first at dpi.
+void Startline(Linebytes& l, int16_t dpi, long buffer) {
   char cmd[16];
   l.reslen = Command("*t", dpi, 'R', cmd);
   l.start = l.reslen + 10;
   l.buffer = buffer;
   l.bytes.assign(cmd, cmd + l.reslen);
   for (const char* c : {"\x1B&a0C", "\x1B*r1A"}) l.bytes.insert(l.bytes.end(), c, c + 5);
-  return l;
 }
 
 // The rows of map and the end command after the start commands.
-void Addrows(Laserline& l, const Bitmap& map, int rowbytes) {
+void Addrows(Linebytes& l, const Bitmap& map, int rowbytes) {
   char cmd[16];
   l.cmdlen = Command("*b", rowbytes, 'W', cmd);
-  l.rowbytes = rowbytes, l.rows = map.height;
+  l.unit = rowbytes, l.units = map.height;
   l.bytes.resize(l.start + map.height * (l.cmdlen + rowbytes) + 4);
   uint8_t* p = l.bytes.data() + l.start;
   for (int i = 0; i < map.height; ++i) {
@@ -89,7 +82,7 @@ void Addrows(Laserline& l, const Bitmap& map, int rowbytes) {
 }
 
 // Reports a cut start command from the count the printer took. False when one was cut.
-bool Startsent(const Laserline& l, size_t taken) {
+bool Startsent(const Linebytes& l, size_t taken) {
   if (taken >= l.start) return true;
   Syserror(taken < l.reslen       ? "printer error 1\n"
            : taken < l.reslen + 5 ? "printer error 2\n"
@@ -97,52 +90,64 @@ bool Startsent(const Laserline& l, size_t taken) {
   return false;
 }
 
-// Sends the line in one write. When the printer takes fewer bytes, the count tells which of
-// the commands or rows it cut, and that one is reported as if each had been written alone.
-int16_t Sendline(FILE* out, const Laserline& l) {
+// The line whose bitmap could not be obtained: the start commands, the report, the end.
+int16_t Sendfault(FILE* out, const Linebytes& l) {
+  if (l.start > 0 && !Startsent(l, std::fwrite(l.bytes.data(), 1, l.start, out))) return -1;
+  std::fputs(l.fault.c_str(), stderr);
+  // Nothing to send from; end the raster graphics once started.
+  if (l.start > 0) Send(out, endcommand, 4);
+  return -1;
+}
+
+}  // namespace
+
+void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi) {
+  Resetline(l, 0);
+  const int size = Rowbytes(dpi);
+  const int bytes = Padded(rect.w) / 8;
+  // An unknown resolution and rows wider than the row buffer are refused before anything is
+  // sent.
+  if (size == 0) {
+    l.fault = "raster resolution " + std::to_string(dpi) + " dpi not supported\n";
+    return;
+  }
+  if (bytes > size) {
+    l.fault = "line too wide for printer\n";
+    return;
+  }
+  Startline(l, dpi, size);
+  Bitmap map;
+  if (!Newprintmap(line, rect, rect.h, map)) {
+    l.fault = "insufficient memory for bit map in printer routine\n";
+    return;
+  }
+  Addrows(l, map, bytes);
+  Freeprintmap(map);
+}
+
+int16_t Sendlaser(FILE* out, const Linebytes& l) {
+  if (!l.fault.empty()) return Sendfault(out, l);
   const size_t taken = std::fwrite(l.bytes.data(), 1, l.bytes.size(), out);
   if (taken == l.bytes.size()) return 0;
   if (!Startsent(l, taken)) return -1;
-  const size_t row = l.cmdlen + l.rowbytes, r = (taken - l.start) / row;
-  if (r >= static_cast<size_t>(l.rows)) {
+  const size_t row = l.cmdlen + l.unit, r = (taken - l.start) / row;
+  if (r >= static_cast<size_t>(l.units)) {
     Syserror("printer error\n");
   } else if (const size_t at = (taken - l.start) % row; at < l.cmdlen) {
     Syserror("printer error 4\n");
   } else {
     const uint8_t* data = l.bytes.data() + l.start + r * row + l.cmdlen;
-    Shortrow(data, l.rowbytes, l.buffer, at - l.cmdlen);
+    Shortrow(data, l.unit, l.buffer, at - l.cmdlen);
   }
   return -1;
 }
-
-}  // namespace
 
 int16_t Printlaser(const Bitmap& line, Rect rect, int16_t dpi) {
   return Printlaser(prnstream, line, rect, dpi);
 }
 
 int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect, int16_t dpi) {
-  const int size = Rowbytes(dpi);
-  if (size == 0) {
-    std::fprintf(stderr, "raster resolution %d dpi not supported\n", dpi);
-    return -1;
-  }
-  const int bytes = Padded(rect.w) / 8;
-  // Rows wider than the row buffer are refused before anything is sent.
-  if (bytes > size) {
-    std::fputs("line too wide for printer\n", stderr);
-    return -1;
-  }
-  Laserline l = Startline(dpi, size);
-  Bitmap map;
-  if (!Newprintmap(line, rect, rect.h, map)) {
-    // Nothing to send from; end the raster graphics once started.
-    if (!Startsent(l, std::fwrite(l.bytes.data(), 1, l.start, out))) return -1;
-    std::fputs("insufficient memory for bit map in printer routine\n", stderr);
-    Send(out, endcommand, 4);
-    return -1;
-  }
-  Addrows(l, map, bytes);
-  Freeprintmap(map);
-  return Sendline(out, l);
+  Linebytes l;
+  Buildlaser(l, line, rect, dpi);
+  return Sendlaser(out, l);
 }
