@@ -29,13 +29,13 @@ int16_t Openwrite(const char* name) {
 
 // The line has ended without its line end (end of file, a failed read or the reserved code)
 // after i stored codes.
-static int16_t Endline(FILE* f, int i) {
+static int16_t Endline(FILE* f, int i, const char*& report) {
   if (std::ferror(f)) {
-    Putmessage("File read error");
+    report = "File read error";
     return statuserror;
   }
   if (i > 0) {
-    Putmessage("File has funny line at EOF");
+    report = "File has funny line at EOF";
     return statuserror;
   }
   return statuseof;
@@ -44,19 +44,27 @@ static int16_t Endline(FILE* f, int i) {
 int16_t Readline(GlyphCode* buffer, int16_t size) { return Readline(codefile, buffer, size); }
 
 int16_t Readline(FILE* f, GlyphCode* buffer, int16_t size) {
+  const char* report = nullptr;
+  const int16_t status = Readline(f, buffer, size, report);
+  if (report) Putmessage(report);
+  return status;
+}
+
+int16_t Readline(FILE* f, GlyphCode* buffer, int16_t size, const char*& report) {
+  report = nullptr;
   // A buffer of fewer than two slots cannot hold a code and its terminator; such a call is
   // refused without reading or storing anything, and without a message.
   if (size < 2) return statuserror;
   if (f == nullptr) {
-    Putmessage("File read error");
+    report = "File read error";
     return statuserror;
   }
   int i = 0;
   for (;;) {
     const int high = getc_unlocked(f);
-    if (high == EOF) return Endline(f, i);
+    if (high == EOF) return Endline(f, i, report);
     const int low = getc_unlocked(f);
-    if (low == EOF) return Endline(f, i);
+    if (low == EOF) return Endline(f, i, report);
     const GlyphCode c = static_cast<GlyphCode>(high << 8 | low);
     if (c == lineendcode) {
       buffer[i] = 0;
@@ -65,11 +73,11 @@ int16_t Readline(FILE* f, GlyphCode* buffer, int16_t size) {
     if (i >= size - 2) {
       buffer[size - 2] = c;
       buffer[size - 1] = 0;
-      Putmessage("File has long line");
+      report = "File has long line";
       return statuslong;
     }
     buffer[i++] = c;
-    if (c == reservedcode) return Endline(f, i);
+    if (c == reservedcode) return Endline(f, i, report);
   }
 }
 

@@ -30,6 +30,9 @@ int16_t Openwrite(const char* name);
 int16_t Readline(GlyphCode* buffer, int16_t size);
 // Readline on a stream of the caller's, not codefile: the same statuses and messages.
 int16_t Readline(FILE* file, GlyphCode* buffer, int16_t size);
+// The same, but the message of a status is left in report (null when there is none) for the
+// caller to write with Putmessage, instead of being written.
+int16_t Readline(FILE* file, GlyphCode* buffer, int16_t size, const char*& report);
 int16_t Writeline(const GlyphCode* codes, int16_t count);
 int16_t Closefile();
 

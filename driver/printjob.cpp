@@ -87,26 +87,45 @@ void Openjob(Printjob& job) {
   }
 }
 
-int16_t Printline(Printjob& job, const Jobline& line) {
-  if (!job.window || job.refused) return -1;
-  Page(job, line.newpage);
-  if (job.refused) return -1;
-  Window& w = *job.window;
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes) {
   // Clearwindow clears only the view; ink that a tall glyph left on the outer rows or
   // columns would print again under every later line, so the whole bitmap is cleared.
   Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
   Clearwindow(w, 0);
   w.pen = Point{5, 17};
-  Drawcodes(w, *job.fonts, line.codes);
-  if (job.kind != 0 && job.kind != 1) {
-    std::printf("Printer not supported\n");
-    return -1;
-  }
-  const int16_t result = job.kind == 0 ? Printlaser(job.out, w, area) : Printdots(job.out, w, area);
+  Drawcodes(w, fonts, codes);
+}
+
+void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
+  if (job.kind == 0)
+    Buildlaser(bytes, w, area);
+  else
+    Builddots(bytes, w, area);
+}
+
+int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes) {
+  if (job.refused) return -1;
+  Page(job, newpage);
+  if (job.refused) return -1;
+  const int16_t result = Sendbytes(job.out, bytes);
   // A line the back-end could not send whole (no memory, a refused write) is a lost line.
   if (result != 0) job.failed = true;
   Checkprinter(job);
   return result;
+}
+
+int16_t Printline(Printjob& job, const Jobline& line) {
+  if (!job.window || job.refused) return -1;
+  if (job.kind != 0 && job.kind != 1) {
+    Page(job, line.newpage);
+    if (job.refused) return -1;
+    std::printf("Printer not supported\n");
+    return -1;
+  }
+  Drawline(*job.window, *job.fonts, line.codes);
+  Linebytes bytes;
+  Buildline(job, *job.window, bytes);
+  return Sendline(job, line.newpage, bytes);
 }
 
 void Closejob(Printjob& job) {
@@ -116,6 +135,7 @@ void Closejob(Printjob& job) {
 }
 
 int16_t Printsource(Printjob& job, const Linesource& source) {
+  if (job.threads > 0 && (job.kind == 0 || job.kind == 1)) return Printthreaded(job, source);
   Openjob(job);
   int16_t status = statuseof;
   if (job.window) {
@@ -123,6 +143,7 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
     Jobline line;
     while (!Stopped(job) && !job.refused && (status = source(line = Jobline{})) == statusok)
       Printline(job, line);
+    if (line.report) Putmessage(line.report);
     // Only a stop or a refusal leaves the loop before the source has ended.
     if (status == statusok) status = job.refused ? statusrefused : statusstopped;
   }
@@ -134,7 +155,7 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
 Linesource Codelines(FILE* file) {
   return [file, buffer = std::array<GlyphCode, codelinesize>{}](Jobline& line) mutable {
     line.codes = buffer.data();
-    return Readline(file, buffer.data(), codelinesize);
+    return Readline(file, buffer.data(), codelinesize, line.report);
   };
 }
 
@@ -148,9 +169,10 @@ int16_t Printfile(const char* name) {
   prnstream = Printerstream();
   Catchstops();
   Printjob job{printerkind, &fontset, prnstream, &stopsignal};
+  job.threads = Linethreads();
   Printsource(job, [](Jobline& line) {
     line.codes = linebuf;
-    return Readline(linebuf, codelinesize);
+    return Readline(codefile, linebuf, codelinesize, line.report);
   });
   if (job.failed) printfailed = true;
   std::fflush(prnstream);

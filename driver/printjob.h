@@ -27,6 +27,7 @@
 
 #include "driver/codetext.h"
 #include "driver/driver.h"
+#include "printers/linebytes.h"
 #include "windows/window.h"
 
 struct Printjob {
@@ -36,6 +37,11 @@ struct Printjob {
   // When given, a value other than 0 ends the job after the line being sent (a signal, a
   // cancelled job): the printer gets the job's closing bytes and is left ready for the next job.
   const std::atomic<int>* stop = nullptr;
+  // Threads that draw and build lines while the calling thread sends them, in order, from a
+  // few lines read ahead (driver/pipeline.cpp); 0 does each line in turn. Either way the job
+  // sends the same bytes and says the same things in the same order. Linethreads() gives the
+  // usual number.
+  int threads = 0;
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
   int16_t count = 0;         // lines on the page, for the page rule
@@ -48,11 +54,15 @@ struct Printjob {
 struct Jobline {
   const GlyphCode* codes = nullptr;
   bool newpage = false;  // a form feed before this line, as at the page limit
+  // With the status that ends the job, a source may leave its message here instead of writing
+  // it; the job writes it with Putmessage after everything the lines before it said.
+  const char* report = nullptr;
 };
 
 // Gives the job its next line (the job clears line before each call) and returns statusok, or
 // returns the status that ends the job: statuseof at the clean end, any other an error (the
-// source has written its message).
+// source has written its message, or left it in the line's report: a threaded job reads a few
+// lines ahead, and only a report left in the line keeps its place after their messages).
 using Linesource = std::function<int16_t(Jobline& line)>;
 
 // Sends the opening bytes and creates the line window. When the window cannot be created it
@@ -79,3 +89,16 @@ int16_t Printsource(Printjob& job, const Linesource& source);
 
 // The lines of a code text file open for reading, each read with Readline and its messages.
 Linesource Codelines(FILE* file);
+
+// The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (0 for none),
+// otherwise up to 3 beside the sending thread, none on one processor.
+int Linethreads();
+
+// The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a
+// line's bytes sent in their place, and a line drawn into a line window.
+int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes);
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes);
+// Builds the bytes of the line drawn in w for the job's kind (0 or 1).
+void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
+// Printsource on job.threads drawing threads (at least 1); the same contract.
+int16_t Printthreaded(Printjob& job, const Linesource& source);

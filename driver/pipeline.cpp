@@ -1,0 +1,228 @@
+// The print job on several threads. Lines are independent once read, so one thread reads them
+// into a ring of slots, a few lines to a slot, drawing threads each take every n-th slot, draw
+// its lines into a line window of their own and build their printer bytes, and the calling
+// thread sends the built lines in order. Each slot passes from reader to drawer to sender
+// through its own state, so that no lock is shared by all, and a slot of several lines makes
+// one hand-over serve them all.
+//
+// Reading stays close to the printer: a slot holds one line more for every 4 lines sent, up to
+// 16, so at most 6 lines are read before the first is sent and memory stays flat. A job whose
+// input or printer fails early thus reads what the one-thread job reads.
+//
+// Every byte and message stays where the one-thread job puts it: the page rule and all writes
+// happen on the sending thread in line order; the back-ends' reports come from their sending
+// step; the source's report of its ending status is written after the last line. A stop is
+// looked at before each line is read and before it is sent, and the printer's refusal (which
+// only the sender sees) before it is sent, as the one-thread job looks before reading it.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "driver/printjob.h"
+
+namespace {
+
+// A slot's state: free for the reader, read for its drawer, built for the sender; end (no more
+// lines for its drawer) and over (the sender is done) stop whoever waits on it.
+enum : int { freed, read, built, end, over };
+
+constexpr int batch = 16;
+
+struct Item {
+  std::array<GlyphCode, codelinesize> codes;
+  bool newpage = false;
+  Linebytes bytes;
+};
+
+struct Slot {
+  std::mutex lock;
+  std::condition_variable changed;
+  int state = freed;
+  std::array<Item, batch> items;
+  int count = 0;      // lines in the slot
+  bool last = false;  // the source ended after them
+};
+
+struct Pipe {
+  Printjob& job;
+  const Linesource& source;
+  std::vector<Slot> slots;
+  int drawers;
+  std::atomic<long> sent{0};   // lines sent, for the size of the slots read
+  int16_t status = statuseof;  // the source's last status, set before its last slot passes
+  const char* report = nullptr;
+  bool cut = false;  // the sender ended the job before the source's end
+
+  // Each slot belongs to one drawer: the ring holds a whole number of rounds, 6 slots or more.
+  Pipe(Printjob& j, const Linesource& s, int n)
+      : job(j), source(s), slots(n * std::max(1, (6 + n - 1) / n)), drawers(n) {}
+  Slot& at(long seq) { return slots[seq % static_cast<long>(slots.size())]; }
+};
+
+bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
+
+// Waits until the slot is in state want, end or over, and returns which.
+int Await(Slot& s, int want) {
+  std::unique_lock lk(s.lock);
+  s.changed.wait(lk, [&] { return s.state == want || s.state == end || s.state == over; });
+  return s.state;
+}
+
+// Moves the slot on from state from; false when the sender ended the job meanwhile.
+bool Pass(Slot& s, int from, int to) {
+  {
+    std::lock_guard lk(s.lock);
+    if (s.state != from) return false;
+    s.state = to;
+  }
+  s.changed.notify_all();
+  return true;
+}
+
+// Copies the line the source gave, which it keeps only up to the next read.
+void Keep(const Jobline& line, Item& item) {
+  int n = 0;
+  while (n < codelinesize - 1 && line.codes[n] != 0) ++n;
+  std::copy_n(line.codes, n, item.codes.begin());
+  item.codes[n] = 0;
+  item.newpage = line.newpage;
+}
+
+// Fills the slot with up to size lines; false when the source ended (its status kept).
+bool Fill(Pipe& p, Slot& s, int size) {
+  s.count = 0;
+  while (s.count < size) {
+    // No line is read once the job is stopped, as the one-thread job reads none.
+    Jobline line;
+    const int16_t status = Stopped(p.job) ? statusstopped : p.source(line);
+    if (status != statusok) {
+      p.status = status, p.report = line.report;
+      return false;
+    }
+    Keep(line, s.items[s.count++]);
+  }
+  return true;
+}
+
+// Reads every line into the ring, then marks the next slot of every drawer with the end.
+void Readall(Pipe& p) {
+  long seq = 0;
+  for (bool more = true; more; ++seq) {
+    Slot& s = p.at(seq);
+    if (Await(s, freed) == over) return;
+    const long size = std::clamp(1 + p.sent.load(std::memory_order_relaxed) / 4, 1L, long{batch});
+    more = Fill(p, s, static_cast<int>(size));
+    s.last = !more;
+    if (!Pass(s, freed, read)) return;
+  }
+  for (long e = seq; e < seq + p.drawers; ++e)
+    if (Await(p.at(e), freed) == over || !Pass(p.at(e), freed, end)) return;
+}
+
+void Draw(Pipe& p, int first, Window& w) {
+  for (long seq = first;; seq += p.drawers) {
+    Slot& s = p.at(seq);
+    if (Await(s, read) != read) return;
+    for (int i = 0; i < s.count; ++i) {
+      Drawline(w, *p.job.fonts, s.items[i].codes.data());
+      Buildline(p.job, w, s.items[i].bytes);
+    }
+    if (!Pass(s, read, built)) return;
+  }
+}
+
+// The status of a job that the sender ends before the source's end: as the one-thread job,
+// which looks at the stop and the printer's refusal before it reads each line.
+int16_t Cutshort(Pipe& p) {
+  p.cut = true;
+  return p.job.refused ? statusrefused : statusstopped;
+}
+
+bool Ending(const Pipe& p) { return Stopped(p.job) || p.job.refused; }
+
+// Sends the lines in order until the source's end, a stop or a refusal; returns the job's
+// status.
+int16_t Sendall(Pipe& p) {
+  long sent = 0;
+  for (long seq = 0;; ++seq) {
+    Slot& s = p.at(seq);
+    Await(s, built);
+    for (int i = 0; i < s.count; ++i, ++sent) {
+      if (Ending(p)) return Cutshort(p);
+      Sendline(p.job, s.items[i].newpage, s.items[i].bytes);
+    }
+    p.sent.store(sent, std::memory_order_relaxed);
+    if (s.last) return Ending(p) ? Cutshort(p) : p.status;
+    Pass(s, built, freed);
+  }
+}
+
+// Line windows for the drawing threads; none when one cannot be had.
+std::vector<Window*> Windows(int n) {
+  std::vector<Window*> ws;
+  const Point size{650, 25};
+  for (int i = 0; i < n; ++i) {
+    Window* w = Newwindow(&size);
+    if (w == nowindow) break;
+    ws.push_back(w);
+  }
+  if (static_cast<int>(ws.size()) < n) {
+    for (Window* w : ws) Freewindow(w);
+    ws.clear();
+  }
+  return ws;
+}
+
+// Runs the reader and the drawers beside the sender; returns the job's status.
+int16_t Run(Pipe& p, const std::vector<Window*>& windows) {
+  std::vector<std::thread> threads;
+  threads.emplace_back([&p] { Readall(p); });
+  for (int i = 0; i < p.drawers; ++i) threads.emplace_back([&p, i, w = windows[i]] { Draw(p, i, *w); });
+  const int16_t status = Sendall(p);
+  for (Slot& s : p.slots) {
+    {
+      std::lock_guard lk(s.lock);
+      s.state = over;
+    }
+    s.changed.notify_all();
+  }
+  for (std::thread& t : threads) t.join();
+  return status;
+}
+
+}  // namespace
+
+int Linethreads() {
+  if (const char* v = std::getenv("GLYPHPRINT_THREADS"); v && *v) return std::max(0, std::atoi(v));
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 2, 0, 3);
+}
+
+int16_t Printthreaded(Printjob& job, const Linesource& source) {
+  const std::vector<Window*> windows = Windows(job.threads);
+  if (windows.empty()) {
+    // Not enough memory for the drawing threads' windows: the job in turn.
+    const int threads = std::exchange(job.threads, 0);
+    const int16_t status = Printsource(job, source);
+    job.threads = threads;
+    return status;
+  }
+  Openjob(job);
+  int16_t status = statuseof;
+  if (job.window) {
+    Pipe p(job, source, job.threads);
+    status = Run(p, windows);
+    if (!p.cut && p.report) Putmessage(p.report);
+  }
+  for (Window* w : windows) Freewindow(w);
+  if (status != statuseof && status != statusstopped) job.failed = true;
+  Closejob(job);
+  return status;
+}

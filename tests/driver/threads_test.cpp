@@ -1,0 +1,168 @@
+// The print job on drawing threads against the same job in turn: the same bytes, messages,
+// status and counts, for whole jobs, printers that stop at any point, sources that end on an
+// error and jobs stopped part-way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/printjob.h"
+#include "tests/driver/fixture.h"
+
+namespace {
+
+// A printer stream that keeps the first limit bytes it is given and refuses the rest, and
+// sets stop once it has taken stopafter bytes.
+class Printer {
+ public:
+  Printer(size_t limit, size_t stopafter, std::atomic<int>& stop)
+      : limit_(limit), stopafter_(stopafter), stop_(stop) {
+    cookie_io_functions_t io{};
+    io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
+      auto* self = static_cast<Printer*>(c);
+      const size_t n = std::min(size, self->limit_ - self->bytes_.size());
+      self->bytes_.insert(self->bytes_.end(), buf, buf + n);
+      if (self->bytes_.size() >= self->stopafter_) self->stop_ = 15;
+      if (n < size) errno = ENOSPC;
+      return static_cast<ssize_t>(n);
+    };
+    file_ = fopencookie(this, "wb", io);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
+  ~Printer() { std::fclose(file_); }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  FILE* file() const { return file_; }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  size_t limit_, stopafter_;
+  std::atomic<int>& stop_;
+  Bytes bytes_;
+  FILE* file_;
+};
+
+struct Ran {
+  int16_t status;
+  bool failed;
+  int16_t count;
+  Bytes printed;
+  std::string out, err;
+};
+
+bool operator==(const Ran& a, const Ran& b) {
+  return a.status == b.status && a.failed == b.failed && a.count == b.count &&
+         a.printed == b.printed && a.out == b.out && a.err == b.err;
+}
+
+// Lines of random codes: glyphs of every slot (22 and 23 have no font), pinyin, tabs; some
+// ask for a new page.
+std::vector<Codes> Randomlines(int n, std::mt19937& rng) {
+  std::vector<Codes> lines(n);
+  for (Codes& l : lines) {
+    const int len = static_cast<int>(rng() % 50);
+    for (int i = 0; i < len; ++i) {
+      const unsigned r = rng();
+      if (r % 11 == 0)
+        l.push_back(tabcode);
+      else if (r % 5 == 0)
+        l.push_back(static_cast<uint16_t>(0x8100 | (r >> 8 & 0xFF) | 1));
+      else
+        l.push_back(static_cast<uint16_t>((r >> 8) % 24 << 8 | ((r >> 16) % 255 + 1)));
+    }
+  }
+  return lines;
+}
+
+class Threads : public Printing {
+ protected:
+  void SetUp() override {
+    Printing::SetUp();
+    testing::internal::CaptureStdout();
+    Loadfonts();
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override {
+    Freefont(std::exchange(fontset.pinyin, nullptr));
+    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
+    Printing::TearDown();
+  }
+
+  // The job of lines on kind with threads drawing; the source ends with ending (and, for an
+  // error, its report) after the lines.
+  Ran Job(int kind, int threads, const std::vector<Codes>& lines, int16_t ending, size_t limit,
+          size_t stopafter) {
+    std::atomic<int> stop{0};
+    Printer printer(limit, stopafter, stop);
+    Printjob job{static_cast<PrinterKind>(kind), &fontset, printer.file(), &stop};
+    job.threads = threads;
+    size_t next = 0;
+    Codes buffer;
+    auto source = [&](Jobline& line) -> int16_t {
+      if (next == lines.size()) {
+        if (ending != statuseof) line.report = "File has funny line at EOF";
+        return ending;
+      }
+      buffer = lines[next];
+      buffer.push_back(0);
+      line.codes = buffer.data();
+      line.newpage = next % 17 == 16;
+      ++next;
+      return statusok;
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Ran r;
+    r.status = Printsource(job, source);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    r.failed = job.failed, r.count = job.count, r.printed = printer.bytes();
+    return r;
+  }
+};
+
+TEST_F(Threads, SameJobAsInTurn) {
+  const uint32_t seed = 20261224;
+  std::mt19937 rng(seed);
+  const std::vector<Codes> lines = Randomlines(70, rng);
+  struct Case {
+    int lines;
+    int16_t ending;
+    size_t limit, stopafter;
+  };
+  const Case cases[] = {
+      {70, statuseof, SIZE_MAX, SIZE_MAX},   // the whole job
+      {0, statuseof, SIZE_MAX, SIZE_MAX},    // no lines
+      {70, statuserror, SIZE_MAX, SIZE_MAX}, // the source's report after every line
+      {5, statuserror, SIZE_MAX, SIZE_MAX},  // ... before the first slots are full
+      {70, statuseof, 0, SIZE_MAX},          // a printer that takes nothing
+      {70, statuserror, 3 * 2300 + 777, SIZE_MAX},  // one that stops inside a line
+      {70, statuseof, 40 * 2300, SIZE_MAX},
+      {70, statuseof, SIZE_MAX, 1},           // stopped at the job's first bytes
+      {70, statuserror, SIZE_MAX, 9 * 2300},  // stopped part-way: the line in hand ends
+      {70, statuseof, SIZE_MAX, 66 * 2700},   // stopped after the last line
+      {70, statuserror, SIZE_MAX, 150000},    // stopped near the end, the source's end read
+  };
+  for (int kind : {0, 1}) {
+    for (const Case& c : cases) {
+      const std::vector<Codes> some(lines.begin(), lines.begin() + c.lines);
+      for (int threads : {1, 2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind << ", " << c.lines
+                                        << " lines, ending " << c.ending << ", printer takes "
+                                        << c.limit << ", stop after " << c.stopafter << ", "
+                                        << threads << " threads");
+        const Ran one = Job(kind, 0, some, c.ending, c.limit, c.stopafter);
+        const Ran many = Job(kind, threads, some, c.ending, c.limit, c.stopafter);
+        EXPECT_TRUE(one == many) << "in turn: " << one.printed.size() << " bytes, status "
+                                 << one.status << ", out\n" << one.out << "err\n" << one.err
+                                 << "threaded: " << many.printed.size() << " bytes, status "
+                                 << many.status << ", out\n" << many.out << "err\n" << many.err;
+      }
+    }
+  }
+}
+
+}  // namespace
