@@ -6,8 +6,10 @@
 #     same texts with the same glyphs: unifont's ASCII, and a mixed text of 38-character lines of
 #     GB2312 level-1 characters, tone-marked pinyin and English (bench/mixedtext.py); times,
 #     ratios and the peak memory of each command;
-#  3. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
-#  4. the one-bit copy beside the desktop compositing library (pixman).
+#  3. UTF-8 text in: glyphcode encode and glyphlp (encode and print in one step), in MB/s of
+#     text, with their peak memory;
+#  4. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
+#  5. the one-bit copy beside the desktop compositing library (pixman).
 # Usage: bench/compare.sh [LINES]   (default 100000; RUNS=N runs a command, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,7 @@ lines=${1:-100000}
 runs=${RUNS:-5}
 scripts/deps.sh unifont netpbm hyperfine time libpixman-1-dev python3
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode pbmencode graphics_bench pixman_bench >/dev/null
+cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode glyphlp pbmencode graphics_bench pixman_bench >/dev/null
 
 w=$PWD/build/compare
 rm -rf "$w" && mkdir -p "$w/fonts"
@@ -49,7 +51,7 @@ awk -F: '
   }' "$hex" >"$w/ascii.bdf"
 
 
-gp="$PWD/build/glyphprint" enc="$PWD/build/bench/pbmencode" bench="$PWD/build/bench"
+gp="$PWD/build/glyphprint" gc="$PWD/build/glyphcode" lp="$PWD/build/glyphlp" enc="$PWD/build/bench/pbmencode" bench="$PWD/build/bench"
 cd "$w/fonts"
 # The mean time of each command of a hyperfine run, and the ratio of each pair named in
 # "a;b;c;d" (a / b, c / d). Command names hold no commas.
@@ -77,9 +79,10 @@ for kind in laser pro; do
     esac
     hyperfine --warmup 1 --runs "$runs" --prepare "$prep" --export-csv "$w/floor.$kind.$place.csv" --style none \
       -n "glyphprint -$kind ($place)" "GLYPHPRINT_PRINTER=$out $gp -$kind $w/ascii.cod" \
+      -n "glyphprint -$kind in turn ($place)" "GLYPHPRINT_THREADS=0 GLYPHPRINT_PRINTER=$out $gp -$kind $w/ascii.cod" \
       -n "dd ($place)" "dd if=/dev/zero of=$out bs=64k count=$size iflag=count_bytes status=none" >/dev/null
     times "$w/floor.$kind.$place.csv"
-    ratios "$w/floor.$kind.$place.csv" "glyphprint -$kind ($place);dd ($place)"
+    ratios "$w/floor.$kind.$place.csv" "glyphprint -$kind ($place);dd ($place);glyphprint -$kind in turn ($place);dd ($place)"
   done
 done
 
@@ -110,6 +113,21 @@ echo "  pbmtext -wchar, mixed      $(peak sh -c "pbmtext -wchar -font $w/mixed.b
 for text in ascii mixed; do
   echo "  pbmtolj, $text            $(peak sh -c "pbmtolj <$w/$text.pbm >/dev/null")"
   echo "  pbmtoepson, $text         $(peak sh -c "pbmtoepson <$w/$text.pbm >/dev/null")"
+done
+
+echo
+echo "== UTF-8 text in: glyphcode encode, and glyphlp printing it in one step =="
+hyperfine --warmup 1 --runs "$runs" --export-csv "$w/text.csv" --style none \
+  -n "glyphcode encode (ascii)" "$gc encode --map $w/fonts/qlm.map $w/ascii.txt $w/enc.cod" \
+  -n "glyphcode encode (mixed)" "$gc encode --map $w/fonts/qlm.map $w/mixed.txt $w/enc.cod" \
+  -n "glyphlp -P laser (ascii)" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/ascii.txt" \
+  -n "glyphlp -P laser (mixed)" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/mixed.txt" >/dev/null
+awk -F, -v a="$(stat -c %s "$w/ascii.txt")" -v m="$(stat -c %s "$w/mixed.txt")" \
+  'NR > 1 { printf "  %-40s %8.3f s %7.0f MB/s of UTF-8\n", $1, $2, ($1 ~ /ascii/ ? a : m) / 1e6 / $2 }' "$w/text.csv"
+echo "peak memory (KiB):"
+for text in ascii mixed; do
+  echo "  glyphcode encode, $text   $(peak "$gc" encode --map "$w/fonts/qlm.map" "$w/$text.txt" "$w/enc.cod")"
+  echo "  glyphlp, $text            $(peak "$lp" -P laser --fonts "$w/fonts" -o "$w/lp.pcl" "$w/$text.txt")"
 done
 
 echo

@@ -2,7 +2,7 @@
 #include "graphics/blit.h"
 #include "graphics/graphics.h"
 
-thread_local uint16_t curstyle = 0;
+constinit thread_local uint16_t curstyle = 0;
 
 int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   const unsigned c = code & 0xFF;

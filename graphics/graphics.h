@@ -15,7 +15,7 @@ struct Font;
 // 3 plain with a cleared underline. One per thread, 0 at its start: the window code sets it
 // for the glyphs that the same thread then draws, and threads drawing at once (the print job's)
 // neither see nor disturb each other's.
-extern thread_local uint16_t curstyle;
+extern constinit thread_local uint16_t curstyle;
 
 // Copies drect's pixels from src (none: dst itself) at srcpt onto dst, confined to clip, to
 // src's bounds and to dst's own bounds. Overlapping copies within one bitmap read every pixel

@@ -14,37 +14,6 @@
 
 namespace {
 
-// A printer stream that keeps the first limit bytes it is given and refuses the rest, and
-// sets stop once it has taken stopafter bytes.
-class Printer {
- public:
-  Printer(size_t limit, size_t stopafter, std::atomic<int>& stop)
-      : limit_(limit), stopafter_(stopafter), stop_(stop) {
-    cookie_io_functions_t io{};
-    io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
-      auto* self = static_cast<Printer*>(c);
-      const size_t n = std::min(size, self->limit_ - self->bytes_.size());
-      self->bytes_.insert(self->bytes_.end(), buf, buf + n);
-      if (self->bytes_.size() >= self->stopafter_) self->stop_ = 15;
-      if (n < size) errno = ENOSPC;
-      return static_cast<ssize_t>(n);
-    };
-    file_ = fopencookie(this, "wb", io);
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-  }
-  ~Printer() { std::fclose(file_); }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  FILE* file() const { return file_; }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  size_t limit_, stopafter_;
-  std::atomic<int>& stop_;
-  Bytes bytes_;
-  FILE* file_;
-};
-
 struct Ran {
   int16_t status;
   bool failed;
@@ -77,26 +46,17 @@ std::vector<Codes> Randomlines(int n, std::mt19937& rng) {
   return lines;
 }
 
-class Threads : public Printing {
+class Threads : public Loadedfonts {
  protected:
-  void SetUp() override {
-    Printing::SetUp();
-    testing::internal::CaptureStdout();
-    Loadfonts();
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    Freefont(std::exchange(fontset.pinyin, nullptr));
-    for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));
-    Printing::TearDown();
-  }
-
   // The job of lines on kind with threads drawing; the source ends with ending (and, for an
-  // error, its report) after the lines.
+  // error, its report) after the lines. The printer takes limit bytes and refuses the rest;
+  // once it has stopafter, the job is stopped.
   Ran Job(int kind, int threads, const std::vector<Codes>& lines, int16_t ending, size_t limit,
           size_t stopafter) {
     std::atomic<int> stop{0};
-    Printer printer(limit, stopafter, stop);
+    Capture printer(limit, false, [&](size_t taken) {
+      if (taken >= stopafter) stop = 15;
+    });
     Printjob job{static_cast<PrinterKind>(kind), &fontset, printer.file(), &stop};
     job.threads = threads;
     size_t next = 0;
@@ -119,7 +79,7 @@ class Threads : public Printing {
     r.status = Printsource(job, source);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
-    r.failed = job.failed, r.count = job.count, r.printed = printer.bytes();
+    r.failed = job.failed, r.count = job.count, r.printed = printer.received();
     return r;
   }
 };

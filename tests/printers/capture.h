@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -13,13 +15,17 @@ class Capture {
  public:
   // buffered: fully buffered like the real printer stream, so that received() shows only
   // what was flushed.
-  explicit Capture(size_t limit = SIZE_MAX, bool buffered = false) : limit_(limit) {
+  // taken, if given, is told the count received after every write.
+  explicit Capture(size_t limit = SIZE_MAX, bool buffered = false,
+                   std::function<void(size_t)> taken = {})
+      : limit_(limit), taken_(std::move(taken)) {
     cookie_io_functions_t io{};
     io.write = [](void* c, const char* buf, size_t size) -> ssize_t {
       auto* self = static_cast<Capture*>(c);
       const size_t room = self->limit_ - self->bytes_.size();
       const size_t n = size < room ? size : room;
       self->bytes_.insert(self->bytes_.end(), buf, buf + n);
+      if (self->taken_) self->taken_(self->bytes_.size());
       if (n < size) errno = ENOSPC;
       return static_cast<ssize_t>(n);
     };
@@ -39,6 +45,7 @@ class Capture {
 
  private:
   size_t limit_;
+  std::function<void(size_t)> taken_;
   Bytes bytes_;
   FILE* file_;
 };
