@@ -7,6 +7,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__x86_64__) && !defined(__clang__)
 // GCC 12 warns inside its own masked-intrinsic headers about their undefined pass-through.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
