@@ -22,15 +22,16 @@ cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode glyphl
 w=$PWD/build/compare
 rm -rf "$w" && mkdir -p "$w/fonts"
 hex=/usr/share/unifont/unifont.hex
-build/glyphfont build "$hex" "$w/fonts" >/dev/null
 
 # The ASCII text: the demo's English paragraph folded at 78 columns (78 x 8 pixels fit the print
 # width), its lines over and over.
 grep -v '[^ -~]' demo/sample.txt | grep . | fold -s -w 78 >"$w/para.txt"
 awk -v n="$lines" 'NR == FNR { p[++k] = $0; next } END { for (i = 0; i < n; i++) print p[i % k + 1] }' \
   "$w/para.txt" /dev/null >"$w/ascii.txt"
-build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/ascii.txt" "$w/ascii.cod"
 python3 bench/mixedtext.py "$lines" "$hex" "$w/mixed.txt" "$w/mixed.bdf"
+# The font set for exactly these texts: the default set leaves out the hanzi it ranks least used.
+build/glyphfont build --for "$w/ascii.txt" --for "$w/mixed.txt" "$hex" "$w/fonts" >/dev/null
+build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/ascii.txt" "$w/ascii.cod"
 build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/mixed.txt" "$w/mixed.cod"
 # The same glyphs as a BDF font: printable ASCII of the .hex file, 8 x 16, baseline 2 up.
 awk -F: '
@@ -142,5 +143,5 @@ awk -F, 'NR > 1 { printf "  %-11s %8.3f s %7.0f MB/s\n", $1, $2, 20.5 / $2 }' "$
 
 echo
 echo "== one-bit copies beside pixman (a1 images, operator SRC) =="
-"$bench/graphics_bench" --benchmark_filter='BM_Copybits/(656|4096)|BM_Memcpy' --benchmark_min_time=0.2
+"$bench/graphics_bench" --benchmark_filter='BM_Copybits/(656|4096)|BM_Ropbits|BM_Memcpy' --benchmark_min_time=0.2
 "$bench/pixman_bench" --benchmark_min_time=0.2
