@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,6 +39,7 @@ constexpr int batch = 16;
 struct Item {
   std::array<GlyphCode, codelinesize> codes;
   bool newpage = false;
+  bool nomemory = false;  // building the line ran out of memory
   Linebytes bytes;
 };
 
@@ -131,8 +133,14 @@ void Draw(Pipe& p, int first, Window& w) {
     Slot& s = p.at(seq);
     if (Await(s, read) != read) return;
     for (int i = 0; i < s.count; ++i) {
-      Drawline(w, *p.job.fonts, s.items[i].codes.data());
-      Buildline(p.job, w, s.items[i].bytes);
+      Item& item = s.items[i];
+      Drawline(w, *p.job.fonts, item.codes.data());
+      try {
+        item.nomemory = false;
+        Buildline(p.job, w, item.bytes);
+      } catch (const std::bad_alloc&) {
+        item.nomemory = true;  // thrown on the sender's thread at the line's turn
+      }
     }
     if (!Pass(s, read, built)) return;
   }
@@ -156,6 +164,7 @@ int16_t Sendall(Pipe& p) {
     Await(s, built);
     for (int i = 0; i < s.count; ++i, ++sent) {
       if (Ending(p)) return Cutshort(p);
+      if (s.items[i].nomemory) throw std::bad_alloc();
       Sendline(p.job, s.items[i].newpage, s.items[i].bytes);
     }
     p.sent.store(sent, std::memory_order_relaxed);
@@ -167,6 +176,7 @@ int16_t Sendall(Pipe& p) {
 // Line windows for the drawing threads; none when one cannot be had.
 std::vector<Window*> Windows(int n) {
   std::vector<Window*> ws;
+  ws.reserve(n);
   const Point size{650, 25};
   for (int i = 0; i < n; ++i) {
     Window* w = Newwindow(&size);
@@ -180,12 +190,8 @@ std::vector<Window*> Windows(int n) {
   return ws;
 }
 
-// Runs the reader and the drawers beside the sender; returns the job's status.
-int16_t Run(Pipe& p, const std::vector<Window*>& windows) {
-  std::vector<std::thread> threads;
-  threads.emplace_back([&p] { Readall(p); });
-  for (int i = 0; i < p.drawers; ++i) threads.emplace_back([&p, i, w = windows[i]] { Draw(p, i, *w); });
-  const int16_t status = Sendall(p);
+// Ends the drawing threads and the reader, wherever they wait.
+void Finish(Pipe& p, std::vector<std::thread>& threads) {
   for (Slot& s : p.slots) {
     {
       std::lock_guard lk(s.lock);
@@ -194,7 +200,30 @@ int16_t Run(Pipe& p, const std::vector<Window*>& windows) {
     s.changed.notify_all();
   }
   for (std::thread& t : threads) t.join();
-  return status;
+}
+
+// Starts the drawers, then the reader, so that no line is read unless all of them run.
+bool Start(Pipe& p, const std::vector<Window*>& windows, std::vector<std::thread>& threads) {
+  try {
+    threads.reserve(p.drawers + 1);
+    for (int i = 0; i < p.drawers; ++i)
+      threads.emplace_back([&p, i, w = windows[i]] { Draw(p, i, *w); });
+    threads.emplace_back([&p] { Readall(p); });
+    return true;
+  } catch (const std::exception&) {  // no thread or no memory for one
+    Finish(p, threads);
+    return false;
+  }
+}
+
+// The pipeline's parts, or none when their memory cannot be had.
+std::unique_ptr<Pipe> Newpipe(Printjob& job, const Linesource& source, std::vector<Window*>& windows) {
+  try {
+    windows = Windows(job.threads);
+    if (!windows.empty()) return std::make_unique<Pipe>(job, source, job.threads);
+  } catch (const std::bad_alloc&) {
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -206,23 +235,23 @@ int Linethreads() {
 }
 
 int16_t Printthreaded(Printjob& job, const Linesource& source) {
-  const std::vector<Window*> windows = Windows(job.threads);
-  if (windows.empty()) {
-    // Not enough memory for the drawing threads' windows: the job in turn.
-    const int threads = std::exchange(job.threads, 0);
-    const int16_t status = Printsource(job, source);
-    job.threads = threads;
-    return status;
+  std::vector<Window*> windows;
+  const std::unique_ptr<Pipe> p = Newpipe(job, source, windows);
+  std::vector<std::thread> threads;
+  if (!p || !Start(*p, windows, threads)) {
+    for (Window* w : windows) Freewindow(w);
+    return Printlines(job, source);
   }
-  Openjob(job);
-  int16_t status = statuseof;
-  if (job.window) {
-    Pipe p(job, source, job.threads);
-    status = Run(p, windows);
-    if (!p.cut && p.report) Putmessage(p.report);
+  int16_t status;
+  try {
+    status = Sendall(*p);
+  } catch (const std::bad_alloc&) {
+    Finish(*p, threads);
+    for (Window* w : windows) Freewindow(w);
+    throw;
   }
+  Finish(*p, threads);
   for (Window* w : windows) Freewindow(w);
-  if (status != statuseof && status != statusstopped) job.failed = true;
-  Closejob(job);
+  if (!p->cut && p->report) Putmessage(p->report);
   return status;
 }

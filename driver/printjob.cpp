@@ -134,18 +134,23 @@ void Closejob(Printjob& job) {
   if (job.kind == 0) Send(job, "\x1B" "E", 2);
 }
 
+int16_t Printlines(Printjob& job, const Linesource& source) {
+  int16_t status = statusok;
+  Jobline line;
+  while (!Stopped(job) && !job.refused && (status = source(line = Jobline{})) == statusok)
+    Printline(job, line);
+  if (line.report) Putmessage(line.report);
+  // Only a stop or a refusal leaves the loop before the source has ended.
+  if (status == statusok) status = job.refused ? statusrefused : statusstopped;
+  return status;
+}
+
 int16_t Printsource(Printjob& job, const Linesource& source) {
-  if (job.threads > 0 && (job.kind == 0 || job.kind == 1)) return Printthreaded(job, source);
   Openjob(job);
   int16_t status = statuseof;
   if (job.window) {
-    status = statusok;
-    Jobline line;
-    while (!Stopped(job) && !job.refused && (status = source(line = Jobline{})) == statusok)
-      Printline(job, line);
-    if (line.report) Putmessage(line.report);
-    // Only a stop or a refusal leaves the loop before the source has ended.
-    if (status == statusok) status = job.refused ? statusrefused : statusstopped;
+    const bool threaded = job.threads > 0 && (job.kind == 0 || job.kind == 1);
+    status = threaded ? Printthreaded(job, source) : Printlines(job, source);
   }
   if (status != statuseof && status != statusstopped) job.failed = true;
   Closejob(job);

@@ -100,5 +100,10 @@ int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes);
 void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes);
 // Builds the bytes of the line drawn in w for the job's kind (0 or 1).
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
-// Printsource on job.threads drawing threads (at least 1); the same contract.
+// The lines of an open job up to its end, a stop or a refusal, one at a time; returns the
+// status Printsource returns.
+int16_t Printlines(Printjob& job, const Linesource& source);
+// The same on job.threads drawing threads (at least 1), with the same bytes, messages and
+// status; Printlines when the threads or their memory cannot be had. A line that runs out of
+// memory while it is built throws std::bad_alloc at its turn to be sent, as Printlines does.
 int16_t Printthreaded(Printjob& job, const Linesource& source);
