@@ -1,8 +1,6 @@
 #include "text/charmap.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -190,16 +188,8 @@ bool Setdigest(const std::string& dir, uint64_t& digest, std::string& error) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (int k = 0; k < setsize; ++k) {
     const std::string path = dir + "/" + Fontfile(k);
-    // Not a FIFO, which would block the open and might never end.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    std::FILE* f = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-      error = path + ": cannot open the font: " +
-              (fd >= 0 && errno != ENOMEM ? std::string("not a regular file") : std::strerror(errno));
-      if (fd >= 0) close(fd);
-      return false;
-    }
+    std::FILE* f = Openfontfile(path, error);
+    if (!f) return false;
     unsigned char chunk[1 << 14];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)

@@ -231,7 +231,7 @@ TEST_F(Glyphcode, NeedsTheFontsToWrap) {
   Spill(dir / "in.txt", "a");
   const Ran r = Runtool(dir, "glyphcode", "encode --map m.map in.txt out.cod");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "glyphcode: ./qlmpyin.fnt: cannot open the font\n");
+  EXPECT_EQ(r.err, "glyphcode: ./qlmpyin.fnt: cannot open the font: No such file or directory\n");
   EXPECT_EQ(
       Runtool(dir, "glyphcode", "encode --map m.map --fonts '" + *set / "set" + "' in.txt out.cod")
           .status,
