@@ -14,6 +14,7 @@
 #include <chrono>
 #include <iostream>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -33,6 +34,31 @@ inline int Freeport() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   close(fd);
   return ntohs(a.sin_port);
+}
+
+// Whether a socket listens on a loopback address at port, read from the kernel's tables
+// rather than by connecting: a connection still being closed when the server is told to stop
+// races with PAPPL's shutdown.
+inline bool Listens(int port) {
+  const struct {
+    const char* table;
+    const char* loopback;
+  } kinds[] = {{"/proc/net/tcp", "0100007F"},
+               {"/proc/net/tcp6", "00000000000000000000000001000000"}};
+  for (const auto& kind : kinds) {
+    FILE* f = std::fopen(kind.table, "r");
+    if (!f) continue;
+    char line[512], address[40];
+    unsigned local = 0, state = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+      found = std::sscanf(line, " %*u: %39[0-9A-F]:%X %*s %X", address, &local, &state) == 3 &&
+              local == static_cast<unsigned>(port) && state == 0x0A &&
+              std::strcmp(address, kind.loopback) == 0;
+    std::fclose(f);
+    if (found) return true;
+  }
+  return false;
 }
 
 inline bool Connects(int port) {

@@ -456,7 +456,7 @@ TEST_F(Application, TheServerSubcommandRunsAndStops) {
     _exit(127);
   }
   bool up = false;
-  for (int i = 0; i < 200 && !(up = Connects(at)); ++i)
+  for (int i = 0; i < 200 && !(up = Listens(at)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   struct stat st {};
   const int made = stat(state.c_str(), &st);
