@@ -5,9 +5,10 @@
 // --width, "*-*_PRINTER_" -PRINTER).
 //
 // Every installed program has a page, man/NAME.1.scd, and its owner keeps the page in step
-// when the program's options change.
+// when the program's options change; a setting read from the environment is listed on a page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -59,6 +60,30 @@ TEST(Manpages, NameEveryOptionOfTheirProgram) {
     EXPECT_EQ(Pageoptions(program + ".1"), help)
         << "man/" << program << ".1.scd against " << program << " --help";
   }
+}
+
+std::string Slurpall(const std::filesystem::path& dir, const std::set<std::string>& extensions) {
+  std::string text;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (extensions.count(e.path().extension().string())) text += Slurp(e.path().string());
+  return text;
+}
+
+// Every setting the programs read from the environment, getenv("GLYPHPRINT_..."), is on the
+// ENVIRONMENT list of a manual page.
+TEST(Manpages, NameEverySettingOfTheEnvironment) {
+  std::string code;
+  for (const char* folder : {"display", "fonts", "graphics", "windows", "printers", "driver",
+                             "text", "fontsrc", "preview", "tools", "app"})
+    if (std::filesystem::exists(GP_SOURCE_DIR "/" + std::string(folder)))
+      code += Slurpall(GP_SOURCE_DIR "/" + std::string(folder), {".cpp", ".h"});
+  static const std::regex read(R"re(getenv\("(GLYPHPRINT_[A-Z0-9_]+)"\))re");
+  const std::set<std::string> settings = Matches(code, read, 1);
+  ASSERT_FALSE(settings.empty());
+  const std::string pages = Slurpall(GP_SOURCE_DIR "/man", {".scd"});
+  for (const std::string& setting : settings)
+    EXPECT_NE(pages.find("\n*" + setting + "*\n"), std::string::npos)
+        << setting << " is read but on no manual page's ENVIRONMENT list";
 }
 
 }  // namespace
