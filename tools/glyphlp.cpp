@@ -41,7 +41,11 @@ std::vector<Option> Table(Options& o) {
          return std::string();
        }},
       {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
-       [&](const char* v) { return o.output = v, std::string(); }},
+       [&](const char* v) {
+         // An empty name would stand for the printer, which -o is there to avoid.
+         if (!*v) return std::string("is a file name, or - for standard output");
+         return o.output = v, std::string();
+       }},
       {"--fonts", "DIR", "the font set to print with", [&](const char* v) {
          return o.fonts = v, std::string();
        }},

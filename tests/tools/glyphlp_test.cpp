@@ -304,6 +304,7 @@ TEST_F(Glyphlp, OptionsAndUsage) {
       {"-P dots in.txt", 2, "", "glyphlp: -P: is laser, epson or pro\n"},
       {"--width 600 in.txt", 2, "", "glyphlp: unknown option --width\n"},
       {"-o", 2, "", "glyphlp: -o needs a value (FILE)\n"},
+      {"-o '' in.txt", 2, "", "glyphlp: -o: is a file name, or - for standard output\n"},
       {"--version", 0, std::string("glyphlp ") + glyphprint_version + "\n", ""},
   };
   for (const auto& c : cases) {
