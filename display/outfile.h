@@ -23,3 +23,10 @@ bool Openout(Outfile& out, const std::string& name);
 bool Closeout(Outfile& out);
 // Gives up the output: closes it and removes the temporary.
 void Dropout(Outfile& out);
+
+// An output that is one of the program's inputs must be refused before anything is written:
+// writing it would replace the input before the program is done with it, or, when standard
+// output is appended to the input, grow the input while it is read, without end.
+// True when out, a file name or "-" for standard output (links followed), is the regular
+// file that in reads. Call before descriptor 1 is pointed elsewhere (Redirectconsole).
+bool Samefile(const std::string& out, std::FILE* in);

@@ -11,7 +11,6 @@
 #include "text/codefile.h"
 #include "text/encode.h"
 #include "text/fontset.h"
-#include "text/samefile.h"
 #include "text/utf8.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "fontsrc/documentset.h"
 #include "printers/printer.h"
 #include "text/needs.h"
-#include "text/samefile.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
 #include "tools/options.h"

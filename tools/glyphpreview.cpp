@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/outfile.h"
 #include "preview/pageout.h"
 #include "preview/preview.h"
 #include "tools/options.h"
@@ -78,25 +79,35 @@ bool Slurp(std::FILE* f, std::vector<uint8_t>& bytes, std::string& error) {
   return true;
 }
 
-bool Readinput(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
-  if (name == "-") return Slurp(stdin, bytes, error);
+// The stream's file, kept open until the sheets are written so that no output can replace it.
+std::FILE* Openinput(const std::string& name, std::string& error) {
+  if (name == "-") return stdin;
   std::FILE* in = std::fopen(name.c_str(), "rb");
-  if (!in) return error = "cannot open " + name + ": " + std::strerror(errno), false;
-  const bool read = Slurp(in, bytes, error);
-  std::fclose(in);
-  return read;
+  if (!in) error = "cannot open " + name + ": " + std::strerror(errno);
+  return in;
+}
+
+// An output that is the stream itself would destroy it.
+std::string Refuseinput(const std::string& out, const Options& o, std::FILE* in) {
+  if (!Samefile(out, in)) return {};
+  return "the output " + (out == "-" ? std::string("standard output") : out) +
+         " is also the stream " + o.input + "; name another output";
 }
 
 // Writes each sheet as the options ask; the PDF is kept only when it has a page.
-int Render(const Options& o, const std::vector<uint8_t>& bytes, const Previewsettings& settings) {
-  std::string error;
+int Render(const Options& o, std::FILE* in, const std::vector<uint8_t>& bytes,
+           const Previewsettings& settings) {
+  std::string error = o.pdf.empty() ? std::string() : Refuseinput(o.pdf, o, in);
+  if (error.empty() && o.png == "-") error = Refuseinput(o.png, o, in);
+  if (!error.empty()) return Fail(error);
   Pdf* pdf = nullptr;
   if (!o.pdf.empty() && !(pdf = Openpdf(o.pdf, error))) return Fail(error);
   const Preview result =
       Previewstream(bytes, settings, [&](const Page& page, int number) {
         if (!o.png.empty()) {
           const std::string name = o.png == "-" ? o.png : o.png + "-" + std::to_string(number) + ".png";
-          std::string err = Writepagepng(page, name);
+          std::string err = Refuseinput(name, o, in);
+          if (err.empty()) err = Writepagepng(page, name);
           if (!err.empty()) return err;
         }
         return pdf ? Addpdfpage(pdf, page) : std::string();
@@ -111,21 +122,31 @@ int Render(const Options& o, const std::vector<uint8_t>& bytes, const Previewset
   return 0;
 }
 
+// The stream read whole, its kind found and its sheets written.
+int Show(const Options& o, std::FILE* in, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  Streamkind kind = o.kind == "dots" ? Streamkind::dots : Streamkind::laser;
+  // An empty stream gets its own error from the renderer.
+  if (o.kind.empty() && !bytes.empty() && !Detectkind(bytes, kind, error))
+    return Fail(error + "; name the kind with --kind laser or --kind dots");
+  return Render(o, in, bytes,
+                Previewsettings{.kind = kind,
+                                .paper = o.paper,
+                                .pins = static_cast<int>(o.pins),
+                                .maxpages = static_cast<int>(o.maxpages)});
+}
+
 int Run(Options& o) {
   if (o.input.empty()) o.input = "-";
   if (o.png.empty() && o.pdf.empty())
     o.png = o.input == "-" ? "page" : std::filesystem::path(o.input).replace_extension().string();
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!Readinput(o.input, bytes, error)) return Fail(error);
-  Streamkind kind = o.kind == "dots" ? Streamkind::dots : Streamkind::laser;
-  // An empty stream gets its own error from the renderer.
-  if (o.kind.empty() && !bytes.empty() && !Detectkind(bytes, kind, error))
-    return Fail(error + "; name the kind with --kind laser or --kind dots");
-  return Render(o, bytes, Previewsettings{.kind = kind,
-                                          .paper = o.paper,
-                                          .pins = static_cast<int>(o.pins),
-                                          .maxpages = static_cast<int>(o.maxpages)});
+  std::FILE* in = Openinput(o.input, error);
+  if (!in) return Fail(error);
+  const int status = Slurp(in, bytes, error) ? Show(o, in, bytes) : Fail(error);
+  if (in != stdin) std::fclose(in);
+  return status;
 }
 
 // Text for standard output; a failed write (a full disk, a closed pipe) is an error.

@@ -1,4 +1,5 @@
 // The built glyphpreview program: files it writes, its messages and exit statuses.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -146,6 +147,30 @@ TEST_F(Glyphpreview, DashIsStandardInputAndOutput) {
   const Result r = Run("- < job.prn");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Pngs("page"), 1);
+}
+
+// An output that is the stream would destroy it, after it was read or while it is read.
+TEST_F(Glyphpreview, RefusesAnOutputThatIsTheStream) {
+  const Bytes job = Laserjob(src, 1);
+  const std::string bytes(job.begin(), job.end());
+  struct Case {
+    std::string stream, args, message;
+  } cases[] = {
+      {"x.prn", "--pdf x.prn x.prn", "the output x.prn is also the stream x.prn"},
+      {"x-1.png", "--png x x-1.png", "the output x-1.png is also the stream x-1.png"},
+      {"x.prn", "--png - x.prn >> x.prn", "the output standard output is also the stream x.prn"},
+      {"x.prn", "--pdf - - < x.prn >> x.prn", "the output standard output is also the stream -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Spill(dir / c.stream, bytes);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 1);
+    // A page named by a prefix is known to be the stream only once it is drawn, after the
+    // stream's own warnings.
+    EXPECT_THAT(r.err, testing::EndsWith("glyphpreview: " + c.message + "; name another output\n"));
+    EXPECT_EQ(Slurp(dir / c.stream), bytes);
+  }
 }
 
 // What goes to standard output must arrive: a full device is an error, not exit 0.
