@@ -1,4 +1,5 @@
 // Writing a built set: into a temporary directory, each file checked, then moved into place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,17 @@ bool Maketemp(const fs::path& out, bool exists, std::string& temp, std::string& 
     error = out.string() + ": cannot make a directory for the set: " + std::strerror(errno);
     return false;
   }
+  // mkdtemp makes the directory private; a new set gets the mode mkdir would give it, so that
+  // other users (a printer application's account) can read it.
+  if (!exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(name.c_str(), 0777 & ~mask) != 0) {
+      error = out.string() + ": cannot set the set's mode: " + std::strerror(errno);
+      fs::remove(name, ec);
+      return false;
+    }
+  }
   temp = name;
   return true;
 }
@@ -108,6 +120,11 @@ bool Moveinto(const fs::path& temp, const fs::path& out, bool exists, std::strin
 }  // namespace
 
 bool Writeset(const Builtset& set, const std::string& outdir, std::string& error) {
+  // "-" means standard output everywhere, which a set of files cannot go to.
+  if (outdir == "-") {
+    error = "a font set is a directory; name one, not -";
+    return false;
+  }
   const fs::path out(outdir);
   std::error_code ec;
   const bool exists = fs::exists(out, ec);

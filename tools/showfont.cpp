@@ -93,12 +93,14 @@ int Showfont(const std::string& path, const std::string& png) {
     return 1;
   }
   std::fclose(probe);
-  Font* f = Readfont(path.c_str());
+  bool damaged = false;
+  Font* f = Readfont(path.c_str(), damaged);
   if (!f) {
     std::fprintf(stderr, "glyphfont: %s: not a font file\n", path.c_str());
     return 1;
   }
-  int status = 0;
+  // A font cut short or unreadable is shown as far as it loaded, and the run fails.
+  int status = damaged ? 1 : 0;
   if (png.empty()) {
     Printtext(*f);
   } else if (const std::string error = Writesheet(*f, png); !error.empty()) {

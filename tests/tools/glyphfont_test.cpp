@@ -676,6 +676,36 @@ TEST(Glyphfont, ShowsHeaderTablesAndGlyphs) {
   const Ran missing = Runtool(dir, "glyphfont", "show set/none.fnt");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "glyphfont: set/none.fnt: No such file or directory\n");
+
+  // A damaged font is shown as far as it loaded, and the run fails.
+  Spill(dir / "cut.fnt", Slurp(dir / "set/qlm1.fnt").substr(0, 40));
+  std::filesystem::create_directory(dir / "adir");
+  const struct {
+    const char* file;
+    const char* message;
+  } damaged[] = {
+      {"cut.fnt", "Readfont: font file cut.fnt is cut short\n"},
+      {"adir", "Readfont: cannot read font file adir: Is a directory\n"},
+  };
+  for (const auto& d : damaged) {
+    const Ran r = Runtool(dir, "glyphfont", std::string("show ") + d.file);
+    EXPECT_EQ(r.status, 1) << d.file;
+    EXPECT_EQ(r.err, d.message);
+  }
+}
+
+// A new set's directory has the mode mkdir gives, so other users can print with it; "-" is no
+// directory name.
+TEST(Glyphfont, SetDirectoryModeAndName) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'A', U'啊'}));
+  const Ran made = Shell(dir, "umask 022; \"$g\" build f.hex set >/dev/null && stat -c %a set");
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "755\n");
+  const Ran dash = Runtool(dir, "glyphfont", "build f.hex -");
+  EXPECT_EQ(dash.status, 1);
+  EXPECT_EQ(dash.err, "glyphfont: a font set is a directory; name one, not -\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
 // The sheet's pixels, 8-bit grey, row by row.
