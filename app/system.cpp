@@ -14,6 +14,7 @@
 #include "app/image.h"
 #include "app/raw.h"
 #include "app/text.h"
+#include "text/utf8.h"
 #include "version.h"
 
 namespace {
@@ -79,6 +80,21 @@ void Created(pappl_printer_t* printer, void* data) {
 
 void Quiet(pappl_printer_t* printer, void*) { papplPrinterSetDNSSDName(printer, nullptr); }
 
+// A document sent without its format (glyphprint-app submit gives a .txt file none) is text
+// when its first bytes are UTF-8 with no controls but tab, line ends and form feed; PAPPL's own
+// typing knows pictures and rasters only. A character cut off at the header's end still counts.
+const char* Typetext(const unsigned char* header, size_t size, void*) {
+  const std::string_view text(reinterpret_cast<const char*>(header), size);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    const char32_t c = Decodeutf8(text, pos);
+    if (c == badchar) return text.size() - at < 4 ? "text/plain" : nullptr;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return nullptr;
+  }
+  return size > 0 ? "text/plain" : nullptr;
+}
+
 pappl_system_t* Create(const Appconfig& config) {
   pappl_soptions_t options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
                              PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY;
@@ -113,6 +129,7 @@ void Addtext(App& app, const Appconfig& config) {
     return;
   }
   papplSystemAddMIMEFilter(app.system, "text/plain", "image/pwg-raster", Printtextjob, app.texts);
+  papplSystemSetMIMECallback(app.system, Typetext, nullptr);
 }
 
 }  // namespace

@@ -206,11 +206,13 @@ TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
     const char* printer;
     const char* kind;
     int copies;
+    const char* format;  // sent without its format, the text is found to be one
   };
-  for (const Case& c : {Case{"laser", "laser", 1}, Case{"dots", "pro", 2}}) {
-    SCOPED_TRACE(c.printer);
-    const std::string job = std::string("text-") + c.printer;
-    const Ran r = Submit(c.printer, {job, "text/plain", dir / "text.txt",
+  for (const Case& c : {Case{"laser", "laser", 1, "text/plain"}, Case{"dots", "pro", 2, "text/plain"},
+                        Case{"laser", "laser", 1, "application/octet-stream"}}) {
+    SCOPED_TRACE(std::string(c.printer) + " " + c.format);
+    const std::string job = std::string("text-") + c.printer + (c.format[0] == 'a' ? "-untyped" : "");
+    const Ran r = Submit(c.printer, {job, c.format, dir / "text.txt",
                                      {"ATTR integer copies " + std::to_string(c.copies)}});
     ASSERT_EQ(r.status, 0) << r.out;
     pappl_job_t* ended = Endedjob(Printer(c.printer));
