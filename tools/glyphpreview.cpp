@@ -10,7 +10,6 @@
 #include "preview/pageout.h"
 #include "preview/preview.h"
 #include "tools/options.h"
-#include "version.h"
 
 namespace {
 
@@ -149,31 +148,14 @@ int Run(Options& o) {
   return status;
 }
 
-// Text for standard output; a failed write (a full disk, a closed pipe) is an error.
-int Say(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-    return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   const std::vector<Option> table = Table(o);
   std::vector<std::string> operands;
-  std::string error;
-  switch (Parseoptions(table, argc, argv, 1, operands, error)) {
-    case Parsed::help:
-      return Say(Usage(table));
-    case Parsed::version:
-      return Say(std::string("glyphpreview ") + glyphprint_version + "\n");
-    case Parsed::error:
-      std::fprintf(stderr, "glyphpreview: %s\n%s", error.c_str(), Usage(table).c_str());
-      return 2;
-    case Parsed::run:
-      break;
-  }
+  const int started = Startmain("glyphpreview", table, Usage(table), argc, argv, 1, operands);
+  if (started >= 0) return started;
   if (operands.size() > 1) {
     std::fprintf(stderr, "glyphpreview: one stream at a time\n%s", Usage(table).c_str());
     return 2;
