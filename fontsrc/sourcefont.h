@@ -60,7 +60,8 @@ bool Readhex(std::string_view text, const Sourceoptions& options, Sourcefont& fo
 bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefont& font,
                   std::string& error);
 
-// A regular file of at most cap bytes opened for reading; null with a message naming it.
+// A regular file of at most cap bytes opened for reading ("-" standard input, kept in a
+// temporary file); null with a message naming it.
 std::FILE* Openinput(const std::string& path, long cap, std::string& error);
 // The whole of a file, at most cap bytes; false with a message naming it ("PATH: ..."), when
 // it cannot be opened or read, or is larger than cap.

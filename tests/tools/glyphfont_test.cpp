@@ -634,6 +634,22 @@ TEST(Glyphfont, SetForDocuments) {
   EXPECT_NE(map.find("U+00E9 0x"), std::string::npos);
   EXPECT_NE(map.find("U+0101 0x80A0 ā\n"), std::string::npos);
   EXPECT_EQ(map.find("U+4E2D"), std::string::npos);
+
+  // "-" is standard input, for a document and for a list alike.
+  for (const char* option : {"--for", "--chars"}) {
+    const Ran in = Shell(dir, std::string("printf '阿啊' | \"$g\" build ") + option + " - f.hex piped");
+    EXPECT_EQ(in.status, 0) << option << in.err;
+    const std::string piped = Slurp(dir / "piped/qlm.map");
+    EXPECT_NE(piped.find("U+963F 0x"), std::string::npos) << option;
+    EXPECT_NE(piped.find("U+554A 0x"), std::string::npos) << option;
+    std::filesystem::remove_all(dir / "piped");
+  }
+  // An endless stream stops at the cap (1 GiB for a document), here sooner at a file-size limit.
+  const Ran endless =
+      Shell(dir, "ulimit -f 1024; trap '' XFSZ; \"$g\" build --for - f.hex piped </dev/zero");
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "glyphfont: standard input: cannot keep: File too large\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "piped"));
 }
 
 // More distinct characters than 21 fonts of 255 and the free glyphs of the other two hold.
