@@ -13,6 +13,13 @@ struct FontSet {
   Font* table[22];  // 0 punctuation, 1 to 21 the numbered fonts
 };
 
+// The font a code draws with: pinyin for bit 15, else the slot of bits 8 to 13 (bit 14
+// ignored). Null for slots 22 to 63 and for a slot left empty by loading.
+Font* Fontof(const FontSet& fonts, uint16_t code);
+// The tab stop a tab at pen moves to: the first of 81, 161, ... 561 right of pen, or -1 past the
+// last, where the pen stays.
+int16_t Tabstop(int16_t pen);
+
 extern PrinterKind printerkind;
 extern FontSet fontset;
 

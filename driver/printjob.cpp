@@ -7,6 +7,18 @@
 
 bool printfailed = false;
 
+Font* Fontof(const FontSet& fonts, uint16_t code) {
+  if (code & 0x8000) return fonts.pinyin;
+  const int slot = code >> 8 & 0x3F;
+  return slot < 22 ? fonts.table[slot] : nullptr;
+}
+
+int16_t Tabstop(int16_t pen) {
+  for (int16_t stop : {81, 161, 241, 321, 401, 481, 561})
+    if (stop > pen) return stop;
+  return -1;
+}
+
 namespace {
 
 // A write the printer refused sets the stream's error flag for good; writing on would only
@@ -15,7 +27,6 @@ void Checkprinter(Printjob& job) {
   if (std::ferror(job.out)) job.refused = job.failed = true;
 }
 
-constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
 constexpr Rect area{0, 0, 650, 25};
 
 // The job's own bytes; none once the printer has refused.
@@ -25,30 +36,13 @@ void Send(Printjob& job, const char* bytes, size_t n) {
   Checkprinter(job);
 }
 
-// The font behind a code: pinyin for bit 15, else the slot of bits 8 to 13 (bit 14 ignored).
-// Null for slots 22 to 63 and for a slot left empty by loading.
-Font* Fontof(const FontSet& fonts, GlyphCode code) {
-  if (code & 0x8000) return fonts.pinyin;
-  const int slot = code >> 8 & 0x3F;
-  return slot < 22 ? fonts.table[slot] : nullptr;
-}
-
-// Moves the pen to the first stop right of it; past the last stop the pen stays.
-void Tab(Window& w) {
-  for (int16_t stop : tabstops) {
-    if (stop > w.pen.x) {
-      w.pen.x = stop;
-      return;
-    }
-  }
-}
 
 // Draws the codes up to the first 0. A code with no font behind it draws nothing and leaves
 // the pen where it is.
 void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
   for (; *codes != 0; ++codes) {
     if (*codes == tabcode) {
-      Tab(w);
+      if (const int16_t stop = Tabstop(w.pen.x); stop >= 0) w.pen.x = stop;
       continue;
     }
     Font* font = Fontof(fonts, *codes);

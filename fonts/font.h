@@ -26,6 +26,13 @@ struct Font {
   int16_t* locns;
 };
 
+// The table element of code c, which lies from first to last: c - first, or for a width of 0xFF
+// (no glyph of its own) the element past the last code.
+inline unsigned Glyphindex(const Font& font, unsigned c) {
+  const unsigned i = c - font.first;
+  return font.widths[i] == 0xFF ? font.last - font.first + 1u : i;
+}
+
 // Loads a font file. Ends the program (status 1) when the file cannot be opened or is neither a
 // regular file nor a directory; returns null when memory runs out or the header is outside the
 // limits (last code over 255, first after last, rowbytes over 4095, image over 65535 bytes).

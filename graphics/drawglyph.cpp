@@ -10,10 +10,7 @@ int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   const bool underline = curstyle > 127;
   if (underline) curstyle -= 128;
 
-  unsigned i = c - font.first;
-  // A width of 0xFF means no glyph of its own: every font carries one element past its last
-  // code for that.
-  if (font.widths[i] == 0xFF) i = font.last - font.first + 1;
+  const unsigned i = Glyphindex(font, c);
   const int8_t width = static_cast<int8_t>(font.widths[i]);
 
   const Bitmap strip{static_cast<int16_t>(font.rowbytes * 8), font.height, font.bits};

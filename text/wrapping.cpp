@@ -4,30 +4,20 @@
 
 namespace {
 
-constexpr int16_t tabstops[] = {81, 161, 241, 321, 401, 481, 561};
-
-// The font behind a code as the print job picks it: pinyin for bit 15, else the slot of bits
-// 8 to 13; null for slots 22 to 63.
-const Font* Fontof(const FontSet& set, GlyphCode code) {
-  if (code & 0x8000) return set.pinyin;
-  const int slot = code >> 8 & 0x3F;
-  return slot < 22 ? set.table[slot] : nullptr;
-}
-
 // Moves pen over one code as the print job draws it; false when the code's glyph would reach
 // past the last column, or the code is a tab right of the last stop: the print job leaves the
 // pen where it is, which would run the text after the tab into the text before it.
 bool Step(const FontSet& set, int16_t lastcolumn, GlyphCode code, int16_t& pen) {
   if (code == tabcode) {
-    for (int16_t stop : tabstops)
-      if (stop > pen) return pen = stop, true;
-    return false;
+    const int16_t stop = Tabstop(pen);
+    if (stop < 0) return false;
+    pen = stop;
+    return true;
   }
   const Font* f = Fontof(set, code);
   const unsigned c = code & 0xFF;
   if (!f || c < f->first || c > f->last) return true;
-  unsigned i = c - f->first;
-  if (f->widths[i] == 0xFF) i = f->last - f->first + 1;
+  const unsigned i = Glyphindex(*f, c);
   const int width = static_cast<int8_t>(f->widths[i]);
   const int left = pen - f->bearing;
   if (width > 0 && left + width - 1 > lastcolumn) return false;

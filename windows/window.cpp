@@ -86,9 +86,7 @@ Rect Caretcell(const Window& w) {
   const int y = w.origin.y + w.caretpos.y - f.ascent;
   int width = 0;
   if (w.caret >= f.first && w.caret <= f.last) {
-    unsigned i = w.caret - f.first;
-    if (f.widths[i] == 0xFF) i = f.last - f.first + 1;
-    width = static_cast<int8_t>(f.widths[i]);
+    width = static_cast<int8_t>(f.widths[Glyphindex(f, w.caret)]);
   }
   return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width), f.height};
 }
