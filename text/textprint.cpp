@@ -103,5 +103,6 @@ int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FI
   job.fonts = &set.fonts;
   job.out = out;
   job.stop = stop;
+  job.threads = Linethreads();
   return Printsource(job, source);
 }

@@ -40,7 +40,8 @@ std::string Fontdirectory(const std::string& named, const char* environment,
 // Null when a read or the copy fails (error holds errno).
 std::FILE* Rereadable(std::FILE* f, int& error);
 
-// Prints the text read from text as one job of kind on out. Returns the job's status:
+// Prints the text read from text as one job of kind on out, drawn on the job's usual threads
+// (Linethreads), the text encoded ahead of them on a thread of the job. Returns the job's status:
 // statuseof when all of it went to the job, statusstopped after stop, statuserror when the
 // text could not be read (readerror is then its errno).
 int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,

@@ -78,10 +78,15 @@ TEST_F(Glyphlp, PrintsTheTutorAsTwoStepsWould) {
     GTEST_SKIP() << "needs " << tutor << " (vim-runtime) and the default set (unifont)";
   const std::string text = Slurp(tutor);
   for (const std::string kind : {"laser", "pro"}) {
-    const Ran r =
-        Runtool(dir, "glyphlp", "--fonts '" + fonts + "' -P " + kind + " -o out.prn '" + tutor + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Slurp(dir / "out.prn") == Twosteps(text, kind, fonts)) << kind;
+    const std::string want = Twosteps(text, kind, fonts);
+    // The job in turn, and on drawing threads behind the thread that encodes the text.
+    for (const std::string threads : {"0", "3"}) {
+      const Ran r = Runshell(dir, "GLYPHPRINT_THREADS=" + threads + " " + Built("glyphlp") +
+                                      " --fonts '" + fonts + "' -P " + kind + " -o out.prn '" +
+                                      tutor + "'");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(Slurp(dir / "out.prn") == want) << kind << ", threads " << threads;
+    }
   }
 }
 
