@@ -6,8 +6,14 @@
 // one hand-over serve them all.
 //
 // Reading stays close to the printer: a slot holds one line more for every 4 lines sent, up to
-// 16, so at most 6 lines are read before the first is sent and memory stays flat. A job whose
-// input or printer fails early thus reads what the one-thread job reads.
+// 32, and the reader keeps at most 6 slots ahead of the sender at first, so at most 6 lines
+// are read before the first is sent and memory stays flat. A job whose input or printer fails
+// early thus reads what the one-thread job reads.
+//
+// Waking a sleeping thread costs more than a slot's work on a virtual machine, so a thread
+// that finds its slot not ready spins a little before it sleeps, and the reader, which waits
+// on the slowest part (most often the printer), sleeps until a quarter of the ring is free
+// rather than waking for every slot.
 //
 // Every byte and message stays where the one-thread job puts it: the page rule and all writes
 // happen on the sending thread in line order; the back-ends' reports come from their sending
@@ -34,7 +40,9 @@ namespace {
 // lines for its drawer) and over (the sender is done) stop whoever waits on it.
 enum : int { freed, read, built, end, over };
 
-constexpr int batch = 16;
+constexpr int batch = 32;
+constexpr int ringslots = 12;  // at least; a whole number of rounds of the drawers
+constexpr int spins = 2000;    // about 20 to 50 microseconds
 
 struct Item {
   std::array<GlyphCode, codelinesize> codes;
@@ -46,7 +54,7 @@ struct Item {
 struct Slot {
   std::mutex lock;
   std::condition_variable changed;
-  int state = freed;
+  std::atomic<int> state{freed};  // written under lock, read without it while spinning
   std::array<Item, batch> items;
   int count = 0;      // lines in the slot
   bool last = false;  // the source ended after them
@@ -62,19 +70,34 @@ struct Pipe {
   const char* report = nullptr;
   bool cut = false;  // the sender ended the job before the source's end
 
-  // Each slot belongs to one drawer: the ring holds a whole number of rounds, 6 slots or more.
+  // Each slot belongs to one drawer: the ring holds a whole number of rounds.
   Pipe(Printjob& j, const Linesource& s, int n)
-      : job(j), source(s), slots(n * std::max(1, (6 + n - 1) / n)), drawers(n) {}
+      : job(j), source(s), slots(n * std::max(1, (ringslots + n - 1) / n)), drawers(n) {}
   Slot& at(long seq) { return slots[seq % static_cast<long>(slots.size())]; }
 };
 
 bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
 
-// Waits until the slot is in state want, end or over, and returns which.
-int Await(Slot& s, int want) {
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Waits until the slot is in state want, end or over, and returns which; spins first when
+// spin is set.
+int Await(Slot& s, int want, bool spin = true) {
+  const auto ready = [&] {
+    const int now = s.state.load(std::memory_order_acquire);
+    return now == want || now == end || now == over;
+  };
+  for (int i = 0; spin && i < spins; ++i, Relax())
+    if (ready()) return s.state.load(std::memory_order_acquire);
   std::unique_lock lk(s.lock);
-  s.changed.wait(lk, [&] { return s.state == want || s.state == end || s.state == over; });
-  return s.state;
+  s.changed.wait(lk, ready);
+  return s.state.load(std::memory_order_acquire);
 }
 
 // Moves the slot on from state from; false when the sender ended the job meanwhile.
@@ -113,12 +136,28 @@ bool Fill(Pipe& p, Slot& s, int size) {
   return true;
 }
 
+// Waits until slot seq may be filled; false when the sender is done. The sender frees slots in
+// order, and at most ahead slots are read beyond those it has freed: 6 at first, so that a job
+// whose input or printer fails early reads what the one-thread job reads, the whole ring once
+// lines flow. When it must wait, the reader sleeps until a quarter of the ring is free.
+bool Mayfill(Pipe& p, long seq) {
+  const long ring = static_cast<long>(p.slots.size());
+  const long ahead = std::clamp(6 + p.sent.load(std::memory_order_relaxed) / 8, std::min(6L, ring), ring);
+  if (seq < ahead) return Await(p.at(seq), freed) != over;
+  const long sent = seq - ahead;  // freed before slot seq is filled
+  if (p.at(sent).state.load(std::memory_order_acquire) != freed) {
+    const long lag = std::clamp(ring / 4, 1L, ahead);
+    if (Await(p.at(sent + lag - 1), freed, false) == over) return false;
+  }
+  return Await(p.at(sent), freed) != over && Await(p.at(seq), freed) != over;
+}
+
 // Reads every line into the ring, then marks the next slot of every drawer with the end.
 void Readall(Pipe& p) {
   long seq = 0;
   for (bool more = true; more; ++seq) {
+    if (!Mayfill(p, seq)) return;
     Slot& s = p.at(seq);
-    if (Await(s, freed) == over) return;
     const long size = std::clamp(1 + p.sent.load(std::memory_order_relaxed) / 4, 1L, long{batch});
     more = Fill(p, s, static_cast<int>(size));
     s.last = !more;
@@ -155,6 +194,18 @@ int16_t Cutshort(Pipe& p) {
 
 bool Ending(const Pipe& p) { return Stopped(p.job) || p.job.refused; }
 
+struct Streamlock {
+  FILE* f;
+  explicit Streamlock(FILE* stream) : f(stream) { flockfile(f); }
+  ~Streamlock() { funlockfile(f); }
+  Streamlock(const Streamlock&) = delete;
+  Streamlock& operator=(const Streamlock&) = delete;
+};
+
+void Prefetch(const std::vector<uint8_t>& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += 64) __builtin_prefetch(bytes.data() + at);
+}
+
 // Sends the lines in order until the source's end, a stop or a refusal; returns the job's
 // status.
 int16_t Sendall(Pipe& p) {
@@ -162,9 +213,13 @@ int16_t Sendall(Pipe& p) {
   for (long seq = 0;; ++seq) {
     Slot& s = p.at(seq);
     Await(s, built);
+    // The stream's lock once for the slot, not once for each of its writes.
+    const Streamlock lock(p.job.out);
     for (int i = 0; i < s.count; ++i, ++sent) {
       if (Ending(p)) return Cutshort(p);
       if (s.items[i].nomemory) throw std::bad_alloc();
+      // The next line was built on another processor: have it on its way to this one's cache.
+      if (i + 1 < s.count) Prefetch(s.items[i + 1].bytes.bytes);
       Sendline(p.job, s.items[i].newpage, s.items[i].bytes);
     }
     p.sent.store(sent, std::memory_order_relaxed);
@@ -231,7 +286,7 @@ std::unique_ptr<Pipe> Newpipe(Printjob& job, const Linesource& source, std::vect
 int Linethreads() {
   if (const char* v = std::getenv("GLYPHPRINT_THREADS"); v && *v) return std::max(0, std::atoi(v));
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 2, 0, 3);
+  return std::clamp(cores - 2, 0, 6);
 }
 
 int16_t Printthreaded(Printjob& job, const Linesource& source) {

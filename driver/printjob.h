@@ -91,7 +91,7 @@ int16_t Printsource(Printjob& job, const Linesource& source);
 Linesource Codelines(FILE* file);
 
 // The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (0 for none),
-// otherwise up to 3 beside the sending thread, none on one processor.
+// otherwise two fewer than the processors (beside the reader and the sender), at most 6.
 int Linethreads();
 
 // The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a

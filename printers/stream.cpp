@@ -89,7 +89,10 @@ FILE* Openfile(const char* name) {
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) Cannotopen(name);
+  // Truncating a file that is already empty (looked at again now that it is ours) would only
+  // make ext4 start writing the whole job back to disk at close.
+  if (S_ISREG(st.st_mode) && (fstat(fd, &st) != 0 || (st.st_size > 0 && ftruncate(fd, 0) != 0)))
+    Cannotopen(name);
   return fdopen(fd, "wb");
 }
 

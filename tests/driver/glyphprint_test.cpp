@@ -283,27 +283,35 @@ TEST_F(Glyphprint, PrinterCommands) {
 }
 
 // A second run to the same printer file waits for the first to let go of it, without emptying
-// it meanwhile, then prints.
+// it meanwhile, then prints: also when the file was empty as the run opened it and the first
+// run wrote to it while the second waited (only the run's own stream is left).
 TEST_F(Glyphprint, PrinterFileHeldByAnotherRun) {
   Spill(dir / "a", Codetext({{0x0141}}));
-  Spill(printer, "another run's stream");
-  // Close-on-exec, or the run would inherit the very lock it waits for.
-  const int held = open(printer.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  std::thread run([&] {
-    const Ran r = Exec("a", printer);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\nWaiting for printer " + printer +
-                         "...\n");
-  });
-  // The waiting run has said so in its (redirected, flushed) console.
-  for (int i = 0; i < 600 && Slurp(dir / "out").find("Waiting") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(Slurp(printer), "another run's stream");
-  close(held);
-  run.join();
-  EXPECT_EQ(Printed(), Str(Jobstream(1, {Line({{1, 0x41, 5}})})));
+  // Longer than the run's own stream, so that a file left untruncated keeps a tail of it.
+  const std::string other = "another run's stream " + std::string(100000, 'x');
+  for (const bool writtenwhilewaiting : {false, true}) {
+    SCOPED_TRACE(writtenwhilewaiting ? "written while waiting" : "written before");
+    Spill(printer, writtenwhilewaiting ? "" : other);
+    // Close-on-exec, or the run would inherit the very lock it waits for.
+    const int held = open(printer.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::remove((dir / "out").c_str());
+    std::thread run([&] {
+      const Ran r = Exec("a", printer);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "Loading font files...\nNow printing a...\nWaiting for printer " + printer +
+                           "...\n");
+    });
+    // The waiting run has said so in its (redirected, flushed) console.
+    for (int i = 0; i < 600 && Slurp(dir / "out").find("Waiting") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (writtenwhilewaiting) EXPECT_EQ(write(held, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    EXPECT_TRUE(Slurp(printer) == other) << "the waiting run changed the file";
+    close(held);
+    run.join();
+    EXPECT_EQ(Printed(), Str(Jobstream(1, {Line({{1, 0x41, 5}})})));
+  }
 
   // The memory devices are not locked: every run on the machine may write to /dev/null.
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);

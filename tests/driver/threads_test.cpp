@@ -87,7 +87,7 @@ class Threads : public Loadedfonts {
 TEST_F(Threads, SameJobAsInTurn) {
   const uint32_t seed = 20261224;
   std::mt19937 rng(seed);
-  const std::vector<Codes> lines = Randomlines(70, rng);
+  const std::vector<Codes> lines = Randomlines(400, rng);
   struct Case {
     int lines;
     int16_t ending;
@@ -105,11 +105,15 @@ TEST_F(Threads, SameJobAsInTurn) {
       {70, statuserror, SIZE_MAX, 9 * 2300},  // stopped part-way: the line in hand ends
       {70, statuseof, SIZE_MAX, 66 * 2700},   // stopped after the last line
       {70, statuserror, SIZE_MAX, 150000},    // stopped near the end, the source's end read
+      // Long enough for full slots and many rounds of the ring.
+      {400, statuseof, SIZE_MAX, SIZE_MAX},
+      {400, statuserror, 333 * 2300 + 5, SIZE_MAX},
+      {400, statuseof, SIZE_MAX, 250 * 2300},
   };
   for (int kind : {0, 1}) {
     for (const Case& c : cases) {
       const std::vector<Codes> some(lines.begin(), lines.begin() + c.lines);
-      for (int threads : {1, 2, 3, 5}) {
+      for (int threads : {1, 2, 3, 5, 6}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind << ", " << c.lines
                                         << " lines, ending " << c.ending << ", printer takes "
                                         << c.limit << ", stop after " << c.stopafter << ", "
