@@ -20,6 +20,8 @@
 // step; the source's report of its ending status is written after the last line. A stop is
 // looked at before each line is read and before it is sent, and the printer's refusal (which
 // only the sender sees) before it is sent, as the one-thread job looks before reading it.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -281,12 +283,21 @@ std::unique_ptr<Pipe> Newpipe(Printjob& job, const Linesource& source, std::vect
   return nullptr;
 }
 
+// The processors this process may run on: those of its affinity mask where the system keeps
+// one (taskset, a container's CPU set), otherwise all of them.
+int Processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 int Linethreads() {
   if (const char* v = std::getenv("GLYPHPRINT_THREADS"); v && *v) return std::max(0, std::atoi(v));
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 2, 0, 6);
+  return std::clamp(Processors() - 2, 0, 6);
 }
 
 int16_t Printthreaded(Printjob& job, const Linesource& source) {

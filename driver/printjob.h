@@ -91,7 +91,8 @@ int16_t Printsource(Printjob& job, const Linesource& source);
 Linesource Codelines(FILE* file);
 
 // The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (0 for none),
-// otherwise two fewer than the processors (beside the reader and the sender), at most 6.
+// otherwise two fewer than the processors it may run on (beside the reader and the sender),
+// at most 6.
 int Linethreads();
 
 // The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a
