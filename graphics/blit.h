@@ -208,54 +208,35 @@ void Row(const uint8_t* srow, uint8_t* drow, const Span& sp, bool righttoleft, c
 // The widest span that Narrow serves: source and destination bits each fit one word.
 constexpr int narrowest = 56;
 
-inline uint64_t Load64be(const uint8_t* p) {
-  const uint64_t v = Load64(p);
+// A word's bytes in the other order on a little-endian machine: memory order to the order in
+// which a shift moves pixels, and back.
+inline uint64_t Bigendian(uint64_t v) {
   return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
-}
-inline void Store64be(uint8_t* p, uint64_t v) {
-  Store64(p, std::endian::native == std::endian::little ? __builtin_bswap64(v) : v);
 }
 
 // A span at most 56 pixels wide in plain memory (glyphs, mostly), row by row: the source bits
-// from one 8-byte read, shifted into place, and one 8-byte read-modify-write of the
-// destination from its first span byte. Bytes beyond the span are written back as they were
-// read. The caller makes sure both 8-byte accesses lie inside the bitmaps' memory.
+// from one 8-byte read, turned into place, and one 8-byte read-modify-write of the destination
+// from its first span byte. Bytes beyond the span are written back as they were read. The
+// caller makes sure both 8-byte accesses lie inside the bitmaps' memory.
 struct Narrow {
-  int shift;
-  uint64_t mask;
+  int turn;       // left rotation of the source word, 0 to 63
+  uint64_t mask;  // the span's bits in the destination word, in memory order
 
-  explicit Narrow(const Job& j) : shift((j.sx & 7) - (j.dx & 7)) {
+  // A rotation in place of a shift either way: the bits it brings round land at the word's
+  // top when they move right (the first dx & 7 bits, outside the span) and at its bottom
+  // when they move left (below bit 64 - (dx & 7) - w, outside the span as sx & 7 + w < 64).
+  explicit Narrow(const Job& j) : turn(((j.sx & 7) - (j.dx & 7)) & 63) {
     const int p = j.dx & 7;
-    mask = (~0ull >> p) & ~(~0ull >> (p + j.w));
+    mask = Bigendian((~0ull >> p) & ~(~0ull >> (p + j.w)));
   }
+  // The merge in memory order: every operation works bit for bit alike in each byte.
   template <class Op>
   void row(const uint8_t* s, uint8_t* d, const Op& op) const {
-    const uint64_t w = Load64be(s);
-    const uint64_t v = shift >= 0 ? w << shift : w >> -shift;
-    const uint64_t old = Load64be(d);
-    Store64be(d, (op(v, old) & mask) | (old & ~mask));
+    const uint64_t v = Bigendian(std::rotl(Bigendian(Load64(s)), turn));
+    const uint64_t old = Load64(d);
+    Store64(d, old ^ ((op(v, old) ^ old) & mask));
   }
 };
-
-// The glyph drawer's plain copy when nothing needs clipping: both bitmaps in plain memory, r
-// inside dst, the rectangle at sp inside src, at most narrowest pixels wide, and every 8-byte
-// access of the rows inside both bitmaps' memory. Then it is Copybits(&src, sp, dst, r, r)
-// without the set-up; otherwise it does nothing and returns false.
-inline bool Quickcopy(const Bitmap& src, Point sp, Bitmap& dst, Rect r) {
-  if (r.w <= 0 || r.w > narrowest || r.h <= 0 || r.x < 0 || r.y < 0 || sp.x < 0 || sp.y < 0 ||
-      r.x + r.w > dst.width || r.y + r.h > dst.height || sp.x + r.w > src.width ||
-      sp.y + r.h > src.height || Isdisplay(src.bits) || Isdisplay(dst.bits))
-    return false;
-  const long ss = Stride(src.width), ds = Stride(dst.width);
-  const long sfirst = sp.y * ss + (sp.x >> 3), dfirst = r.y * ds + (r.x >> 3);
-  if (sfirst + (r.h - 1) * ss + 8 > ss * src.height || dfirst + (r.h - 1) * ds + 8 > ds * dst.height)
-    return false;
-  const Narrow nw(Job{r.x, r.y, sp.x, sp.y, r.w, r.h, false, false});
-  const uint8_t* s = src.bits + sfirst;
-  uint8_t* d = dst.bits + dfirst;
-  for (int n = 0; n < r.h; ++n, s += ss, d += ds) nw.row(s, d, Copyop{});
-  return true;
-}
 
 template <class S, class D, class Op>
 void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {

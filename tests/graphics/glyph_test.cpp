@@ -196,4 +196,22 @@ TEST(Drawglyph, EveryWidthAndPlace) {
   }
 }
 
+// A strip of more than 4095 bytes a row is wider than a bitmap can be (its width is signed
+// 16-bit): such a glyph draws nothing, however it could be reached, and the pen still moves.
+TEST(Drawglyph, StripsWiderThanABitmapDrawNothing) {
+  Testfont t(0, 80, 16, 12, 0, false, 0);
+  for (int rowbytes : {4095, 4096}) {
+    t.bits.assign(rowbytes * 16, 0xA5);
+    t.f.bits = t.bits.data();
+    t.f.rowbytes = static_cast<uint16_t>(rowbytes);
+    Picture dst(64, 25), want(64, 25);
+    Point pen{9, 17};
+    curstyle = 0;
+    if (rowbytes == 4095) Expect(t, want, pen, 0x41, 0, false);
+    EXPECT_EQ(Drawglyph(dst.bm, t.f, pen, 0x41), t.widths[0x41]);
+    EXPECT_TRUE(dst == want) << "rowbytes " << rowbytes << "\nexpected:\n" << Dump(want)
+                             << "actual:\n" << Dump(dst);
+  }
+}
+
 }  // namespace
