@@ -3,13 +3,22 @@
 // as a netpbm encoder.
 //
 //   pbmencode -laser|-pro FILE.pbm > stream
+//
+// Each line is built and sent as the job does it (Buildlaser or Builddots into one record kept
+// from line to line, then Sendbytes), onto a stream with the printer stream's 64 KiB buffer.
+// The image is read through a buffer as large, a line's rows in one read when they are as
+// wide as the line's: the job's lines come from memory, and small reads would measure stdio.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "printers/linebytes.h"
 #include "printers/printer.h"
 
 namespace {
+
+constexpr int linestride = 82, linerows = 25;
 
 // Reads the P4 header: width and height. False when it is not one.
 bool Header(std::FILE* f, int& width, int& height) {
@@ -19,6 +28,20 @@ bool Header(std::FILE* f, int& width, int& height) {
   std::fgetc(f);  // the single whitespace before the bits
   return width > 0 && width <= 656 && height > 0;
 }
+
+// The next rows of the image into the line; what the file lacks stays blank.
+void Readline(std::FILE* in, int inbytes, int rows, std::vector<uint8_t>& bits) {
+  std::fill(bits.begin(), bits.end(), 0);
+  if (inbytes == linestride) {
+    std::fread(bits.data(), linestride, rows, in);
+    return;
+  }
+  for (int r = 0; r < rows; ++r)
+    if (std::fread(bits.data() + linestride * r, 1, inbytes, in) != static_cast<size_t>(inbytes))
+      return;
+}
+
+alignas(64) char inbuffer[1 << 16], outbuffer[1 << 16];
 
 }  // namespace
 
@@ -30,27 +53,24 @@ int main(int argc, char** argv) {
   const bool laser = std::strcmp(argv[1], "-laser") == 0;
   std::FILE* in = std::fopen(argv[2], "rb");
   int width, height;
+  if (in) std::setvbuf(in, inbuffer, _IOFBF, sizeof inbuffer);
   if (!in || !Header(in, width, height)) {
     std::fprintf(stderr, "pbmencode: %s is not a raw PBM at most 656 wide\n", argv[2]);
     return 1;
   }
-  const int inbytes = (width + 7) / 8;
-  std::vector<uint8_t> bits(82 * 26);
-  Bitmap line{656, 25, bits.data()};
-  const Rect area{0, 0, static_cast<int16_t>(width < 650 ? width : 650), 25};
-  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  Setprinterstream(stdout);
-  prnstream = stdout;
-  for (int y = 0; y < height; y += 25) {
-    std::fill(bits.begin(), bits.end(), 0);
-    for (int r = 0; r < 25 && y + r < height; ++r)
-      if (std::fread(bits.data() + 82 * r, 1, inbytes, in) != static_cast<size_t>(inbytes)) break;
+  std::vector<uint8_t> bits(linestride * (linerows + 1));
+  const Bitmap line{656, linerows, bits.data()};
+  const Rect area{0, 0, static_cast<int16_t>(width < 650 ? width : 650), linerows};
+  std::setvbuf(stdout, outbuffer, _IOFBF, sizeof outbuffer);
+  Linebytes bytes;
+  for (int y = 0; y < height; y += linerows) {
+    Readline(in, (width + 7) / 8, std::min(linerows, height - y), bits);
     if (laser)
-      Printlaser(line, area);
+      Buildlaser(bytes, line, area);
     else
-      Printdots(line, area);
+      Builddots(bytes, line, area);
+    Sendbytes(stdout, bytes);
   }
-  Setprinterstream(nullptr);
   std::fclose(in);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
