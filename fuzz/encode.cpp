@@ -58,6 +58,13 @@ Out Encodeall(const Encoding& encoding, const uint8_t* text, size_t size, size_t
   return out;
 }
 
+Encoding Fixtureencoding(const Charmap& map, const FontSet* fonts) {
+  Encoding e;
+  Setencoding(e, map);
+  Measurewith(e.wrapping, fonts);
+  return e;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,15 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   const int width = 16 + in.word() % 635;
   const size_t bufsize = 64 + in.byte();
-  // Made once; each run sets the fields it varies.
-  static Encoding encoding = [] {
-    Encoding e;
-    Setencoding(e, map);
-    return e;
-  }();
+  // Made once, measured and not; each run sets the fields it varies.
+  static Encoding encodings[2] = {Fixtureencoding(map, nullptr), Fixtureencoding(map, &fonts)};
+  Encoding& encoding = encodings[flags & 4 ? 1 : 0];
   encoding.pagebreaks = flags & 1;
   encoding.replacement = flags & 2 ? 0x803F : 0;
-  encoding.wrapping.fonts = flags & 4 ? &fonts : nullptr;
   encoding.wrapping.lastcolumn = static_cast<int16_t>(width - 1);
   const Out pieces = Encodeall(encoding, in.rest(), in.left(), bufsize);
   for (const Codeline& line : pieces.lines) {

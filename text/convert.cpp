@@ -216,7 +216,7 @@ int Encodefile(const Conversion& c) {
   if (c.wrap) {
     if (!Matchset(map, c.map, Fontdir(c), error) || !Loadset(Fontdir(c), fonts, error))
       return Say(c, error), 1;
-    encoding.wrapping.fonts = &fonts;
+    Measurewith(encoding.wrapping, &fonts);
     encoding.wrapping.lastcolumn = static_cast<int16_t>(c.width - 1);
   }
   const int status = Convertfiles(

@@ -16,14 +16,15 @@ void Fault(Encoder& e, const Textchar& t) {
 
 // The lines that wrapping settles of the codes so far; all of them when last.
 void Settle(const Encoding& encoding, Encoder& e, bool last) {
-  std::vector<std::vector<GlyphCode>> lines;
-  const std::size_t taken = Wrapsome(encoding.wrapping, e.pending, last, lines, e.dropping);
-  e.pending.erase(e.pending.begin(), e.pending.begin() + taken);
-  for (auto& codes : lines) {
-    e.ready.push_back({std::move(codes), e.newpage});
+  e.cuts.clear();
+  const std::size_t taken = Wrapsome(encoding.wrapping, e.pending, last, e.cuts, e.dropping);
+  for (const std::span<const GlyphCode> codes : e.cuts) {
+    e.ready.push_back({e.readycodes.size(), codes.size(), e.newpage});
+    e.readycodes.insert(e.readycodes.end(), codes.begin(), codes.end());
     e.newpage = false;
   }
-  if (!lines.empty()) e.made = true;
+  if (!e.cuts.empty()) e.made = true;
+  e.pending.erase(e.pending.begin(), e.pending.begin() + taken);
 }
 
 // The line so far ends here: at a line end, or at a form feed.
@@ -31,6 +32,18 @@ void Endline(const Encoding& encoding, Encoder& e) {
   Settle(encoding, e, true);
   e.pending.clear();
   e.dropping = false;
+}
+
+// The code of a character that is no form feed starting a page; 0 for a fault.
+GlyphCode Encodechar(const Encoding& encoding, Encoder& e, const Textchar& t) {
+  if (t.c == U'\t') return tabcode;
+  GlyphCode code = t.c < notutf8 ? Codeof(encoding, t.c) : 0;
+  if (code == 0 && t.c < notutf8 && encoding.replacement) {
+    code = encoding.replacement;
+    ++e.replaced;
+  }
+  if (code == 0) Fault(e, t);
+  return code;
 }
 
 // Takes one piece of text; lineend when it ends its line.
@@ -43,15 +56,7 @@ void Take(const Encoding& encoding, Encoder& e, bool lineend) {
       continue;
     }
     e.started = true;
-    GlyphCode code = t.c == U'\t' ? tabcode : t.c < notutf8 ? Codeof(encoding, t.c) : 0;
-    if (code == 0 && t.c < notutf8 && encoding.replacement) {
-      code = encoding.replacement;
-      ++e.replaced;
-    }
-    if (code == 0)
-      Fault(e, t);
-    else
-      e.pending.push_back(code);
+    if (const GlyphCode code = Encodechar(encoding, e, t)) e.pending.push_back(code);
   }
   if (lineend) {
     // The line end right after a form feed goes with it.
@@ -60,6 +65,13 @@ void Take(const Encoding& encoding, Encoder& e, bool lineend) {
   } else if (e.pending.size() >= holdcodes) {
     Settle(encoding, e, false);
   }
+}
+
+// Whether a line is made and not taken yet; the room of those taken is used again.
+bool Readylines(Encoder& e) {
+  if (e.next < e.ready.size()) return true;
+  e.ready.clear(), e.readycodes.clear(), e.next = 0;
+  return false;
 }
 
 }  // namespace
@@ -75,12 +87,6 @@ void Setencoding(Encoding& e, const Charmap& map) {
   }
   e.wrapping.blanks.reset(), e.wrapping.openers.reset(), e.wrapping.closers.reset();
   Setbreaks(e.wrapping, map);
-}
-
-GlyphCode Codeof(const Encoding& e, char32_t c) {
-  if (c < 0x10000) return e.bmp[c];
-  const auto it = e.beyond.find(c);
-  return it == e.beyond.end() ? 0 : it->second;
 }
 
 std::string Describe(const std::string& name, const Textfault& fault) {
@@ -101,7 +107,7 @@ void Openencoder(Encoder& e, std::FILE* f, std::size_t bufsize) {
 }
 
 Next Nextline(const Encoding& encoding, Encoder& e, Codeline& line) {
-  while (e.ready.empty()) {
+  while (!Readylines(e)) {
     if (e.ended) return Next::end;
     switch (Readpiece(e.in, e.piece)) {
       case Piece::failed:
@@ -117,7 +123,9 @@ Next Nextline(const Encoding& encoding, Encoder& e, Codeline& line) {
         break;
     }
   }
-  line = std::move(e.ready.front());
-  e.ready.pop_front();
+  const Readyline& r = e.ready[e.next++];
+  const auto codes = e.readycodes.begin() + static_cast<std::ptrdiff_t>(r.begin);
+  line.codes.assign(codes, codes + static_cast<std::ptrdiff_t>(r.size));
+  line.newpage = r.newpage;
   return Next::line;
 }

@@ -14,7 +14,7 @@
 // no sheet comes out blank. With page breaks off a form feed is a character like any other.
 #include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +35,11 @@ struct Encoding {
 // Takes map's codes and break classes into e (its other fields as they are).
 void Setencoding(Encoding& e, const Charmap& map);
 // The code of c, 0 when the map has none.
-GlyphCode Codeof(const Encoding& e, char32_t c);
+inline GlyphCode Codeof(const Encoding& e, char32_t c) {
+  if (c < 0x10000) return e.bmp[c];
+  const auto it = e.beyond.find(c);
+  return it == e.beyond.end() ? 0 : it->second;
+}
 
 struct Textfault {
   int64_t line;
@@ -50,14 +54,25 @@ struct Codeline {
   bool newpage = false;  // starts a new page
 };
 
+// A line made and not taken yet: its codes in the encoder's ready codes.
+struct Readyline {
+  std::size_t begin, size;
+  bool newpage;
+};
+
+// Its buffers grow to the longest piece and stay, so that no line costs an allocation.
 struct Encoder {
   Textreader in;
   int64_t faults = 0, replaced = 0;
   std::vector<Textfault> first;  // the first maxfaults faults
-  // Where the text stands: the codes of the line so far, the lines made and not taken yet.
+  // Where the text stands: the codes of the line so far, the lines made and not taken yet
+  // (from line next on).
   std::vector<Textchar> piece;
   std::vector<GlyphCode> pending;
-  std::deque<Codeline> ready;
+  std::vector<GlyphCode> readycodes;
+  std::vector<Readyline> ready;
+  std::size_t next = 0;
+  std::vector<std::span<const GlyphCode>> cuts;  // Wrapsome's, kept for their room
   bool dropping = false;    // spaces at a break still to drop (text/wrapping.h)
   bool started = false;     // the line so far has a character
   bool afterbreak = false;  // a form feed came, and no character since on its line

@@ -13,7 +13,7 @@ namespace {
 
 void Setfonts(Textset& set) {
   Setencoding(set.encoding, set.map);
-  set.encoding.wrapping.fonts = &set.fonts;
+  Measurewith(set.encoding.wrapping, &set.fonts);
   set.encoding.pagebreaks = true;
 }
 

@@ -4,24 +4,31 @@
 
 namespace {
 
+// What the print job does with code: its glyph's rectangle runs from pen - bearing, glyph
+// width wide (none for a width of 0 or less), and the pen moves by the advance, in 16 bits.
+Codestep Measure(const FontSet& set, GlyphCode code) {
+  const Font* f = Fontof(set, code);
+  const unsigned c = code & 0xFF;
+  if (!f || c < f->first || c > f->last) return {};
+  const int width = static_cast<int8_t>(f->widths[Glyphindex(*f, c)]);
+  const int advance = (f->fixed ? f->cellwidth : width) + f->bearing;
+  return {static_cast<int16_t>(width > 0 ? width - 1 - f->bearing : nowhere),
+          static_cast<int16_t>(advance)};
+}
+
 // Moves pen over one code as the print job draws it; false when the code's glyph would reach
 // past the last column, or the code is a tab right of the last stop: the print job leaves the
 // pen where it is, which would run the text after the tab into the text before it.
-bool Step(const FontSet& set, int16_t lastcolumn, GlyphCode code, int16_t& pen) {
+bool Step(const Wrapping& w, GlyphCode code, int16_t& pen) {
   if (code == tabcode) {
     const int16_t stop = Tabstop(pen);
     if (stop < 0) return false;
     pen = stop;
     return true;
   }
-  const Font* f = Fontof(set, code);
-  const unsigned c = code & 0xFF;
-  if (!f || c < f->first || c > f->last) return true;
-  const unsigned i = Glyphindex(*f, c);
-  const int width = static_cast<int8_t>(f->widths[i]);
-  const int left = pen - f->bearing;
-  if (width > 0 && left + width - 1 > lastcolumn) return false;
-  pen = static_cast<int16_t>(pen + (f->fixed ? f->cellwidth : width) + f->bearing);
+  const Codestep s = w.steps[code];
+  if (pen + s.right > w.lastcolumn) return false;
+  pen = static_cast<int16_t>(pen + s.advance);
   return true;
 }
 
@@ -30,6 +37,14 @@ bool Chinese(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) != 
 bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) == 0; }
 
 }  // namespace
+
+void Measurewith(Wrapping& wrapping, const FontSet* set) {
+  wrapping.steps.clear();
+  if (!set) return;
+  wrapping.steps.resize(0x10000);
+  for (unsigned code = 0; code < 0x10000; ++code)
+    wrapping.steps[code] = Measure(*set, static_cast<GlyphCode>(code));
+}
 
 void Setbreaks(Wrapping& wrapping, const Charmap& map) {
   const auto codes = [&](std::u32string_view chars, std::bitset<0x10000>& set) {
@@ -42,7 +57,7 @@ void Setbreaks(Wrapping& wrapping, const Charmap& map) {
 }
 
 std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
-                     std::vector<std::vector<GlyphCode>>& out, bool& dropping) {
+                     std::vector<std::span<const GlyphCode>>& out, bool& dropping) {
   const std::size_t n = line.size();
   const auto blank = [&](std::size_t k) {
     return line[k] == tabcode || wrapping.blanks[line[k]];
@@ -54,8 +69,9 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
     if (wrapping.closers[line[k]] || wrapping.openers[line[k - 1]]) return false;
     return wide(k) || wide(k - 1);
   };
+  const bool measured = !wrapping.steps.empty();
   std::size_t start = 0;
-  if (dropping && wrapping.fonts) {
+  if (dropping && measured) {
     while (start < n && blank(start)) ++start;
     if (start == n) return n;
   }
@@ -63,17 +79,15 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
   do {
     std::size_t i = start;
     int16_t pen = startx;
-    while (i < n && i - start < maxcodes &&
-           (!wrapping.fonts || Step(*wrapping.fonts, wrapping.lastcolumn, line[i], pen)))
-      ++i;
+    while (i < n && i - start < maxcodes && (!measured || Step(wrapping, line[i], pen))) ++i;
     if (i == n) {
       // What is left may still grow: it waits for the rest of the line.
       if (!last) return start;
-      out.emplace_back(line.begin() + start, line.end());
+      out.push_back(line.subspan(start));
       return n;
     }
     std::size_t cut = i, next = i;
-    if (wrapping.fonts) {
+    if (measured) {
       std::size_t k = i;
       while (k > start && !breakable(k)) --k;
       if (k > start)
@@ -84,7 +98,7 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
       // The blanks at the break may go on past what there is so far.
       dropping = next == n && !last;
     }
-    out.emplace_back(line.begin() + start, line.begin() + cut);
+    out.push_back(line.subspan(start, cut - start));
     start = next;
   } while (start < n);
   return n;

@@ -8,6 +8,7 @@
 // the pen, running the text after the tab into the text before it), and when it holds at most
 // 598 codes.
 #include <bitset>
+#include <climits>
 #include <span>
 #include <vector>
 
@@ -21,8 +22,17 @@ constexpr int16_t startx = 5, printwidth = 650;
 // the dot-matrix paper too, so lines encoded for no printer in particular take it.
 constexpr int16_t laserwidth = 600;
 
+// A code as the print job draws it, measured once so that wrapping reads no font: the last
+// column its glyph covers, counted from the pen (nowhere for a code that draws nothing), and
+// how far it moves the pen.
+constexpr int16_t nowhere = INT16_MIN;
+struct Codestep {
+  int16_t right = nowhere;
+  int16_t advance = 0;
+};
+
 struct Wrapping {
-  const FontSet* fonts = nullptr;  // null: lines are only cut at maxcodes
+  std::vector<Codestep> steps;  // a step for every code; empty: lines are only cut at maxcodes
   int16_t lastcolumn = printwidth - 1;
   // Sets of codes, a bit a code.
   std::bitset<0x10000> blanks;   // spaces, dropped where a line breaks
@@ -30,19 +40,22 @@ struct Wrapping {
   std::bitset<0x10000> closers;  // marks no line begins with: , . ， 。 ” ...
 };
 
+// Lines are measured with the fonts of set, or only cut at maxcodes when set is null.
+void Measurewith(Wrapping& wrapping, const FontSet* set);
+
 // The break classes of map's characters: its spaces, opening and closing marks.
 void Setbreaks(Wrapping& wrapping, const Charmap& map);
 
-// The lines of codes that fit, for a line that may come in pieces. With fonts, a line breaks at
+// The lines of codes that fit, for a line that may come in pieces. Measured, a line breaks at
 // the last place that lets it fit: at a space, or beside a Chinese character or a punctuation
 // font code, unless a closer would begin the next line or an opener end this one; where there
 // is no such place, at the first code that does not fit. The spaces at a break are dropped.
-// Without fonts a line is cut every maxcodes codes and keeps every code.
+// Unmeasured, a line is cut every maxcodes codes and keeps every code.
 //
-// Puts the lines that are settled into out and returns how many codes of line they took
-// (spaces dropped at a break included). When last, line holds the whole rest of its line and
-// all of it is settled (an empty line gives one empty line); otherwise the codes from the
-// returned count on wait for more, and dropping carries the spaces at a break over to the next
-// call (false at the start of a line).
+// Puts the lines that are settled into out, as parts of line, and returns how many codes of
+// line they took (spaces dropped at a break included). When last, line holds the whole rest of
+// its line and all of it is settled (an empty line gives one empty line); otherwise the codes
+// from the returned count on wait for more, and dropping carries the spaces at a break over to
+// the next call (false at the start of a line).
 std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
-                     std::vector<std::vector<GlyphCode>>& out, bool& dropping);
+                     std::vector<std::span<const GlyphCode>>& out, bool& dropping);

@@ -137,7 +137,7 @@ std::string Randomtext(std::mt19937& random) {
 TEST(Encode, SmallPiecesGiveTheSameLines) {
   Fixturefonts fonts;
   Encoding wrapped = Plain();
-  wrapped.wrapping.fonts = &fonts.set;
+  Measurewith(wrapped.wrapping, &fonts.set);
   wrapped.wrapping.lastcolumn = 599;
   Encoding unwrapped = Plain();
   for (unsigned seed = 1; seed <= 20; ++seed) {
