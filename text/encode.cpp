@@ -46,9 +46,25 @@ GlyphCode Encodechar(const Encoding& encoding, Encoder& e, const Textchar& t) {
   return code;
 }
 
+// Takes the characters of the piece from k on that the map has and that are neither tab nor
+// form feed (below U+000D), as most are, up to the first other; returns where it stopped.
+std::size_t Takeplain(const Encoding& encoding, Encoder& e, std::size_t k) {
+  const std::size_t from = k;
+  for (; k < e.piece.size(); ++k) {
+    const char32_t c = e.piece[k].c;
+    const GlyphCode code = c > U'\f' && c < 0x10000 ? encoding.bmp[c] : 0;
+    if (code == 0) break;
+    e.pending.push_back(code);
+  }
+  if (k > from) e.started = true;
+  return k;
+}
+
 // Takes one piece of text; lineend when it ends its line.
 void Take(const Encoding& encoding, Encoder& e, bool lineend) {
-  for (const Textchar& t : e.piece) {
+  e.pending.reserve(e.pending.size() + e.piece.size());
+  for (std::size_t k = Takeplain(encoding, e, 0); k < e.piece.size(); k = Takeplain(encoding, e, k + 1)) {
+    const Textchar& t = e.piece[k];
     if (t.c == U'\f' && encoding.pagebreaks) {
       if (e.started) Endline(encoding, e);
       e.newpage = e.newpage || e.made;

@@ -2,7 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "text/utf8.h"
@@ -36,13 +38,37 @@ void Compose(const std::vector<Textchar>& chars, std::size_t from, std::size_t t
 
 }  // namespace
 
-bool Stable(char32_t c) {
-  if (c < 0x300) return true;
-  if (c >= 0x2010 && c <= 0x2027) return true;  // dashes, quotes, ellipsis
-  if (c >= 0x3000 && c <= 0x3029) return true;  // CJK punctuation, up to the tone marks
-  if (c >= 0x3030 && c <= 0x3098) return true;  // to the kana voicing marks
-  if (c >= 0x309B && c <= 0x9FFF) return true;  // kana, CJK ideographs
-  return c >= 0xFF01 && c <= 0xFF5E;            // full-width forms
+namespace {
+
+struct Range {
+  char32_t from, to;
+};
+constexpr Range stableranges[] = {
+#include "stable.inc"
+};
+
+// The ranges' bits below U+10000, set a word at a time while compiling.
+constexpr std::array<uint64_t, 1024> Bits() {
+  std::array<uint64_t, 1024> bits{};
+  for (const Range r : stableranges) {
+    for (uint32_t word = r.from >> 6; word <= r.to >> 6 && word < bits.size(); ++word) {
+      const uint32_t first = std::max<uint32_t>(r.from, word << 6) % 64;
+      const uint32_t last = std::min<uint32_t>(r.to, word << 6 | 63) % 64;
+      const uint64_t upto = last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+      bits[word] |= upto & ~((uint64_t{1} << first) - 1);
+    }
+  }
+  return bits;
+}
+
+}  // namespace
+
+constinit const std::array<uint64_t, 1024> stablebmp = Bits();
+
+bool Stablebeyond(char32_t c) {
+  const Range* r = std::upper_bound(std::begin(stableranges), std::end(stableranges), c,
+                                    [](char32_t c, const Range& r) { return c < r.from; });
+  return r != std::begin(stableranges) && c <= r[-1].to;
 }
 
 void Normalise(std::vector<Textchar>& chars) {

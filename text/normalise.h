@@ -7,6 +7,7 @@
 // the NFC of the text is the NFC of its runs put together. Most text (ASCII, Latin letters,
 // Chinese characters, CJK punctuation) is stable throughout and is left as it is without a
 // call into the Unicode tables.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,13 @@ struct Textchar {
 };
 constexpr char32_t notutf8 = 0x110000;
 
-// Whether c is known stable without the tables (false is always safe).
-bool Stable(char32_t c);
+// Whether c is stable, as utf8proc's Unicode tables have it when the system is built
+// (text/stablegen.cpp; false is always safe): a bit for each of U+0000 to U+FFFF, ranges beyond.
+extern const std::array<uint64_t, 1024> stablebmp;
+bool Stablebeyond(char32_t c);
+inline bool Stable(char32_t c) {
+  return c < 0x10000 ? (stablebmp[c >> 6] >> (c & 63) & 1) != 0 : Stablebeyond(c);
+}
 
 // Puts chars in NFC. A character made of several keeps the column of the first; bytes that are
 // not UTF-8 stay where they are and nothing composes across them.

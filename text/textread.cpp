@@ -26,23 +26,29 @@ bool Fill(Textreader& r) {
 }
 
 // Decodes the bytes from r.pos on whose characters begin before limit, and returns where it
-// stopped; each character's offset goes to r.offsets when keep is set.
-std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& chars, bool keep) {
+// stopped; each character's offset goes to r.offsets when keep is set. Sets unsettled when a
+// character is not stable: only then has Normalise anything to do.
+std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& chars, bool keep,
+                   bool& unsettled) {
   const std::string_view text(r.buf.data(), r.len);
   std::size_t pos = r.pos;
+  int32_t column = r.column;
   while (pos < limit) {
     if (keep) r.offsets.push_back(static_cast<uint32_t>(pos));
     const unsigned char b = text[pos];
     if (b < 0x80) {
-      chars.push_back({b, r.column++});
+      chars.push_back({b, column++});
       ++pos;
       continue;
     }
-    const std::size_t at = pos;
     char32_t c = Decodeutf8(text, pos);
-    if (c == badchar) c = notutf8 + static_cast<unsigned char>(text[at]);
-    chars.push_back({c, r.column++});
+    if (c == badchar)
+      c = notutf8 + b;
+    else if (!Stable(c))
+      unsettled = true;
+    chars.push_back({c, column++});
   }
+  r.column = column;
   return pos;
 }
 
@@ -50,17 +56,27 @@ std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& char
 // (so no character is cut), then cut before its last stable character.
 void Cut(Textreader& r, std::vector<Textchar>& chars) {
   r.offsets.clear();
-  const std::size_t stop = Decode(r, r.len - 4, chars, true);
+  bool unsettled = false;
+  const std::size_t stop = Decode(r, r.len - 4, chars, true, unsettled);
   std::size_t s = chars.size() - 1;
   while (s > 0 && !(chars[s].c < notutf8 && Stable(chars[s].c))) --s;
   if (s == 0) {
     // So long a run with nothing stable in it is cut where it is: nothing composes across.
     r.pos = stop;
-    return;
+  } else {
+    r.column = chars[s].column;
+    r.pos = r.offsets[s];
+    chars.resize(s);
   }
-  r.column = chars[s].column;
-  r.pos = r.offsets[s];
-  chars.resize(s);
+  if (unsettled) Normalise(chars);
+}
+
+// The rest of a line, decoded up to end; the text goes on at next, past the line end.
+void Lastpiece(Textreader& r, std::size_t end, std::size_t next, std::vector<Textchar>& chars) {
+  bool unsettled = false;
+  Decode(r, end, chars, false, unsettled);
+  r.pos = next, r.lineended = true;
+  if (unsettled) Normalise(chars);
 }
 
 }  // namespace
@@ -85,21 +101,16 @@ Piece Readpiece(Textreader& r, std::vector<Textchar>& chars) {
     if (const void* nl = std::memchr(start, '\n', r.len - r.pos)) {
       const std::size_t at = static_cast<const char*>(nl) - r.buf.data();
       const std::size_t end = at > r.pos && r.buf[at - 1] == '\r' ? at - 1 : at;
-      Decode(r, end, chars, false);
-      r.pos = at + 1, r.lineended = true;
-      Normalise(chars);
+      Lastpiece(r, end, at + 1, chars);
       return Piece::line;
     }
     if (r.eof) {
       if (r.pos == r.len) return Piece::end;
-      Decode(r, r.len, chars, false);
-      r.pos = r.len, r.lineended = true;
-      Normalise(chars);
+      Lastpiece(r, r.len, r.len, chars);
       return Piece::line;
     }
     if (r.pos == 0 && r.len == r.buf.size()) {
       Cut(r, chars);
-      Normalise(chars);
       return Piece::part;
     }
     if (!Fill(r)) return Piece::failed;

@@ -2,32 +2,6 @@
 
 #include <cstdio>
 
-char32_t Decodeutf8(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned b0 = byte(pos++);
-  if (b0 < 0x80) return b0;
-  int more;
-  char32_t c, least;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    more = 1, c = b0 & 0x1F, least = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    more = 2, c = b0 & 0x0F, least = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    more = 3, c = b0 & 0x07, least = 0x10000;
-  } else {
-    return badchar;
-  }
-  if (pos + more > text.size()) return badchar;
-  for (int k = 0; k < more; ++k) {
-    const unsigned b = byte(pos + k);
-    if ((b & 0xC0) != 0x80) return badchar;
-    c = c << 6 | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return badchar;
-  pos += more;
-  return c;
-}
-
 void Appendutf8(std::string& out, char32_t c) {
   const auto put = [&](unsigned v) { out.push_back(static_cast<char>(v)); };
   if (c < 0x80) {

@@ -1,5 +1,6 @@
 #include "text/wrapping.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -16,20 +17,22 @@ Codestep Measure(const FontSet& set, GlyphCode code) {
           static_cast<int16_t>(advance)};
 }
 
-// Moves pen over one code as the print job draws it; false when the code's glyph would reach
-// past the last column, or the code is a tab right of the last stop: the print job leaves the
-// pen where it is, which would run the text after the tab into the text before it.
-bool Step(const Wrapping& w, GlyphCode code, int16_t& pen) {
-  if (code == tabcode) {
-    const int16_t stop = Tabstop(pen);
-    if (stop < 0) return false;
-    pen = stop;
-    return true;
+// How many of the codes fit from the start of a line, as the print job draws them: up to the
+// first whose glyph would reach past the last column, or a tab right of the last stop, where
+// the print job leaves the pen, which would run the text after the tab into the text before.
+std::size_t Fitting(const Wrapping& w, std::span<const GlyphCode> codes) {
+  int16_t pen = startx;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == tabcode) {
+      pen = Tabstop(pen);
+      if (pen < 0) return i;
+      continue;
+    }
+    const Codestep s = w.steps[codes[i]];
+    if (pen + s.right > w.lastcolumn) return i;
+    pen = static_cast<int16_t>(pen + s.advance);
   }
-  const Codestep s = w.steps[code];
-  if (pen + s.right > w.lastcolumn) return false;
-  pen = static_cast<int16_t>(pen + s.advance);
-  return true;
+  return codes.size();
 }
 
 // Codes of the numbered fonts, and of the punctuation font.
@@ -77,9 +80,8 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
   }
   dropping = false;
   do {
-    std::size_t i = start;
-    int16_t pen = startx;
-    while (i < n && i - start < maxcodes && (!measured || Step(wrapping, line[i], pen))) ++i;
+    const auto most = line.subspan(start, std::min<std::size_t>(n - start, maxcodes));
+    const std::size_t i = start + (measured ? Fitting(wrapping, most) : most.size());
     if (i == n) {
       // What is left may still grow: it waits for the rest of the line.
       if (!last) return start;
