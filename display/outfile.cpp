@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -26,10 +27,30 @@ bool Close(std::FILE* f, bool ok) {
   return ok;
 }
 
+// Gives out's stream its buffer; the stream is written from then on.
+void Buffer(Outfile& out) {
+  out.buffer.reset(new (std::nothrow) char[outbuffer]);
+  if (out.buffer) std::setvbuf(out.f, out.buffer.get(), _IOFBF, outbuffer);
+}
+
+// Closes out's stream and keeps the first error; its buffer goes with it.
+bool Closestream(Outfile& out, bool ok) {
+  ok = Close(out.f, ok);
+  out.f = nullptr;
+  out.buffer.reset();
+  return ok;
+}
+
+// Whether a file stands at the name, links followed.
+bool Taken(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 bool Openout(Outfile& out, const std::string& name) {
-  out = Outfile{name, name, {}, nullptr};
+  out = Outfile{name, name, {}, nullptr, nullptr};
   if (name == "-") {
     out.f = stdout;
     return true;
@@ -38,6 +59,7 @@ bool Openout(Outfile& out, const std::string& name) {
   const bool exists = stat(name.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     out.f = std::fopen(name.c_str(), "wb");
+    if (out.f) Buffer(out);
     return out.f != nullptr;
   }
   out.target = Resolve(name);
@@ -60,19 +82,23 @@ bool Openout(Outfile& out, const std::string& name) {
     return false;
   }
   out.temp = temp;
+  Buffer(out);
   return true;
 }
 
 bool Closeout(Outfile& out) {
   std::FILE* f = out.f;
-  out.f = nullptr;
   if (!f) return false;
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  if (f == stdout) return ok;
-  if (out.temp.empty()) return Close(f, ok);
-  // The bytes must be on disk before the rename makes them the file.
-  ok = ok && fsync(fileno(f)) == 0;
-  ok = Close(f, ok) && std::rename(out.temp.c_str(), out.target.c_str()) == 0;
+  if (f == stdout) {
+    out.f = nullptr;
+    return ok;
+  }
+  if (out.temp.empty()) return Closestream(out, ok);
+  // The bytes of a file that replaces one must be on disk before the rename makes them the
+  // file; whether one is replaced is asked now, as another program may have made it meanwhile.
+  if (ok && Taken(out.target)) ok = fsync(fileno(f)) == 0;
+  ok = Closestream(out, ok) && std::rename(out.temp.c_str(), out.target.c_str()) == 0;
   if (!ok) {
     const int err = errno;
     unlink(out.temp.c_str());
@@ -85,6 +111,7 @@ bool Closeout(Outfile& out) {
 void Dropout(Outfile& out) {
   if (out.f && out.f != stdout) std::fclose(out.f);
   out.f = nullptr;
+  out.buffer.reset();
   if (!out.temp.empty()) unlink(out.temp.c_str());
   out.temp.clear();
 }

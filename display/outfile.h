@@ -1,19 +1,27 @@
 #pragma once
 // Writing an output without harming what the name stands for.
 //
-// A regular file, or a name not taken yet, is written to a temporary file beside it that
-// replaces it only when every byte is on disk; a file replaced keeps its mode, a new one gets
-// the mode the umask gives. A symbolic link is followed, so the file it names is replaced and
+// A regular file, or a name not taken yet, is written to a temporary file beside it that is
+// renamed into place when every byte is written. When it replaces a file, the bytes are on disk
+// first (a crash then leaves the old file or the whole new one); a name not taken when the
+// output closes gets it without that wait, as any program's output does: a crash could only
+// cost the new file, which a run that was cut short would not have left either. A file
+// replaced keeps its mode, a new one gets the mode the umask gives. A symbolic link is followed, so the file it names is replaced and
 // the link stays. Anything else (a device such as /dev/null, a FIFO, a terminal) is written in
 // place, and "-" is standard output. Nothing named "-" is ever created.
 #include <cstdio>
+#include <memory>
 #include <string>
+
+// Bytes are written 64 KiB at a time (the stream's own buffer would be 4 KiB).
+constexpr std::size_t outbuffer = 1 << 16;
 
 struct Outfile {
   std::string name;    // as the user gave it, for messages
   std::string target;  // the file replaced in the end
   std::string temp;    // the temporary beside target; empty when written in place
   std::FILE* f = nullptr;
+  std::unique_ptr<char[]> buffer;  // f's, until it is closed
 };
 
 // Opens name for writing. False with errno set; nothing is left behind.

@@ -339,6 +339,33 @@ TEST_F(Glyphcode, OutputsAreWrittenWhereTheyStand) {
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
+// An output that replaces a file is on disk before it takes the file's place; a new one, which
+// a crash could only lose, and a device, are not waited for. strace counts the syncs.
+TEST_F(Glyphcode, SyncsOnlyWhatReplacesAFile) {
+  if (Runshell(dir, "command -v strace").status != 0) GTEST_SKIP() << "strace is not installed";
+  Spill(dir / "in.txt", "ab");
+  Spill(dir / "old.cod", "old");
+  std::filesystem::create_symlink("old.cod", dir / "link");
+  const struct {
+    std::string out;
+    int syncs;
+  } cases[] = {{"new.cod", 0}, {"old.cod", 1}, {"link", 1}, {"/dev/null", 0}};
+  for (const auto& c : cases) {
+    // LeakSanitizer cannot work under a tracer.
+    const Ran r = Runshell(dir, "ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt -e "
+                                "trace=fsync,fdatasync,sync_file_range " + Built("glyphcode") +
+                                    " encode --map '" + *set / "set/qlm.map" + "' in.txt " + c.out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream trace(Slurp(dir / "trace.txt"));
+    int syncs = 0;
+    for (std::string line; std::getline(trace, line);)
+      if (line.find("sync") != std::string::npos && line.find(" = 0") != std::string::npos) ++syncs;
+    EXPECT_EQ(syncs, c.syncs) << c.out << "\n" << Slurp(dir / "trace.txt");
+    if (c.out != "/dev/null") EXPECT_EQ(Slurp(dir / c.out), abcodes) << c.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+}
+
 // An output that is the input would replace it, or, as standard output appended to it, grow
 // it while it is read, without end (a file size limit and a timeout bound such a run): refused
 // with both named, and the input left as it was.
