@@ -24,5 +24,12 @@ struct Needs {
 // Reads all of f into needs. False when a read fails (error holds its errno).
 bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error);
 
+// The same for the whole of the regular file f, read in up to parts parts at once, each on a
+// thread of its own and cut just after a line end (fewer where the lines are longer than a
+// part); what it finds is what Readneeds finds (but for a run of more than 64 KiB without a
+// stable character, which either cuts where its buffer ends). One part, or no thread to be
+// had: Readneeds. f's position is left at its end.
+bool Readneedsparts(std::FILE* f, bool pagebreaks, int parts, Needs& needs, int& error);
+
 // The needed characters that e has no code for.
 std::vector<Needed> Lacking(const Needs& needs, const Encoding& e);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +80,14 @@ struct Input {
 
 std::string Inname(const std::string& name) { return name == "-" ? "standard input" : name; }
 
+// The parts a text is read in at once for the characters it needs: one a MiB, up to the print
+// job's threads and the one that sends.
+int Parts(std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return 1;
+  return static_cast<int>(std::clamp<off_t>(st.st_size >> 20, 1, Linethreads() + 1));
+}
+
 // Opens each input where it can be read twice and notes the characters it needs.
 bool Readinputs(const Options& o, std::vector<Input>& inputs) {
   for (const std::string& name : o.files) {
@@ -88,7 +97,8 @@ bool Readinputs(const Options& o, std::vector<Input>& inputs) {
     int error = errno;
     if (f) in.f = Rereadable(f, error);
     if (in.f != f && f && f != stdin) std::fclose(f);
-    if (in.f && Readneeds(in.f, true, in.needs, error) && std::fseek(in.f, 0, SEEK_SET) == 0)
+    if (in.f && Readneedsparts(in.f, true, Parts(in.f), in.needs, error) &&
+        std::fseek(in.f, 0, SEEK_SET) == 0)
       continue;
     Fail(Inname(name) + ": cannot read: " + std::strerror(error ? error : errno));
     return false;

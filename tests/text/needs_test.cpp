@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
+#include "tests/printers/tempdir.h"
 #include "tests/text/fixture.h"
 
 namespace {
@@ -49,6 +51,53 @@ TEST(Needs, LackingIsWhatTheMapHasNoCodeFor) {
   EXPECT_EQ(lacking[0].c, U'文');
   EXPECT_EQ(lacking[0].uses, 2);
   EXPECT_EQ(lacking[1].c, U'\U00020000');
+}
+
+bool Same(const Needs& a, const Needs& b) {
+  if (a.chars.size() != b.chars.size() || a.badbytes.size() != b.badbytes.size() || a.bad != b.bad)
+    return false;
+  for (std::size_t i = 0; i < a.chars.size(); ++i) {
+    const Needed &x = a.chars[i], &y = b.chars[i];
+    if (x.c != y.c || x.line != y.line || x.column != y.column || x.uses != y.uses) return false;
+  }
+  for (std::size_t i = 0; i < a.badbytes.size(); ++i) {
+    const Textfault &x = a.badbytes[i], &y = b.badbytes[i];
+    if (x.c != y.c || x.line != y.line || x.column != y.column) return false;
+  }
+  return true;
+}
+
+// A text read in parts at once finds what it finds read whole: parts cut at line ends, their
+// lines counted on, a character where it first stands, the first bad bytes in order; a byte
+// order mark only at the start, CR LF, form feeds, lines longer than a part.
+TEST(Needs, PartsFindWhatTheWholeFinds) {
+  Tempdir dir;
+  const char* bits[] = {"a", "文", "\xC3", "\r\n", "\n", "\f", "\t", "a\xCC\x8C", "\xEF\xBB\xBF",
+                        "\U00020000", "\xFF", " ", "\u1100\u1161", "\u0301"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pick(0, std::size(bits) - 1);
+  for (int round = 0; round < 40; ++round) {
+    std::string text = round % 2 ? "\xEF\xBB\xBFx" : "";
+    const int size = round % 5 == 0 ? 200000 : 3000;  // some lines longer than the buffer
+    while (static_cast<int>(text.size()) < size) {
+      const int k = pick(random);
+      if (round % 5 == 0 && bits[k][0] == '\n') continue;
+      text += bits[k];
+    }
+    Spill(dir / "t.txt", text);
+    for (bool pagebreaks : {true, false}) {
+      const Needs whole = Read(text, pagebreaks);
+      for (int parts : {2, 3, 7}) {
+        std::FILE* f = std::fopen((dir / "t.txt").c_str(), "rb");
+        Needs got;
+        int error = 0;
+        EXPECT_TRUE(Readneedsparts(f, pagebreaks, parts, got, error));
+        EXPECT_EQ(std::ftell(f), static_cast<long>(text.size()));
+        std::fclose(f);
+        EXPECT_TRUE(Same(got, whole)) << "round " << round << ", " << parts << " parts";
+      }
+    }
+  }
 }
 
 TEST(Needs, AFailedReadIsNoEnd) {
