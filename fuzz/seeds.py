@@ -179,6 +179,9 @@ put("encode", "dots", enc(4, 650, 100, "一" * 80 + "\t" + "x " * 90 + "\f\nnext
 put("encode", "narrow", enc(7, 40, 64, "（一）《丁》 word, word.\fa\u030cb  \u3000c\r\n"))
 put("encode", "unwrapped", enc(0, 16, 200, "z" * 1300 + "\n\n\t\t\n"))
 put("encode", "faults", enc(4, 300, 64, "ok \u4e2d\n") + b"\xc3(\xff\n")
+put("needs", "lines", b"\x0b" + "\ufeffa 文\r\nb\fc\n\n\t文 \U00020000\n".encode() * 20)
+put("needs", "marks", b"\x02" + "a\u030c\nu\u0308\u0301 \u1100\u1161\u11a8\n".encode() * 30 + b"\xc3(\xff\n")
+put("needs", "long", b"\x06" + "\u6587".encode() * 300 + b"\n\n" + b"x" * 200)
 
 def hexline(c, rows):
     return ("%04X:" % c + "".join(rows)).encode() + b"\n"
