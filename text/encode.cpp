@@ -1,5 +1,7 @@
 #include "text/encode.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "text/utf8.h"
@@ -60,6 +62,12 @@ std::size_t Takeplain(const Encoding& encoding, Encoder& e, std::size_t k) {
   return k;
 }
 
+// The end of a line of text. The line end right after a form feed goes with it.
+void Lineend(const Encoding& encoding, Encoder& e) {
+  if (e.started || !e.afterbreak) Endline(encoding, e);
+  e.started = false, e.afterbreak = false;
+}
+
 // Takes one piece of text; lineend when it ends its line.
 void Take(const Encoding& encoding, Encoder& e, bool lineend) {
   e.pending.reserve(e.pending.size() + e.piece.size());
@@ -74,13 +82,45 @@ void Take(const Encoding& encoding, Encoder& e, bool lineend) {
     e.started = true;
     if (const GlyphCode code = Encodechar(encoding, e, t)) e.pending.push_back(code);
   }
-  if (lineend) {
-    // The line end right after a form feed goes with it.
-    if (e.started || !e.afterbreak) Endline(encoding, e);
-    e.started = false, e.afterbreak = false;
-  } else if (e.pending.size() >= holdcodes) {
+  if (lineend)
+    Lineend(encoding, e);
+  else if (e.pending.size() >= holdcodes)
     Settle(encoding, e, false);
+}
+
+// The codes of a whole line straight from its bytes, when each of its characters is stable, in
+// the map, and neither tab nor form feed (below U+000D), as in most lines: then neither NFC nor
+// a fault can touch it. False, with nothing taken, for any other line.
+bool Takequick(const Encoding& encoding, Encoder& e) {
+  std::string_view line;
+  if (!Peekline(e.in, line)) return false;
+  const std::size_t from = e.pending.size();
+  const GlyphCode* bmp = encoding.bmp.data();
+  GlyphCode codes[512];  // a stretch of bytes at a time (a code a byte at most), then appended
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::size_t stop = std::min(line.size(), pos + std::size(codes));
+    std::size_t n = 0;
+    while (pos < stop) {
+      const unsigned char b = line[pos];
+      char32_t c = b;
+      bool plain;
+      if (b < stablebelow)
+        ++pos, plain = b > U'\f';
+      else
+        c = Decodeutf8(line, pos), plain = c < 0x10000 && Stable(c);
+      const GlyphCode code = plain ? bmp[c] : 0;
+      if (code == 0) {
+        e.pending.resize(from);
+        return false;
+      }
+      codes[n++] = code;
+    }
+    e.pending.insert(e.pending.end(), codes, codes + n);
   }
+  Passline(e.in, line);
+  if (!line.empty()) e.started = true;
+  Lineend(encoding, e);
+  return true;
 }
 
 // Whether a line is made and not taken yet; the room of those taken is used again.
@@ -125,6 +165,7 @@ void Openencoder(Encoder& e, std::FILE* f, std::size_t bufsize) {
 Next Nextline(const Encoding& encoding, Encoder& e, Codeline& line) {
   while (!Readylines(e)) {
     if (e.ended) return Next::end;
+    if (Takequick(encoding, e)) continue;
     switch (Readpiece(e.in, e.piece)) {
       case Piece::failed:
         return Next::failed;

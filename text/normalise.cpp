@@ -46,6 +46,7 @@ struct Range {
 constexpr Range stableranges[] = {
 #include "stable.inc"
 };
+static_assert(stableranges[0].from == 0 && stableranges[0].to >= stablebelow - 1);
 
 // The ranges' bits below U+10000, set a word at a time while compiling.
 constexpr std::array<uint64_t, 1024> Bits() {

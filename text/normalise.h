@@ -22,6 +22,8 @@ constexpr char32_t notutf8 = 0x110000;
 // Whether c is stable, as utf8proc's Unicode tables have it when the system is built
 // (text/stablegen.cpp; false is always safe): a bit for each of U+0000 to U+FFFF, ranges beyond.
 extern const std::array<uint64_t, 1024> stablebmp;
+// The tables make all of ASCII stable (checked where they are compiled in).
+constexpr char32_t stablebelow = 0x80;
 bool Stablebeyond(char32_t c);
 inline bool Stable(char32_t c) {
   return c < 0x10000 ? (stablebmp[c >> 6] >> (c & 63) & 1) != 0 : Stablebeyond(c);

@@ -87,6 +87,23 @@ void Openreader(Textreader& r, std::FILE* f, std::size_t bufsize) {
   r.buf.resize(bufsize < 64 ? 64 : bufsize);
 }
 
+bool Peekline(Textreader& r, std::string_view& line) {
+  if (!r.started) return false;
+  if (r.lineended) ++r.line, r.column = 1, r.lineended = false;
+  const char* start = r.buf.data() + r.pos;
+  const void* nl = std::memchr(start, '\n', r.len - r.pos);
+  if (!nl) return false;
+  const char* end = static_cast<const char*>(nl);
+  line = std::string_view(start, end > start && end[-1] == '\r' ? end - 1 : end);
+  return true;
+}
+
+void Passline(Textreader& r, std::string_view line) {
+  r.pos = static_cast<std::size_t>(line.data() + line.size() - r.buf.data());
+  r.pos += r.buf[r.pos] == '\r' ? 2 : 1;
+  r.lineended = true;
+}
+
 Piece Readpiece(Textreader& r, std::vector<Textchar>& chars) {
   chars.clear();
   if (r.lineended) ++r.line, r.column = 1, r.lineended = false;

@@ -8,6 +8,7 @@
 // come decoded and in NFC; each byte that is not UTF-8 is a Textchar of its own.
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "text/normalise.h"
@@ -35,3 +36,10 @@ enum class Piece {
 };
 // Reads the next piece into chars (replacing what they held).
 Piece Readpiece(Textreader& r, std::vector<Textchar>& chars);
+
+// A quick way past Readpiece for a reader that takes a line's bytes as they are: the bytes of
+// the next piece when it is the rest of a line that the buffer holds to its line end (which is
+// left out); false when it is not, or the text is not started yet. Passline then passes over
+// it, as Readpiece would have; a reader that does not take it calls Readpiece instead.
+bool Peekline(Textreader& r, std::string_view& line);
+void Passline(Textreader& r, std::string_view line);

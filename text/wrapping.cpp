@@ -21,15 +21,18 @@ Codestep Measure(const FontSet& set, GlyphCode code) {
 // first whose glyph would reach past the last column, or a tab right of the last stop, where
 // the print job leaves the pen, which would run the text after the tab into the text before.
 std::size_t Fitting(const Wrapping& w, std::span<const GlyphCode> codes) {
+  const Codestep* steps = w.steps.data();
+  const int last = w.lastcolumn;
   int16_t pen = startx;
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == tabcode) {
+    const GlyphCode code = codes[i];
+    if (code == tabcode) {
       pen = Tabstop(pen);
       if (pen < 0) return i;
       continue;
     }
-    const Codestep s = w.steps[codes[i]];
-    if (pen + s.right > w.lastcolumn) return i;
+    const Codestep s = steps[code];
+    if (pen + s.right > last) return i;
     pen = static_cast<int16_t>(pen + s.advance);
   }
   return codes.size();

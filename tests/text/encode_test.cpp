@@ -120,12 +120,14 @@ TEST(Encode, FailedReadsAreNotTheEnd) {
 }
 
 // A text of long lines: words, Chinese runs, combining marks, tabs, form feeds and bad bytes.
-std::string Randomtext(std::mt19937& random) {
-  const char* parts[] = {"word ", "ab", "啊阿", "，", "  ", "\t", "a\xCC\x8C", "\xCC\x8C",
-                         "x",     "\xC3", "文", "\f",  "\n", "         ", "阿"};
+// Plain, only characters the map has that need no NFC, and lines of tens to hundreds of
+// bytes: whole in a large buffer they are encoded straight from their bytes, in pieces not.
+std::string Randomtext(std::mt19937& random, bool plain) {
+  const char* parts[] = {"word ", "ab", "啊阿", "，", "  ", "ǎ", "\r\n", "x", "\n", "         ",
+                         "阿", "文", "\t", "a\xCC\x8C", "\xCC\x8C", "\xC3", "\f"};
   std::string text;
-  std::uniform_int_distribution<int> pick(0, std::size(parts) - 1);
-  std::uniform_int_distribution<int> longline(0, 40);
+  std::uniform_int_distribution<int> pick(0, std::size(parts) - (plain ? 7 : 1));
+  std::uniform_int_distribution<int> longline(0, plain ? 12 : 40);
   for (int n = 0; n < 6000; ++n) {
     const int k = pick(random);
     if (parts[k][0] == '\n' && longline(random) != 0) continue;  // lines thousands long
@@ -142,7 +144,7 @@ TEST(Encode, SmallPiecesGiveTheSameLines) {
   Encoding unwrapped = Plain();
   for (unsigned seed = 1; seed <= 20; ++seed) {
     std::mt19937 random(seed);
-    const std::string text = Randomtext(random);
+    const std::string text = Randomtext(random, seed % 2 == 0);
     for (const Encoding* encoding : {&wrapped, &unwrapped}) {
       const Result whole = Encodetext(*encoding, text, 1 << 20);
       for (std::size_t bufsize : {64, 100, 4096}) {
