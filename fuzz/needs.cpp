@@ -6,24 +6,6 @@
 #include "fuzz/input.h"
 #include "text/needs.h"
 
-namespace {
-
-bool Same(const Needs& a, const Needs& b) {
-  if (a.chars.size() != b.chars.size() || a.badbytes.size() != b.badbytes.size() || a.bad != b.bad)
-    return false;
-  for (std::size_t i = 0; i < a.chars.size(); ++i) {
-    const Needed &x = a.chars[i], &y = b.chars[i];
-    if (x.c != y.c || x.line != y.line || x.column != y.column || x.uses != y.uses) return false;
-  }
-  for (std::size_t i = 0; i < a.badbytes.size(); ++i) {
-    const Textfault &x = a.badbytes[i], &y = b.badbytes[i];
-    if (x.c != y.c || x.line != y.line || x.column != y.column) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t flags = in.byte();
@@ -39,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(Readneedsparts(f, pagebreaks, parts, inparts, error));
   Require(std::ftell(f) == static_cast<long>(in.left()));
   std::fclose(f);
-  Require(Same(whole, inparts));
+  Require(whole == inparts);
   return 0;
 }

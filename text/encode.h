@@ -45,6 +45,7 @@ struct Textfault {
   int64_t line;
   int32_t column;
   char32_t c;  // past U+10FFFF: notutf8 + a byte that is not UTF-8
+  bool operator==(const Textfault&) const = default;
 };
 // "NAME:3:7: U+4E2D '中' is not in the character map", or "... not UTF-8 (byte 0xC3)".
 std::string Describe(const std::string& name, const Textfault& fault);

@@ -13,12 +13,14 @@ struct Needed {
   int64_t line;
   int32_t column;
   int64_t uses;
+  bool operator==(const Needed&) const = default;
 };
 
 struct Needs {
   std::vector<Needed> chars;       // in the order of their first use
   std::vector<Textfault> badbytes;  // the first maxfaults bytes that are not UTF-8
   int64_t bad = 0;                  // all of them
+  bool operator==(const Needs&) const = default;
 };
 
 // Reads all of f into needs. False when a read fails (error holds its errno).

@@ -53,19 +53,6 @@ TEST(Needs, LackingIsWhatTheMapHasNoCodeFor) {
   EXPECT_EQ(lacking[1].c, U'\U00020000');
 }
 
-bool Same(const Needs& a, const Needs& b) {
-  if (a.chars.size() != b.chars.size() || a.badbytes.size() != b.badbytes.size() || a.bad != b.bad)
-    return false;
-  for (std::size_t i = 0; i < a.chars.size(); ++i) {
-    const Needed &x = a.chars[i], &y = b.chars[i];
-    if (x.c != y.c || x.line != y.line || x.column != y.column || x.uses != y.uses) return false;
-  }
-  for (std::size_t i = 0; i < a.badbytes.size(); ++i) {
-    const Textfault &x = a.badbytes[i], &y = b.badbytes[i];
-    if (x.c != y.c || x.line != y.line || x.column != y.column) return false;
-  }
-  return true;
-}
 
 // A text read in parts at once finds what it finds read whole: parts cut at line ends, their
 // lines counted on, a character where it first stands, the first bad bytes in order; a byte
@@ -94,7 +81,7 @@ TEST(Needs, PartsFindWhatTheWholeFinds) {
         EXPECT_TRUE(Readneedsparts(f, pagebreaks, parts, got, error));
         EXPECT_EQ(std::ftell(f), static_cast<long>(text.size()));
         std::fclose(f);
-        EXPECT_TRUE(Same(got, whole)) << "round " << round << ", " << parts << " parts";
+        EXPECT_TRUE(got == whole) << "round " << round << ", " << parts << " parts";
       }
     }
   }
