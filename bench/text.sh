@@ -2,15 +2,15 @@
 # UTF-8 text to glyph codes and to paper, beside peers that read the same UTF-8 file in one pass
 # (iconv to UTF-16, wc -m), in one run: times with hyperfine, MB/s of text, and the peak
 # memory of each command on the whole file and on a tenth of it (memory must not grow with the
-# file). The text is mixed hanzi, tone-marked pinyin and English (bench/textgen.py) whose
+# file). glyphlp prints into /dev/null, a file it replaces and a new file. The text is mixed hanzi, tone-marked pinyin and English (bench/textgen.py) whose
 # characters the default set holds.
-# Usage: bench/text.sh [MIB]   (default 100)
+# Usage: bench/text.sh [MIB]   (default 100; JOBS=N builds with N jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-100}
 scripts/deps.sh unifont hyperfine time
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target glyphcode glyphlp glyphprint fontset >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}" --target glyphcode glyphlp glyphprint fontset >/dev/null
 
 w=$PWD/build/textbench
 rm -rf "$w" && mkdir -p "$w"
@@ -27,6 +27,8 @@ commands=(
   "build/glyphcode decode --map $fonts/qlm.map $w/laser.cod $w/out.txt"
   "build/glyphlp --fonts $fonts -P laser -o /dev/null $w/text.txt"
   "build/glyphlp --fonts $fonts -P pro -o /dev/null $w/text.txt"
+  "build/glyphlp --fonts $fonts -P laser -o $w/out.pcl $w/text.txt"
+  "sh -c 'rm -f $w/new.pcl && $PWD/build/glyphlp --fonts $fonts -P laser -o $w/new.pcl $w/text.txt'"
   "sh -c 'cd $fonts && GLYPHPRINT_PRINTER=/dev/null $PWD/build/glyphprint -laser $w/laser.cod >/dev/null'"
   "iconv -f UTF-8 -t UTF-16LE -o $w/out.utf16 $w/text.txt"
   "wc -m $w/text.txt"
@@ -50,3 +52,4 @@ for c in "${commands[@]}"; do
   printf '%-10s %-9s %-9s %-10s  %s\n' "$secs" "$rate" $((whole / 1024)) "($((tenth / 1024)))" \
     "${c//$PWD\//}"
 done
+rm -f "$w/out.pcl" "$w/new.pcl"  # gigabytes of printer stream
