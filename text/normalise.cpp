@@ -11,29 +11,32 @@
 
 namespace {
 
-// Composes chars[from, to), which holds no byte that is not UTF-8, into out.
+// Composes chars[from, to), which holds no byte that is not UTF-8, into room.out, through
+// utf8proc's NFC into room's buffers (as utf8proc_map does, without its allocations).
 void Compose(const std::vector<Textchar>& chars, std::size_t from, std::size_t to,
-             std::vector<Textchar>& out) {
-  std::string text;
-  for (std::size_t i = from; i < to; ++i) Appendutf8(text, chars[i].c);
-  utf8proc_uint8_t* nfc = nullptr;
-  const utf8proc_ssize_t n =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                   static_cast<utf8proc_ssize_t>(text.size()), &nfc,
-                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  if (n < 0) {  // out of memory: the run stays as it was
-    out.insert(out.end(), chars.begin() + from, chars.begin() + to);
+             Normalspace& room) {
+  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+  room.text.clear();
+  for (std::size_t i = from; i < to; ++i) Appendutf8(room.text, chars[i].c);
+  const auto decompose = [&] {
+    return utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(room.text.data()),
+                              static_cast<utf8proc_ssize_t>(room.text.size()), room.points.data(),
+                              static_cast<utf8proc_ssize_t>(room.points.size()), options);
+  };
+  utf8proc_ssize_t n = decompose();
+  if (n > static_cast<utf8proc_ssize_t>(room.points.size())) {
+    room.points.resize(n);
+    n = decompose();
+  }
+  if (n >= 0) n = utf8proc_normalize_utf32(room.points.data(), n, options);
+  if (n < 0) {  // the run stays as it was
+    room.out.insert(room.out.end(), chars.begin() + from, chars.begin() + to);
     return;
   }
-  const std::string_view composed(reinterpret_cast<const char*>(nfc), n);
   // Composing only shortens a run, so the k-th character out keeps the column of the k-th in
   // at most; a composed character is at the column of its first part.
-  std::size_t pos = 0, k = from;
-  while (pos < composed.size()) {
-    out.push_back({Decodeutf8(composed, pos), chars[k].column});
-    if (k + 1 < to) ++k;
-  }
-  std::free(nfc);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+    room.out.push_back({static_cast<char32_t>(room.points[k]), chars[std::min(from + k, to - 1)].column});
 }
 
 }  // namespace
@@ -73,13 +76,18 @@ bool Stablebeyond(char32_t c) {
 }
 
 void Normalise(std::vector<Textchar>& chars) {
+  Normalspace room;
+  Normalise(chars, room);
+}
+
+void Normalise(std::vector<Textchar>& chars, Normalspace& room) {
   const std::size_t n = chars.size();
   const auto settled = [&](std::size_t k) { return chars[k].c >= notutf8 || Stable(chars[k].c); };
   std::size_t j = 0;
   while (j < n && settled(j)) ++j;
   if (j == n) return;
-  std::vector<Textchar> out;
-  out.reserve(n);
+  std::vector<Textchar>& out = room.out;
+  out.clear();
   std::size_t i = 0;
   while (i < n) {
     // Stable characters go as they are, but for the one before a character that is not: it
@@ -93,7 +101,7 @@ void Normalise(std::vector<Textchar>& chars) {
     out.insert(out.end(), chars.begin() + i, chars.begin() + start);
     std::size_t end = j + 1;
     while (end < n && !settled(end)) ++end;
-    Compose(chars, start, end, out);
+    Compose(chars, start, end, room);
     i = j = end;
   }
   chars.swap(out);

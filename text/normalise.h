@@ -9,6 +9,7 @@
 // call into the Unicode tables.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A decoded character and the column it came from (from 1, counted in characters of the
@@ -32,3 +33,11 @@ inline bool Stable(char32_t c) {
 // Puts chars in NFC. A character made of several keeps the column of the first; bytes that are
 // not UTF-8 stay where they are and nothing composes across them.
 void Normalise(std::vector<Textchar>& chars);
+// The same with room kept from call to call, so that a text is normalised without an
+// allocation a line.
+struct Normalspace {
+  std::vector<Textchar> out;
+  std::string text;            // a run as UTF-8
+  std::vector<int32_t> points;  // the run decomposed and composed
+};
+void Normalise(std::vector<Textchar>& chars, Normalspace& room);

@@ -68,7 +68,7 @@ void Cut(Textreader& r, std::vector<Textchar>& chars) {
     r.pos = r.offsets[s];
     chars.resize(s);
   }
-  if (unsettled) Normalise(chars);
+  if (unsettled) Normalise(chars, r.room);
 }
 
 // The rest of a line, decoded up to end; the text goes on at next, past the line end.
@@ -76,7 +76,7 @@ void Lastpiece(Textreader& r, std::size_t end, std::size_t next, std::vector<Tex
   bool unsettled = false;
   Decode(r, end, chars, false, unsettled);
   r.pos = next, r.lineended = true;
-  if (unsettled) Normalise(chars);
+  if (unsettled) Normalise(chars, r.room);
 }
 
 }  // namespace

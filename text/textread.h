@@ -23,6 +23,7 @@ struct Textreader {
   std::size_t pos = 0, len = 0;
   bool eof = false, started = false, lineended = false;
   std::vector<uint32_t> offsets;  // of each character of a cut piece
+  Normalspace room;
 };
 
 // A reader of f (not closed by it) with a buffer of bufsize bytes (at least 64).
