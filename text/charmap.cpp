@@ -103,11 +103,14 @@ std::string Mapline(Charmap& map, std::string_view line, int number) {
     return "expected \"U+XXXX 0xCCCC\"";
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "not a Unicode character";
   const auto g = static_cast<GlyphCode>(code);
-  char name[8];
-  std::snprintf(name, sizeof name, "0x%04X", g);
-  if (Reservedcode(g)) return std::string("code ") + name + " has a meaning of its own";
-  if (!map.character.emplace(g, static_cast<char32_t>(c)).second)
-    return std::string("code ") + name + " stands twice";
+  // Named only for a message: every line of a map comes through here.
+  const auto named = [g](const char* what) {
+    char name[8];
+    std::snprintf(name, sizeof name, "0x%04X", g);
+    return std::string("code ") + name + what;
+  };
+  if (Reservedcode(g)) return named(" has a meaning of its own");
+  if (!map.character.emplace(g, static_cast<char32_t>(c)).second) return named(" stands twice");
   map.code.emplace(static_cast<char32_t>(c), g);
   return {};
 }

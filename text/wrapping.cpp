@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 // What the print job does with code: its glyph's rectangle runs from pen - bearing, glyph
 // width wide (none for a width of 0 or less), and the pen moves by the advance, in 16 bits.
-Codestep Measure(const FontSet& set, GlyphCode code) {
-  const Font* f = Fontof(set, code);
-  const unsigned c = code & 0xFF;
+Codestep Measure(const Font* f, unsigned c) {
   if (!f || c < f->first || c > f->last) return {};
   const int width = static_cast<int8_t>(f->widths[Glyphindex(*f, c)]);
   const int advance = (f->fixed ? f->cellwidth : width) + f->bearing;
@@ -48,8 +47,21 @@ void Measurewith(Wrapping& wrapping, const FontSet* set) {
   wrapping.steps.clear();
   if (!set) return;
   wrapping.steps.resize(0x10000);
-  for (unsigned code = 0; code < 0x10000; ++code)
-    wrapping.steps[code] = Measure(*set, static_cast<GlyphCode>(code));
+  // A code's high byte picks its font, its low byte the glyph: the 256 codes of a high byte
+  // are measured once for each font, and copied for the other high bytes with that font.
+  std::vector<std::pair<const Font*, const Codestep*>> measured;
+  for (unsigned high = 0; high < 0x100; ++high) {
+    Codestep* steps = &wrapping.steps[high << 8];
+    const Font* f = Fontof(*set, static_cast<GlyphCode>(high << 8));
+    const auto same = std::find_if(measured.begin(), measured.end(),
+                                   [f](const auto& m) { return m.first == f; });
+    if (same != measured.end()) {
+      std::copy_n(same->second, 0x100, steps);
+      continue;
+    }
+    for (unsigned c = 0; c < 0x100; ++c) steps[c] = Measure(f, c);
+    measured.emplace_back(f, steps);
+  }
 }
 
 void Setbreaks(Wrapping& wrapping, const Charmap& map) {
