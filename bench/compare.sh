@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # glyphprint beside its peers, in one run:
 #  1. the whole print job beside the write floor: dd bs=64k writing the same number of bytes to
-#     the same place (a new file, an overwritten file, tmpfs, /dev/null), for both printer kinds;
+#     the same place (a new file, an overwritten file, tmpfs, /dev/null), for both printer kinds
+#     (dd writes nothing to /dev/null: its few milliseconds there are its start-up, and the
+#     job's time there is the job's own work);
 #  2. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
 #     same texts with the same glyphs: unifont's ASCII, and a mixed text of 38-character lines of
 #     GB2312 level-1 characters, tone-marked pinyin and English (bench/mixedtext.py); times,
