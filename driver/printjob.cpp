@@ -82,10 +82,9 @@ void Openjob(Printjob& job) {
 }
 
 void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes) {
-  // Clearwindow clears only the view; ink that a tall glyph left on the outer rows or
-  // columns would print again under every later line, so the whole bitmap is cleared.
+  // The whole bitmap, not only the view Clearwindow clears: ink that a tall glyph left on the
+  // outer rows or columns would print again under every later line.
   Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
-  Clearwindow(w, 0);
   w.pen = Point{5, 17};
   Drawcodes(w, fonts, codes);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/ega.h"
 #include "display/syserror.h"
 #include "printers/linebytes.h"
 #include "printers/printer.h"
@@ -81,6 +82,30 @@ void Addrows(Linebytes& l, const Bitmap& map, int rowbytes) {
   std::copy_n(endcommand, 4, p);
 }
 
+// The print map's rows straight from line, without making the map, when rect lies inside line
+// at a whole byte of plain memory: each row's bytes as they stand, the bits past rect.w clear.
+// False, with nothing added, otherwise.
+bool Addlinerows(Linebytes& l, const Bitmap& line, Rect rect, int rowbytes) {
+  if (rect.x < 0 || rect.x % 8 != 0 || rect.y < 0 || rect.w < 0 || rect.h < 0 || rect.x + rect.w > line.width ||
+      rect.y + rect.h > line.height || Isdisplay(line.bits))
+    return false;
+  char cmd[16];
+  l.cmdlen = Command("*b", rowbytes, 'W', cmd);
+  l.unit = rowbytes, l.units = rect.h;
+  l.bytes.resize(l.start + rect.h * (l.cmdlen + rowbytes) + 4);
+  const int stride = Stride(line.width), whole = rect.w / 8, part = rect.w % 8;
+  const uint8_t* row = line.bits + rect.y * stride + rect.x / 8;
+  uint8_t* p = l.bytes.data() + l.start;
+  for (int i = 0; i < rect.h; ++i, row += stride) {
+    p = std::copy_n(cmd, l.cmdlen, p);
+    p = std::copy_n(row, whole, p);
+    if (part) *p++ = static_cast<uint8_t>(row[whole] & (0xFF00 >> part));
+    p = std::fill_n(p, rowbytes - whole - (part ? 1 : 0), uint8_t{0});
+  }
+  std::copy_n(endcommand, 4, p);
+  return true;
+}
+
 // Reports a cut start command from the count the printer took. False when one was cut.
 bool Startsent(const Linebytes& l, size_t taken) {
   if (taken >= l.start) return true;
@@ -116,6 +141,7 @@ void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi) {
     return;
   }
   Startline(l, dpi, size);
+  if (Addlinerows(l, line, rect, bytes)) return;
   Bitmap map;
   if (!Newprintmap(line, rect, rect.h, map)) {
     l.fault = "insufficient memory for bit map in printer routine\n";

@@ -55,6 +55,9 @@ TEST(Printlaser, WidthsHeightsAndSourcePoints) {
       {0, 0, 648, 25},  {0, 0, 650, 25}, {0, 0, 656, 25}, {0, 0, 1023, 3},
       {0, 0, 650, 0},   {3, 5, 650, 25}, {13, 1, 7, 4},   {1090, 30, 20, 20},  // past the source
       {0, 0, 1, 1},     {0, 0, -8, 2},  // a count of 0: ESC * b W, no data
+      // At a whole byte: inside the source, ending at its edge, past it, left of it.
+      {8, 2, 650, 25},  {96, 0, 1004, 3}, {1096, 0, 4, 3},     {1096, 0, 9, 3},
+      {-8, 0, 20, 2},
   };
   for (const Rect& r : cases) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
