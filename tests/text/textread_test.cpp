@@ -73,6 +73,7 @@ TEST(Textread, LinesComeOutInNfc) {
       "\u1100\u1161\u11A8 \uAC00\u11A8 \u1100 \u1161",    // jamo into syllables, and alone
       "zho\u0304ngwe\u0301n lu\u0308\u0301 nu\u0308\u030C",  // decomposed pinyin
       "q\u0307\u0323 \u0323\u0307",                       // marks put in canonical order
+      "\u01CE\u0323 \u00E9\u0327 \uAC00\u11A8\u0301",  // a composed letter opened again
       "\u212B \u0958 \uF900 \u0344",                      // no character is its own NFC
       "\u0301start\r\nnext\u0301\r\n\r\n",                 // marks leading lines
       "\u6F22\u5B57\u3002\u00E1 \u0430\u0301 \u03B1\u0313\u0301",  // hanzi, Cyrillic, Greek
