@@ -80,10 +80,11 @@ void Readone(Part& p, bool first, bool pagebreaks) {
   std::fclose(f);
 }
 
-// Where a part ends: just past the first line end at or after want, or at size.
-off_t Cutafter(int fd, off_t want, off_t size) {
+// Where a part ends: just past the first line end at or after want, or at size when none comes
+// within span bytes (lines that long are read in fewer parts, rather than searched to the end).
+off_t Cutafter(int fd, off_t want, off_t span, off_t size) {
   char buf[1 << 16];
-  for (off_t at = want; at < size;) {
+  for (off_t at = want; at < size && at - want < span;) {
     const ssize_t n = pread(fd, buf, sizeof buf, at);
     if (n <= 0) return size;  // the part's own read meets the error again
     for (ssize_t k = 0; k < n; ++k)
@@ -149,7 +150,7 @@ bool Readneedsparts(std::FILE* f, bool pagebreaks, int parts, Needs& needs, int&
   for (off_t from = 0; from < st.st_size;) {
     const auto k = static_cast<off_t>(cut.size() + 1);
     const off_t want = std::max(from, st.st_size / parts * k);
-    const off_t end = k == parts ? st.st_size : Cutafter(fd, want, st.st_size);
+    const off_t end = k == parts ? st.st_size : Cutafter(fd, want, st.st_size / parts, st.st_size);
     cut.push_back({fd, from, end, {}});
     from = end;
   }
