@@ -119,6 +119,26 @@ struct Wordrop {
 void Shiftwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep);
 void Ropwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op);
 
+// Whole rows of a left-to-right transfer in plain memory at once, each row's span at least 64
+// bytes: with AVX-512 (graphics/shiftwords.cpp), no row's own set-up. Row r (0 the first) has
+// its n destination bytes from d + r * dstep on; destination byte i is merged as Word merges
+// it from source bytes i - 1 and i from s + r * sstep on, and its first and last bytes keep
+// the bits outside firstmask and lastmask. The first byte's left source byte is read only when
+// before is set, the last byte's own source byte only when after is.
+struct Block {
+  const uint8_t* s;
+  uint8_t* d;
+  long sstep, dstep;
+  int rows, n, t;
+  uint64_t keep;
+  uint8_t firstmask, lastmask;
+  bool before, after;
+};
+// False, and nothing done, without AVX-512.
+bool Shiftblock(const Block& b);
+// The same under the raster operation ops[r mod 4] in row r.
+bool Ropblock(const Block& b, const Wordrop (&ops)[4]);
+
 // The plain copy: the result is the merged source byte.
 struct Copyop {
   static constexpr bool readsdst = false;
@@ -128,6 +148,7 @@ struct Copyop {
   void words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) const {
     Shiftwords(s, d, n, t, keep);
   }
+  bool block(const Block& b, int, int) const { return Shiftblock(b); }
 };
 
 template <class S, class D, class Op>
@@ -247,6 +268,18 @@ void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
   const uint8_t* srow = src.bits + (j.sy + first) * ss;
   uint8_t* drow = dst.bits + (j.dy + first) * ds;
   int y = j.dy + first;
+  if constexpr (S::plain && D::plain && wordrows) {
+    // Rows of 64 bytes and more in one go, aligned copies too: for the print job's short rows
+    // that beats a memmove a row (82-byte rows: 140 -> 95 ns), for 512-byte rows it loses 10 %.
+    const int n = sp.j1 - sp.j0 + 1;
+    if (!j.righttoleft && n >= 64) {
+      const int q = sp.qoff;
+      const Block b{srow + sp.j0 + q, drow + sp.j0,  sstep,        dstep,
+                    j.h,              n,            sp.t,         sp.keep,
+                    sp.firstmask,     sp.lastmask,  sp.j0 + q - 1 >= sp.s0, sp.j1 + q <= sp.s1};
+      if (op.block(b, y, step)) return;
+    }
+  }
   if constexpr (S::plain && D::plain) {
     if (j.w <= narrowest) {
       // Narrow's 8-byte accesses must stay inside both bitmaps' memory: the rows from which

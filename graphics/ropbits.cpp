@@ -35,15 +35,20 @@ struct Ropop {
     }
   }
 
-  void row(int y) {
+  // The pattern's constants for destination row y.
+  void Patternof(int y, uint8_t& a, uint8_t& b) const {
     const uint8_t p = pat[y & 3];
     switch (mode) {
-      case 1: pa = 0x00, pb = p; break;
-      case 2: pa = p, pb = 0x00; break;
-      case 3: pa = static_cast<uint8_t>(~p), pb = p; break;
-      case 4: pa = 0xFF, pb = p; break;
-      default: pa = 0xFF, pb = 0x00; break;
+      case 1: a = 0x00, b = p; break;
+      case 2: a = p, b = 0x00; break;
+      case 3: a = static_cast<uint8_t>(~p), b = p; break;
+      case 4: a = 0xFF, b = p; break;
+      default: a = 0xFF, b = 0x00; break;
     }
+  }
+
+  void row(int y) {
+    Patternof(y, pa, pb);
     w.pa = Wide(pa), w.pb = Wide(pb);
   }
 
@@ -54,6 +59,17 @@ struct Ropop {
   uint64_t operator()(uint64_t s, uint64_t d) const { return w(s, d); }
   void words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) const {
     blit::Ropwords(s, d, n, t, keep, w);
+  }
+  // Rows from y on, step apart: their patterns repeat every four.
+  bool block(const blit::Block& b, int y, int step) const {
+    blit::Wordrop ops[4];
+    for (int i = 0; i < 4; ++i) {
+      uint8_t a, c;
+      Patternof(y + i * step, a, c);
+      ops[i] = w;
+      ops[i].pa = Wide(a), ops[i].pb = Wide(c);
+    }
+    return blit::Ropblock(b, ops);
   }
 };
 

@@ -116,6 +116,32 @@ TEST(Copybits, EveryBitOffsetAndOverlapDirection) {
         }
 }
 
+// Rows of 64 bytes and more go a whole transfer at once, in 64-byte parts aligned in memory:
+// spans about one and two parts long, from every byte of a 64-byte stretch (so that the first
+// aligned part starts at each place), aligned and at two bit offsets each way, within one
+// bitmap a row up, the same rows and a row down (the patterns then run bottom up), copied and
+// combined.
+TEST(Copybits, RowsOfWholeVectorParts) {
+  const uint32_t seed = Testseed() + 3;
+  std::mt19937 rng(seed);
+  for (int w : {505, 512, 513, 1015, 1024, 1030})
+    for (int a = 0; a < 64; ++a)
+      for (int b : {0, 5})
+        for (int shift : {-3, 0, 8, 11})
+          for (int dy = -1; dy <= 1; ++dy) {
+            Case c{};
+            c.same = true;
+            c.sw = c.dw = 1600, c.sh = c.dh = 5;
+            c.dr = {static_cast<int16_t>(8 * a + b + 16), static_cast<int16_t>(1 + dy),
+                    static_cast<int16_t>(w), 3};
+            c.sp = {static_cast<int16_t>(c.dr.x + shift), 1};
+            c.clip = {0, 0, 1600, 5};
+            Check(c, 3, 0, 0, false, rng, seed);
+            Check(c, 6, static_cast<uint16_t>(rng()), 4, true, rng, seed);
+            if (HasFatalFailure()) return;
+          }
+}
+
 TEST(Copybits, ClipsAsTheWorkedExamplesSay) {
   Picture src(64, 16), dst(64, 16);
   for (int x = 0; x < 64; ++x) src.set(x, 0, x % 3 == 0);
