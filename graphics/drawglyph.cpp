@@ -11,9 +11,9 @@ namespace {
 // accesses inside the strip and dst. Then it draws what Copybits would; otherwise nothing,
 // and returns false. Every bound is one comparison: the corners as unsigned 16-bit numbers,
 // so that a negative one is far out.
-bool Quickglyph(const Font& font, int16_t locn, Bitmap& dst, Rect g) {
-  const int w = g.w, h = font.height, ss = font.rowbytes;
-  const int x = static_cast<uint16_t>(g.x), y = static_cast<uint16_t>(g.y);
+bool Quickglyph(Bitmap& dst, const Font& font, int16_t locn, int gx, int gy, int w) {
+  const int h = font.height, ss = font.rowbytes;
+  const int x = static_cast<uint16_t>(gx), y = static_cast<uint16_t>(gy);
   const int sx = static_cast<uint16_t>(locn);
   // Strips of more than 4095 bytes a row are no bitmap (their width is signed 16-bit).
   if (w <= 0 || w > blit::narrowest || ss > 4095 || (sx >> 3) + 8 > ss ||
@@ -22,7 +22,8 @@ bool Quickglyph(const Font& font, int16_t locn, Bitmap& dst, Rect g) {
   const long ds = (dst.width + 7) >> 3;  // Stride: the width is at least 1 here
   if ((x >> 3) + 8 > ds * (dst.height - y - h + 1) || Isdisplay(font.bits) || Isdisplay(dst.bits))
     return false;
-  const blit::Narrow nw(blit::Job{g.x, g.y, locn, 0, g.w, g.h, false, false});
+  const blit::Narrow nw(
+      blit::Job{static_cast<int16_t>(x), 0, locn, 0, static_cast<int16_t>(w), 0, false, false});
   const uint8_t* s = font.bits + (sx >> 3);
   uint8_t* d = dst.bits + y * ds + (x >> 3);
   int n = h;
@@ -35,12 +36,16 @@ bool Quickglyph(const Font& font, int16_t locn, Bitmap& dst, Rect g) {
   return true;
 }
 
-// Every other glyph: clipped, inverted, underlined.
-void Drawany(Bitmap& dst, const Font& font, Point pen, int16_t locn, Rect g) {
+// Every other glyph: clipped, inverted, underlined. Out of line, with its rectangle worked
+// out again: inlined, it kept the plain path's values on the stack.
+[[gnu::noinline]] void Drawany(Bitmap& dst, const Font& font, Point pen, unsigned i) {
+  const Rect g{static_cast<int16_t>(pen.x - font.bearing),
+               static_cast<int16_t>(pen.y - font.ascent), static_cast<int8_t>(font.widths[i]),
+               font.height};
   const bool underline = curstyle > 127;
   if (underline) curstyle -= 128;
   const Bitmap strip{static_cast<int16_t>(font.rowbytes * 8), font.height, font.bits};
-  const Point from{locn, 0};
+  const Point from{font.locns[i], 0};
   if (curstyle == 1)
     Ropbits(&strip, from, dst, g, g, ropnotcopy, 0, patnone);
   else
@@ -59,12 +64,12 @@ int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   if (c > font.last || c < font.first) return -1;
   const unsigned i = Glyphindex(font, c);
   const int8_t width = static_cast<int8_t>(font.widths[i]);
-  const Rect g{static_cast<int16_t>(pen.x - font.bearing), static_cast<int16_t>(pen.y - font.ascent),
-               width, font.height};
   // Styles 0, 2 and 3 without the underline draw the plain glyph.
   const uint16_t style = curstyle;
-  if (style == 1 || style > 127 || !Quickglyph(font, font.locns[i], dst, g))
-    Drawany(dst, font, pen, font.locns[i], g);
+  if (style == 1 || style > 127 ||
+      !Quickglyph(dst, font, font.locns[i], static_cast<int16_t>(pen.x - font.bearing),
+                  static_cast<int16_t>(pen.y - font.ascent), width))
+    Drawany(dst, font, pen, i);
   const int16_t adv = static_cast<int16_t>((font.fixed ? font.cellwidth : width) + font.bearing);
   pen.x = static_cast<int16_t>(pen.x + adv);
   return adv;
