@@ -246,10 +246,9 @@ struct Narrow {
   // A rotation in place of a shift either way: the bits it brings round land at the word's
   // top when they move right (the first dx & 7 bits, outside the span) and at its bottom
   // when they move left (below bit 64 - (dx & 7) - w, outside the span as sx & 7 + w < 64).
-  explicit Narrow(const Job& j) : turn(((j.sx & 7) - (j.dx & 7)) & 63) {
-    const int p = j.dx & 7;
-    mask = Bigendian((~0ull >> p) & ~(~0ull >> (p + j.w)));
-  }
+  Narrow(int sx, int dx, int w)
+      : turn(((sx & 7) - (dx & 7)) & 63), mask(Bigendian((~0ull << (64 - w)) >> (dx & 7))) {}
+  explicit Narrow(const Job& j) : Narrow(j.sx, j.dx, j.w) {}
   // The merge in memory order: every operation works bit for bit alike in each byte.
   template <class Op>
   void row(const uint8_t* s, uint8_t* d, const Op& op) const {

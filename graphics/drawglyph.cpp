@@ -22,8 +22,7 @@ bool Quickglyph(Bitmap& dst, const Font& font, int16_t locn, int gx, int gy, int
   const long ds = (dst.width + 7) >> 3;  // Stride: the width is at least 1 here
   if ((x >> 3) + 8 > ds * (dst.height - y - h + 1) || Isdisplay(font.bits) || Isdisplay(dst.bits))
     return false;
-  const blit::Narrow nw(
-      blit::Job{static_cast<int16_t>(x), 0, locn, 0, static_cast<int16_t>(w), 0, false, false});
+  const blit::Narrow nw(sx, x, w);
   const uint8_t* s = font.bits + (sx >> 3);
   uint8_t* d = dst.bits + y * ds + (x >> 3);
   int n = h;
