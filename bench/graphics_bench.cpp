@@ -43,11 +43,16 @@ void BM_Ropbits(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * p.bytes());
 }
 
+// range(2): 0 the bitmap but its outer pixels with a pattern, 1 the whole bitmap blank (the
+// print job's line before it is drawn).
 void BM_Fillrect(benchmark::State& st) {
   Pair p(st.range(0), st.range(1));
-  const Rect r{1, 1, static_cast<int16_t>(p.dst.width - 2), static_cast<int16_t>(p.dst.height - 2)};
+  const int in = st.range(2) ? 0 : 1;
+  const Rect r{static_cast<int16_t>(in), static_cast<int16_t>(in),
+               static_cast<int16_t>(p.dst.width - 2 * in), static_cast<int16_t>(p.dst.height - 2 * in)};
+  const uint16_t pattern = st.range(2) ? 0 : 0x1234;
   for (auto _ : st) {
-    Fillrect(p.dst, r, 0x1234);
+    Fillrect(p.dst, r, pattern);
     benchmark::DoNotOptimize(p.b.data());
   }
   st.SetBytesProcessed(st.iterations() * p.bytes());
@@ -103,4 +108,4 @@ BENCHMARK(BM_Copybits_display)->Arg(0)->Arg(3);
 BENCHMARK(BM_Memcpy)->Args({656, 25})->Args({4096, 4096});
 BENCHMARK(BM_Copybits)->Args({640, 350, 0})->Args({640, 350, 3})->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});
 BENCHMARK(BM_Ropbits)->Args({656, 25, 3})->Args({4096, 4096, 3});
-BENCHMARK(BM_Fillrect)->Args({656, 25})->Args({4096, 4096});
+BENCHMARK(BM_Fillrect)->Args({656, 25, 0})->Args({4096, 4096, 0})->Args({656, 25, 1});

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "display/memory.h"
 #include "graphics/graphics.h"
@@ -25,6 +26,14 @@ void Fillrows(Bitmap& bm, int x, int y0, int w, int h, uint16_t pattern) {
   const int p = x % 8;
   // Rows are addressed by stride, which equals width / 8 for every bitmap the system makes.
   const int stride = Stride(bm.width);
+  if constexpr (A::plain) {
+    // Whole rows of one byte (the print job's blank line): one memset. Not when the width ends
+    // mid-byte: the row's last bits past it are kept.
+    if (x == 0 && w == 8 * stride && pat[0] == pat[1] && pat[1] == pat[2] && pat[2] == pat[3]) {
+      std::memset(bm.bits + y0 * stride, pat[0], static_cast<size_t>(h) * stride);
+      return;
+    }
+  }
   for (int y = y0; y < y0 + h; ++y) {
     const uint8_t v = pat[y % 4];
     uint8_t* b = bm.bits + y * stride + x / 8;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/ega.h"
@@ -74,6 +75,32 @@ TEST(Fillrect, RejectsAndClips) {
     EXPECT_EQ(Fillrect(p.bm, c.r, 0xFFFF), c.result) << c.r.x << "," << c.r.w;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(p.bm.bits[i], c.row0[i]) << c.r.x << "," << c.r.w << " byte " << i;
     for (int i = 3; i < 6; ++i) EXPECT_EQ(p.bm.bits[i], 0) << "row 1 written";
+  }
+}
+
+// Whole rows under one pattern byte are filled at once, the rest row by row: every byte of
+// the rows filled, of the rows around them, and the bits past a width that ends mid-byte.
+TEST(Fillrect, WholeRows) {
+  struct {
+    int width;
+    Rect r;
+    uint16_t pattern;
+  } cases[] = {
+      {656, {0, 0, 656, 25}, 0x0000}, {656, {0, 3, 656, 7}, 0x5555}, {656, {0, 0, 700, 30}, 0xFFFF},
+      {656, {0, 2, 656, 6}, 0x1234},  {656, {0, 1, 656, 9}, 0x1211},  {656, {0, 0, 655, 25}, 0x0000},
+      {13, {0, 0, 13, 25}, 0x0000},
+  };
+  for (auto& c : cases) {
+    Picture p(c.width, 25), want(c.width, 25);
+    std::memset(p.mem.get(), 0xA5, p.bytes());
+    std::memset(want.mem.get(), 0xA5, want.bytes());
+    for (int y = c.r.y; y < std::min(25, c.r.y + c.r.h); ++y)
+      for (int x = 0; x < std::min(c.width, int{c.r.w}); ++x)
+        want.set(x, y, (c.pattern >> (4 * (y % 4) + 3 - x % 4)) & 1);
+    EXPECT_EQ(Fillrect(p.bm, c.r, c.pattern), 0);
+    for (std::size_t i = 0; i < p.bytes(); ++i)
+      ASSERT_EQ(p.mem[i], want.mem[i]) << "width " << c.width << " rows " << c.r.y << "+" << c.r.h
+                                       << " pattern " << std::hex << c.pattern << " byte " << i;
   }
 }
 
