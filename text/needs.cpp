@@ -10,35 +10,89 @@
 #include <unordered_map>
 
 #include "text/textread.h"
+#include "text/utf8.h"
 
 namespace {
+
+// Where each character stands in needs.chars: a table for U+0000 to U+FFFF, a map beyond.
+struct Tally {
+  std::vector<int32_t> bmp = std::vector<int32_t>(0x10000, -1);
+  std::unordered_map<char32_t, std::size_t> beyond;
+  std::vector<char32_t> line;  // the characters of a line taken as bytes
+};
+
+// The first use of c (or any use past U+FFFF) at line and column: tabs and page breaks are no
+// characters here.
+void Notefirst(Tally& tally, bool pagebreaks, char32_t c, int64_t line, int32_t column,
+               Needs& needs) {
+  const std::size_t count = needs.chars.size();
+  std::size_t at = count;
+  if (c >= 0x10000) {
+    at = tally.beyond.emplace(c, count).first->second;
+  } else if (c != U'\t' && !(c == U'\f' && pagebreaks)) {
+    tally.bmp[c] = static_cast<int32_t>(count);
+  } else {
+    return;
+  }
+  if (at == count)
+    needs.chars.push_back({c, line, column, 1});
+  else
+    ++needs.chars[at].uses;
+}
+
+// Counts one use of c; most characters were seen before and count one more.
+inline void Note(Tally& tally, bool pagebreaks, char32_t c, int64_t line, int32_t column,
+                 Needs& needs) {
+  if (c < 0x10000) {
+    if (const int32_t seen = tally.bmp[c]; seen >= 0) {
+      ++needs.chars[seen].uses;
+      return;
+    }
+  }
+  Notefirst(tally, pagebreaks, c, line, column, needs);
+}
+
+// Notes a whole line in the buffer straight from its bytes when every character of it is UTF-8
+// and stable (as in most lines: then NFC leaves it as it is); false, with nothing noted, for
+// any other line.
+bool Notequick(Textreader& r, Tally& tally, bool pagebreaks, Needs& needs) {
+  std::string_view line;
+  if (!Peekline(r, line)) return false;
+  std::vector<char32_t>& chars = tally.line;
+  chars.resize(line.size());  // a character a byte at most
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < line.size();) {
+    const unsigned char b = line[pos];
+    if (b < stablebelow) {
+      chars[n++] = b, ++pos;
+      continue;
+    }
+    const char32_t c = Decodeutf8(line, pos);
+    if (c == badchar || !Stable(c)) return false;
+    chars[n++] = c;
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    Note(tally, pagebreaks, chars[k], r.line, static_cast<int32_t>(r.column + k), needs);
+  Passline(r, line);
+  return true;
+}
 
 // Reads the text of r into needs; the lines it read, when it ends in a line end, are r.line - 1.
 bool Readall(Textreader& r, bool pagebreaks, Needs& needs, int& error) {
   std::vector<Textchar> piece;
-  // Where each character stands in needs.chars: a table for U+0000 to U+FFFF, a map beyond.
-  std::vector<int32_t> bmp(0x10000, -1);
-  std::unordered_map<char32_t, std::size_t> beyond;
+  Tally tally;
   Piece got;
-  while ((got = Readpiece(r, piece)) == Piece::line || got == Piece::part) {
+  for (;;) {
+    if (Notequick(r, tally, pagebreaks, needs)) continue;
+    got = Readpiece(r, piece);
+    if (got != Piece::line && got != Piece::part) break;
     for (const Textchar& t : piece) {
-      if (t.c >= notutf8) {
+      if (t.c < notutf8) {
+        Note(tally, pagebreaks, t.c, r.line, t.column, needs);
+      } else {
         if (needs.badbytes.size() < maxfaults) needs.badbytes.push_back({r.line, t.column, t.c});
         ++needs.bad;
-        continue;
       }
-      if (t.c == U'\t' || (t.c == U'\f' && pagebreaks)) continue;
-      std::size_t at = needs.chars.size();
-      if (t.c < 0x10000) {
-        if (bmp[t.c] < 0) bmp[t.c] = static_cast<int32_t>(at);
-        at = bmp[t.c];
-      } else {
-        at = beyond.emplace(t.c, at).first->second;
-      }
-      if (at == needs.chars.size())
-        needs.chars.push_back({t.c, r.line, t.column, 1});
-      else
-        ++needs.chars[at].uses;
     }
   }
   error = r.error;
@@ -135,9 +189,9 @@ bool Readthreaded(std::vector<Part>& parts, bool pagebreaks) {
 
 }  // namespace
 
-bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error) {
+bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error, std::size_t bufsize) {
   Textreader r;
-  Openreader(r, f);
+  Openreader(r, f, bufsize);
   return Readall(r, pagebreaks, needs, error);
 }
 

@@ -23,8 +23,10 @@ struct Needs {
   bool operator==(const Needs&) const = default;
 };
 
-// Reads all of f into needs. False when a read fails (error holds its errno).
-bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error);
+// Reads all of f into needs, through a buffer of bufsize bytes. False when a read fails (error
+// holds its errno).
+bool Readneeds(std::FILE* f, bool pagebreaks, Needs& needs, int& error,
+               std::size_t bufsize = 1 << 16);
 
 // The same for the whole of the regular file f, read in up to parts parts at once, each on a
 // thread of its own and cut just after a line end (fewer where the lines are longer than a

@@ -87,6 +87,32 @@ TEST(Needs, PartsFindWhatTheWholeFinds) {
   }
 }
 
+// Lines whole in the buffer that are stable throughout are noted straight from their bytes;
+// in a buffer of 64 bytes none of these lines is whole, so each is decoded: the same needs.
+TEST(Needs, LinesTakenAsBytesFindWhatDecodedLinesFind) {
+  const char* plain[] = {"word ", "文字", "ǎ", "\t", "\f", " ", "\U00020000", "가"};
+  const char* other[] = {"a\xCC\x8C", "\xC3", "\u1100\u1161", "\u0301"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> pick(0, std::size(plain) - 1), odd(0, std::size(other) - 1);
+  std::uniform_int_distribution<int> chance(0, 99);
+  std::string text = "x\n";  // the first line is decoded to start the text: the others count
+  for (int line = 0; line < 300; ++line) {
+    const bool mixed = line > 5 && chance(random) < 30;  // characters first met in plain lines
+    for (int k = 0; k < 20 + chance(random); ++k)
+      text += mixed && chance(random) < 10 ? other[odd(random)] : plain[pick(random)];
+    text += line % 3 ? "\n" : "\r\n";
+  }
+  for (bool pagebreaks : {true, false}) {
+    std::FILE* f = fmemopen(text.data(), text.size(), "rb");
+    Needs decoded;
+    int error = 0;
+    EXPECT_TRUE(Readneeds(f, pagebreaks, decoded, error, 64));
+    std::fclose(f);
+    EXPECT_GT(decoded.bad, 0);
+    EXPECT_TRUE(Read(text, pagebreaks) == decoded) << pagebreaks;
+  }
+}
+
 TEST(Needs, AFailedReadIsNoEnd) {
   std::FILE* f = std::fopen("/", "rb");
   ASSERT_TRUE(f);
