@@ -101,8 +101,59 @@ GP_GFNI void Columns64(const uint8_t* rows, int stride, uint8_t* out) {
   _mm512_storeu_si512(out, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
 }
 
+// Byte indices for the three rounds of two-vector byte permutes that turn eight rows of 64
+// byte columns into Columns64's words: pairs of rows byte by byte (a), pairs of pairs two bytes
+// at a time (b), then the two fours (c). An index with bit 6 set takes the second vector's byte.
+struct Interleave {
+  uint8_t a[2][64], b[2][64], c[2][64];
+};
+
+constexpr Interleave Interleaves() {
+  Interleave t{};
+  for (int h = 0; h < 2; ++h)
+    for (int i = 0; i < 64; ++i) {
+      // a: byte 2c + e is row e's byte 32h + c; b: byte 4c + e is row e of the four at column
+      // 16h + c; c: byte 8c + e is row e of the eight at column 8h + c (h the half, quarter,
+      // eighth of the 64 that a vector holds).
+      t.a[h][i] = static_cast<uint8_t>((i & 1) * 64 + 32 * h + i / 2);
+      t.b[h][i] = static_cast<uint8_t>((i & 3) / 2 * 64 + 2 * (16 * h + i / 4) + (i & 1));
+      t.c[h][i] = static_cast<uint8_t>((i & 7) / 4 * 64 + 4 * (8 * h + i / 8) + (i & 3));
+    }
+  return t;
+}
+
+GP_GFNI inline __m512i Permute(__m512i x, const uint8_t (&idx)[64], __m512i y) {
+  return _mm512_permutex2var_epi8(x, _mm512_loadu_si512(idx), y);
+}
+
+// The dot columns of byte columns k to k + 63: each row piece in one load, 24 permutes to
+// Columns64's words, then as there.
+GP_GFNI void Columns512(const uint8_t* rows, int stride, uint8_t* out) {
+  static constexpr Interleave t = Interleaves();
+  __m512i r[8], p[4][2], q[2][4];
+  for (int j = 0; j < 8; ++j) r[j] = _mm512_loadu_si512(rows + j * stride);
+  for (int x = 0; x < 4; ++x)
+    for (int h = 0; h < 2; ++h) p[x][h] = Permute(r[2 * x], t.a[h], r[2 * x + 1]);
+  for (int g = 0; g < 2; ++g)
+    for (int k = 0; k < 4; ++k) q[g][k] = Permute(p[2 * g][k / 2], t.b[k % 2], p[2 * g + 1][k / 2]);
+  const __m512i picks = _mm512_set1_epi64(0x0102040810204080);
+  for (int i = 0; i < 8; ++i) {
+    const __m512i m = Permute(q[0][i / 2], t.c[i % 2], q[1][i / 2]);
+    const __m512i cols = _mm512_gf2p8affine_epi64_epi8(picks, m, 0);
+    const __mmask64 eof = _mm512_cmpeq_epi8_mask(cols, _mm512_set1_epi8(0x1A));
+    _mm512_storeu_si512(out + 64 * i, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
+  }
+}
+
 GP_GFNI void Vector(const uint8_t* rows, int stride, uint8_t* out) {
   int k = 0;
+  for (; k + 64 <= stride; k += 64) Columns512(rows + k, stride, out + 8 * k);
+  // The rest of a band that long as the last 64 byte columns again: the columns already done
+  // come out the same.
+  if (k > 0 && k < stride) {
+    Columns512(rows + stride - 64, stride, out + 8 * (stride - 64));
+    k = stride;
+  }
   for (; k + 8 <= stride; k += 8) Columns64(rows + k, stride, out + 8 * k);
   for (; k < stride; ++k) Columns(rows + k, stride, out + 8 * k);
 }
