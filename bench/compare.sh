@@ -120,13 +120,19 @@ done
 
 echo
 echo "== UTF-8 text in: glyphcode encode, and glyphlp printing it in one step =="
+# glyphlp into /dev/null, into a new file and into one it replaces (which it syncs to disk
+# before the rename, so that a crash cannot cost the old file).
 hyperfine --warmup 1 --runs "$runs" --export-csv "$w/text.csv" --style none \
-  -n "glyphcode encode (ascii)" "$gc encode --map $w/fonts/qlm.map $w/ascii.txt $w/enc.cod" \
-  -n "glyphcode encode (mixed)" "$gc encode --map $w/fonts/qlm.map $w/mixed.txt $w/enc.cod" \
-  -n "glyphlp -P laser (ascii)" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/ascii.txt" \
-  -n "glyphlp -P laser (mixed)" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/mixed.txt" >/dev/null
+  -n "glyphcode encode (ascii)" --prepare "true" "$gc encode --map $w/fonts/qlm.map $w/ascii.txt $w/enc.cod" \
+  -n "glyphcode encode (mixed)" --prepare "true" "$gc encode --map $w/fonts/qlm.map $w/mixed.txt $w/enc.cod" \
+  -n "glyphlp -P laser into /dev/null (ascii)" --prepare "true" "$lp -P laser --fonts $w/fonts -o /dev/null $w/ascii.txt" \
+  -n "glyphlp -P laser into /dev/null (mixed)" --prepare "true" "$lp -P laser --fonts $w/fonts -o /dev/null $w/mixed.txt" \
+  -n "glyphlp -P laser into a new file (ascii)" --prepare "rm -f $w/lp.pcl" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/ascii.txt" \
+  -n "glyphlp -P laser into a new file (mixed)" --prepare "rm -f $w/lp.pcl" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/mixed.txt" \
+  -n "glyphlp -P laser replacing a file (ascii)" --prepare "true" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/ascii.txt" \
+  -n "glyphlp -P laser replacing a file (mixed)" --prepare "true" "$lp -P laser --fonts $w/fonts -o $w/lp.pcl $w/mixed.txt" >/dev/null
 awk -F, -v a="$(stat -c %s "$w/ascii.txt")" -v m="$(stat -c %s "$w/mixed.txt")" \
-  'NR > 1 { printf "  %-40s %8.3f s %7.0f MB/s of UTF-8\n", $1, $2, ($1 ~ /ascii/ ? a : m) / 1e6 / $2 }' "$w/text.csv"
+  'NR > 1 { printf "  %-44s %8.3f s %7.0f MB/s of UTF-8\n", $1, $2, ($1 ~ /ascii/ ? a : m) / 1e6 / $2 }' "$w/text.csv"
 echo "peak memory (KiB):"
 for text in ascii mixed; do
   echo "  glyphcode encode, $text   $(peak "$gc" encode --map "$w/fonts/qlm.map" "$w/$text.txt" "$w/enc.cod")"
