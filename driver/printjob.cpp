@@ -116,9 +116,8 @@ int16_t Printline(Printjob& job, const Jobline& line) {
     return -1;
   }
   Drawline(*job.window, *job.fonts, line.codes);
-  Linebytes bytes;
-  Buildline(job, *job.window, bytes);
-  return Sendline(job, line.newpage, bytes);
+  Buildline(job, *job.window, job.bytes);
+  return Sendline(job, line.newpage, job.bytes);
 }
 
 void Closejob(Printjob& job) {

@@ -47,6 +47,7 @@ struct Printjob {
   int16_t count = 0;         // lines on the page, for the page rule
   bool failed = false;       // a line was lost, or the source ended on an error
   bool refused = false;      // the printer refused a write: the job sends nothing more
+  Linebytes bytes{};         // the line in hand, its memory kept from line to line
 };
 
 // One line handed to the job: codes up to the first 0 code, which the source keeps valid until
