@@ -2,8 +2,9 @@
 # UTF-8 text to glyph codes and to paper, beside peers that read the same UTF-8 file in one pass
 # (iconv to UTF-16, wc -m), in one run: times with hyperfine, MB/s of text, and the peak
 # memory of each command on the whole file and on a tenth of it (memory must not grow with the
-# file). glyphlp prints into /dev/null, a file it replaces and a new file. The text is mixed hanzi, tone-marked pinyin and English (bench/textgen.py) whose
-# characters the default set holds.
+# file). glyphlp prints into /dev/null, a file it replaces and a new file. The text is mixed
+# hanzi, tone-marked pinyin and English (bench/textgen.py) whose characters the default set
+# holds.
 # Usage: bench/text.sh [MIB]   (default 100; JOBS=N builds with N jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
