@@ -13,9 +13,9 @@ extern FILE* prnstream;
 // /dev/usb/lp0); for a value beginning with '|', a command that reads the stream on its
 // standard input (run by /bin/sh with SIGPIPE at its default); for "-", standard output as
 // Redirectconsole kept it. Opened on first use and kept for the whole run, fully buffered in
-// 64 KiB; a file or device (but for the memory devices, /dev/null and the like) is held under
-// an exclusive flock until the stream is closed, and a second run waits for it ("Waiting for printer %s..." on standard output), then empties a
-// regular file. When it cannot be opened the program ends with status 1 after
+// 256 KiB; a file or device (but for the memory devices, /dev/null and the like) is held under
+// an exclusive flock until the stream is closed, and a second run waits for it ("Waiting for
+// printer %s..." on standard output), then empties a regular file. When it cannot be opened the program ends with status 1 after
 // "Cannot open printer %s: " and the reason.
 FILE* Printerstream();
 

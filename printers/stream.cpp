@@ -22,13 +22,15 @@ FILE* prnstream = nullptr;
 namespace {
 
 // The standard printer stream and what it was opened on. One for the whole run, so its buffer
-// is static: a 64 KiB buffer given to setvbuf (without one glibc keeps its own 4 KiB).
+// is static: a 256 KiB buffer given to setvbuf (without one glibc keeps its own 4 KiB). Writes
+// of 256 KiB took about a tenth less of a job's time than 64 KiB ones into a file; 1 MiB, more
+// than a processor's second-level cache here, took more.
 struct Printer {
   FILE* stream = nullptr;  // once opened or put in place
   bool owned = false;      // opened here, so closed here
   pid_t command = 0;       // the printer command's shell, for a '|' printer
   int console = -1;        // standard output as it was, for the '-' printer
-  alignas(64) char buffer[1 << 16];
+  alignas(64) char buffer[1 << 18];
 };
 Printer printer;
 

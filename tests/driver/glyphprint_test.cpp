@@ -306,7 +306,9 @@ TEST_F(Glyphprint, PrinterFileHeldByAnotherRun) {
     // The waiting run has said so in its (redirected, flushed) console.
     for (int i = 0; i < 600 && Slurp(dir / "out").find("Waiting") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (writtenwhilewaiting) EXPECT_EQ(write(held, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    if (writtenwhilewaiting) {
+      EXPECT_EQ(write(held, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    }
     EXPECT_TRUE(Slurp(printer) == other) << "the waiting run changed the file";
     close(held);
     run.join();
