@@ -334,10 +334,14 @@ void Expectreports(const std::string& text, const std::string& printer, int err)
   for (const std::string& l : lines) EXPECT_TRUE(l == sys || std::regex_match(l, report)) << l;
 }
 
+// Lines enough that a job's stream passes the printer stream's 256 KiB buffer, so that its
+// writes fail inside the job, not only at the last flush.
+constexpr size_t pastbuffer = 300;
+
 // A printer device that takes nothing: every back-end report, the stream's report at the end,
 // status 1, and the job still ran to its end.
 TEST_F(Program, FullPrinterDevice) {
-  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
+  Spill(dir / "a", Codetext(std::vector<Codes>(pastbuffer, Codes{0x0141, 0x0242})));
   for (const char* kind : {"-laser", "-pro"}) {
     SCOPED_TRACE(kind);
     const Ran r = Exec(std::string(kind) + " a", "/dev/full");
@@ -351,9 +355,9 @@ TEST_F(Program, FullPrinterDevice) {
 // them, the program is not killed by SIGPIPE and does not hang, it reports the broken pipe and
 // ends with status 1. The job is larger than a pipe holds, so writes fail whatever the timing.
 TEST_F(Program, PrinterCommandThatStopsReading) {
-  const std::vector<Codes> codes(80, Codes{0x0141, 0x0242});
+  const std::vector<Codes> codes(pastbuffer, Codes{0x0141, 0x0242});
   Spill(dir / "a", Codetext(codes));
-  const std::vector<Line> lines(80, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
+  const std::vector<Line> lines(pastbuffer, Line({{1, 0x41, 5}, {2, 0x42, 13}}));
   for (int kind : {0, 1}) {
     SCOPED_TRACE(kind);
     const std::string printer = "|head -c 100 >" + (dir / "spool");
@@ -368,7 +372,7 @@ TEST_F(Program, PrinterCommandThatStopsReading) {
 
 // The same with a named pipe as the printer device, whose reader takes 100 bytes and goes.
 TEST_F(Program, NamedPipeWhoseReaderGoesAway) {
-  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
+  Spill(dir / "a", Codetext(std::vector<Codes>(pastbuffer, Codes{0x0141, 0x0242})));
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string reader = "timeout 60 head -c 100 '" + fifo + "' >'" + (dir / "spool") + "' &";
@@ -383,7 +387,7 @@ TEST_F(Program, NamedPipeWhoseReaderGoesAway) {
 // from the back-end, the stream's own at the end, status 1, and the next file is not begun.
 // (Writing on used to give two reports for every raster row of every line.)
 TEST_F(Program, PrinterThatRefusesEndsTheRun) {
-  Spill(dir / "a", Codetext(std::vector<Codes>(80, Codes{0x0141, 0x0242})));
+  Spill(dir / "a", Codetext(std::vector<Codes>(pastbuffer, Codes{0x0141, 0x0242})));
   const std::string loading = "Loading font files...\nNow printing a...\n";
   for (const std::string printer : {"|false", "|head -c 100 >/dev/null", "/dev/full"}) {
     for (int kind : {0, 1}) {
