@@ -144,7 +144,8 @@ bool Fill(Pipe& p, Slot& s, int size) {
 // lines flow. When it must wait, the reader sleeps until a quarter of the ring is free.
 bool Mayfill(Pipe& p, long seq) {
   const long ring = static_cast<long>(p.slots.size());
-  const long ahead = std::clamp(6 + p.sent.load(std::memory_order_relaxed) / 8, std::min(6L, ring), ring);
+  const long sentlines = p.sent.load(std::memory_order_relaxed);
+  const long ahead = std::clamp(6 + sentlines / 8, std::min(6L, ring), ring);
   if (seq < ahead) return Await(p.at(seq), freed) != over;
   const long sent = seq - ahead;  // freed before slot seq is filled
   if (p.at(sent).state.load(std::memory_order_acquire) != freed) {

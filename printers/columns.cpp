@@ -79,10 +79,20 @@ void Portable(const uint8_t* rows, int stride, uint8_t* out) {
 #if defined(__x86_64__)
 #define GP_GFNI [[gnu::target("avx512bw,avx512vbmi,gfni")]]
 
+// Stores the 64 dot columns of m, whose word c holds byte column c's eight row bytes (row j in
+// byte j): one affine transform turns each word's 8 x 8 bits so that its byte m is dot column
+// 8c + m (with byte m of every source word 0x80 >> m, result bit 7 - j of byte m is bit 7 - m
+// of matrix byte j: the pixel of row j in column m); then 0x1A as 0x12.
+GP_GFNI inline void Storecolumns(__m512i m, uint8_t* out) {
+  const __m512i picks = _mm512_set1_epi64(0x0102040810204080);
+  const __m512i cols = _mm512_gf2p8affine_epi64_epi8(picks, m, 0);
+  const __mmask64 eof = _mm512_cmpeq_epi8_mask(cols, _mm512_set1_epi8(0x1A));
+  _mm512_storeu_si512(out, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
+}
+
 // Byte columns k to k + 7 in one vector: the eight 8-byte row pieces side by side, one byte
-// permute to gather byte column c's eight row bytes into word c (row j in byte j), one affine
-// transform to turn each word's 8 x 8 bits so that its byte m is dot column 8c + m; then 0x1A
-// as 0x12.
+// permute to gather byte column c's eight row bytes into word c (row j in byte j), then
+// Storecolumns.
 GP_GFNI void Columns64(const uint8_t* rows, int stride, uint8_t* out) {
   long long r[8];
   for (int j = 0; j < 8; ++j) std::memcpy(&r[j], rows + j * stride, 8);
@@ -92,13 +102,7 @@ GP_GFNI void Columns64(const uint8_t* rows, int stride, uint8_t* out) {
       0, 8,  16, 24, 32, 40, 48, 56, 1, 9,  17, 25, 33, 41, 49, 57, 2, 10, 18, 26, 34, 42,
       50, 58, 3, 11, 19, 27, 35, 43, 51, 59, 4, 12, 20, 28, 36, 44, 52, 60, 5, 13, 21, 29,
       37, 45, 53, 61, 6, 14, 22, 30, 38, 46, 54, 62, 7, 15, 23, 31, 39, 47, 55, 63};
-  const __m512i m = _mm512_permutexvar_epi8(_mm512_load_si512(gather), v);
-  // With byte m of every source word 0x80 >> m, result bit 7 - j of byte m is bit 7 - m of
-  // matrix byte j: the pixel of row j in column m.
-  const __m512i picks = _mm512_set1_epi64(0x0102040810204080);
-  const __m512i cols = _mm512_gf2p8affine_epi64_epi8(picks, m, 0);
-  const __mmask64 eof = _mm512_cmpeq_epi8_mask(cols, _mm512_set1_epi8(0x1A));
-  _mm512_storeu_si512(out, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
+  Storecolumns(_mm512_permutexvar_epi8(_mm512_load_si512(gather), v), out);
 }
 
 // Byte indices for the three rounds of two-vector byte permutes that turn eight rows of 64
@@ -127,7 +131,7 @@ GP_GFNI inline __m512i Permute(__m512i x, const uint8_t (&idx)[64], __m512i y) {
 }
 
 // The dot columns of byte columns k to k + 63: each row piece in one load, 24 permutes to
-// Columns64's words, then as there.
+// Columns64's words, then Storecolumns.
 GP_GFNI void Columns512(const uint8_t* rows, int stride, uint8_t* out) {
   static constexpr Interleave t = Interleaves();
   __m512i r[8], p[4][2], q[2][4];
@@ -136,13 +140,8 @@ GP_GFNI void Columns512(const uint8_t* rows, int stride, uint8_t* out) {
     for (int h = 0; h < 2; ++h) p[x][h] = Permute(r[2 * x], t.a[h], r[2 * x + 1]);
   for (int g = 0; g < 2; ++g)
     for (int k = 0; k < 4; ++k) q[g][k] = Permute(p[2 * g][k / 2], t.b[k % 2], p[2 * g + 1][k / 2]);
-  const __m512i picks = _mm512_set1_epi64(0x0102040810204080);
-  for (int i = 0; i < 8; ++i) {
-    const __m512i m = Permute(q[0][i / 2], t.c[i % 2], q[1][i / 2]);
-    const __m512i cols = _mm512_gf2p8affine_epi64_epi8(picks, m, 0);
-    const __mmask64 eof = _mm512_cmpeq_epi8_mask(cols, _mm512_set1_epi8(0x1A));
-    _mm512_storeu_si512(out + 64 * i, _mm512_mask_mov_epi8(cols, eof, _mm512_set1_epi8(0x12)));
-  }
+  for (int i = 0; i < 8; ++i)
+    Storecolumns(Permute(q[0][i / 2], t.c[i % 2], q[1][i / 2]), out + 64 * i);
 }
 
 GP_GFNI void Vector(const uint8_t* rows, int stride, uint8_t* out) {

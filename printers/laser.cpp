@@ -68,42 +68,29 @@ void Startline(Linebytes& l, int16_t dpi, long buffer) {
   for (const char* c : {"\x1B&a0C", "\x1B*r1A"}) l.bytes.insert(l.bytes.end(), c, c + 5);
 }
 
-// The rows of map and the end command after the start commands.
-void Addrows(Linebytes& l, const Bitmap& map, int rowbytes) {
+// The rows and the end command after the start commands: height rows of rowbytes bytes from
+// rows, stride bytes apart, each cut to its first kept pixels (the bits past them clear).
+void Addrows(Linebytes& l, const uint8_t* rows, long stride, int height, int rowbytes, int kept) {
   char cmd[16];
   l.cmdlen = Command("*b", rowbytes, 'W', cmd);
-  l.unit = rowbytes, l.units = map.height;
-  l.bytes.resize(l.start + map.height * (l.cmdlen + rowbytes) + 4);
+  l.unit = rowbytes, l.units = height;
+  l.bytes.resize(l.start + height * (l.cmdlen + rowbytes) + 4);
+  const int whole = std::min(kept / 8, rowbytes), part = whole < rowbytes ? kept % 8 : 0;
   uint8_t* p = l.bytes.data() + l.start;
-  for (int i = 0; i < map.height; ++i) {
+  for (int i = 0; i < height; ++i, rows += stride) {
     p = std::copy_n(cmd, l.cmdlen, p);
-    p = std::copy_n(map.bits + i * rowbytes, rowbytes, p);
+    p = std::copy_n(rows, whole, p);
+    if (part) *p++ = static_cast<uint8_t>(rows[whole] & (0xFF00 >> part));
+    p = std::fill_n(p, rowbytes - whole - (part ? 1 : 0), uint8_t{0});
   }
   std::copy_n(endcommand, 4, p);
 }
 
-// The print map's rows straight from line, without making the map, when rect lies inside line
-// at a whole byte of plain memory: each row's bytes as they stand, the bits past rect.w clear.
-// False, with nothing added, otherwise.
-bool Addlinerows(Linebytes& l, const Bitmap& line, Rect rect, int rowbytes) {
-  if (rect.x < 0 || rect.x % 8 != 0 || rect.y < 0 || rect.w < 0 || rect.h < 0 || rect.x + rect.w > line.width ||
-      rect.y + rect.h > line.height || Isdisplay(line.bits))
-    return false;
-  char cmd[16];
-  l.cmdlen = Command("*b", rowbytes, 'W', cmd);
-  l.unit = rowbytes, l.units = rect.h;
-  l.bytes.resize(l.start + rect.h * (l.cmdlen + rowbytes) + 4);
-  const int stride = Stride(line.width), whole = rect.w / 8, part = rect.w % 8;
-  const uint8_t* row = line.bits + rect.y * stride + rect.x / 8;
-  uint8_t* p = l.bytes.data() + l.start;
-  for (int i = 0; i < rect.h; ++i, row += stride) {
-    p = std::copy_n(cmd, l.cmdlen, p);
-    p = std::copy_n(row, whole, p);
-    if (part) *p++ = static_cast<uint8_t>(row[whole] & (0xFF00 >> part));
-    p = std::fill_n(p, rowbytes - whole - (part ? 1 : 0), uint8_t{0});
-  }
-  std::copy_n(endcommand, 4, p);
-  return true;
+// Whether rect lies inside line at a whole byte of plain memory, so that its rows can be sent
+// from the line as they stand, without a print map.
+bool Rowsinline(const Bitmap& line, Rect rect) {
+  return rect.x >= 0 && rect.x % 8 == 0 && rect.y >= 0 && rect.w >= 0 && rect.h >= 0 &&
+         rect.x + rect.w <= line.width && rect.y + rect.h <= line.height && !Isdisplay(line.bits);
 }
 
 // Reports a cut start command from the count the printer took. False when one was cut.
@@ -141,13 +128,17 @@ void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi) {
     return;
   }
   Startline(l, dpi, size);
-  if (Addlinerows(l, line, rect, bytes)) return;
+  if (Rowsinline(line, rect)) {
+    const long stride = Stride(line.width);
+    Addrows(l, line.bits + rect.y * stride + rect.x / 8, stride, rect.h, bytes, rect.w);
+    return;
+  }
   Bitmap map;
   if (!Newprintmap(line, rect, rect.h, map)) {
     l.fault = "insufficient memory for bit map in printer routine\n";
     return;
   }
-  Addrows(l, map, bytes);
+  Addrows(l, map.bits, bytes, map.height, bytes, 8 * bytes);
   Freeprintmap(map);
 }
 
