@@ -1,7 +1,5 @@
 #include "text/encode.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "text/utf8.h"
@@ -96,26 +94,15 @@ bool Takequick(const Encoding& encoding, Encoder& e) {
   if (!Peekline(e.in, line)) return false;
   const std::size_t from = e.pending.size();
   const GlyphCode* bmp = encoding.bmp.data();
-  GlyphCode codes[512];  // a stretch of bytes at a time (a code a byte at most), then appended
-  for (std::size_t pos = 0; pos < line.size();) {
-    const std::size_t stop = std::min(line.size(), pos + std::size(codes));
-    std::size_t n = 0;
-    while (pos < stop) {
-      const unsigned char b = line[pos];
-      char32_t c = b;
-      bool plain;
-      if (b < stablebelow)
-        ++pos, plain = b > U'\f';
-      else
-        c = Decodeutf8(line, pos), plain = c < 0x10000 && Stable(c);
-      const GlyphCode code = plain ? bmp[c] : 0;
-      if (code == 0) {
-        e.pending.resize(from);
-        return false;
-      }
-      codes[n++] = code;
-    }
-    e.pending.insert(e.pending.end(), codes, codes + n);
+  e.pending.reserve(from + line.size());  // a code a byte at most
+  const bool plain = Eachstable(line, [&](char32_t c) {
+    const GlyphCode code = c > U'\f' && c < 0x10000 ? bmp[c] : 0;
+    if (code != 0) e.pending.push_back(code);
+    return code != 0;
+  });
+  if (!plain) {
+    e.pending.resize(from);
+    return false;
   }
   Passline(e.in, line);
   if (!line.empty()) e.started = true;

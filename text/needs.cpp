@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <unordered_map>
 
@@ -59,19 +59,9 @@ bool Notequick(Textreader& r, Tally& tally, bool pagebreaks, Needs& needs) {
   std::string_view line;
   if (!Peekline(r, line)) return false;
   std::vector<char32_t>& chars = tally.line;
-  chars.resize(line.size());  // a character a byte at most
-  std::size_t n = 0;
-  for (std::size_t pos = 0; pos < line.size();) {
-    const unsigned char b = line[pos];
-    if (b < stablebelow) {
-      chars[n++] = b, ++pos;
-      continue;
-    }
-    const char32_t c = Decodeutf8(line, pos);
-    if (c == badchar || !Stable(c)) return false;
-    chars[n++] = c;
-  }
-  for (std::size_t k = 0; k < n; ++k)
+  chars.clear();
+  if (!Eachstable(line, [&](char32_t c) { return chars.push_back(c), true; })) return false;
+  for (std::size_t k = 0; k < chars.size(); ++k)
     Note(tally, pagebreaks, chars[k], r.line, static_cast<int32_t>(r.column + k), needs);
   Passline(r, line);
   return true;
@@ -179,7 +169,7 @@ bool Readthreaded(std::vector<Part>& parts, bool pagebreaks) {
   try {
     for (std::size_t k = 1; k < parts.size(); ++k)
       threads.emplace_back(Readone, std::ref(parts[k]), false, pagebreaks);
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no thread, or no memory for one
   }
   const bool all = threads.size() + 1 == parts.size();
   if (all) Readone(parts[0], true, pagebreaks);

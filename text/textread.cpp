@@ -71,6 +71,17 @@ void Cut(Textreader& r, std::vector<Textchar>& chars) {
   if (unsettled) Normalise(chars, r.room);
 }
 
+// Whether the buffer holds the line end of the piece from r.pos; then end is where the piece
+// ends (before the CR of a CR LF) and next where the text goes on.
+bool Findline(const Textreader& r, std::size_t& end, std::size_t& next) {
+  const void* nl = std::memchr(r.buf.data() + r.pos, '\n', r.len - r.pos);
+  if (!nl) return false;
+  const std::size_t at = static_cast<const char*>(nl) - r.buf.data();
+  end = at > r.pos && r.buf[at - 1] == '\r' ? at - 1 : at;
+  next = at + 1;
+  return true;
+}
+
 // The rest of a line, decoded up to end; the text goes on at next, past the line end.
 void Lastpiece(Textreader& r, std::size_t end, std::size_t next, std::vector<Textchar>& chars) {
   bool unsettled = false;
@@ -90,11 +101,9 @@ void Openreader(Textreader& r, std::FILE* f, std::size_t bufsize) {
 bool Peekline(Textreader& r, std::string_view& line) {
   if (!r.started) return false;
   if (r.lineended) ++r.line, r.column = 1, r.lineended = false;
-  const char* start = r.buf.data() + r.pos;
-  const void* nl = std::memchr(start, '\n', r.len - r.pos);
-  if (!nl) return false;
-  const char* end = static_cast<const char*>(nl);
-  line = std::string_view(start, end > start && end[-1] == '\r' ? end - 1 : end);
+  std::size_t end, next;
+  if (!Findline(r, end, next)) return false;
+  line = std::string_view(r.buf.data() + r.pos, end - r.pos);
   return true;
 }
 
@@ -114,11 +123,8 @@ Piece Readpiece(Textreader& r, std::vector<Textchar>& chars) {
     r.started = true;
   }
   for (;;) {
-    const char* start = r.buf.data() + r.pos;
-    if (const void* nl = std::memchr(start, '\n', r.len - r.pos)) {
-      const std::size_t at = static_cast<const char*>(nl) - r.buf.data();
-      const std::size_t end = at > r.pos && r.buf[at - 1] == '\r' ? at - 1 : at;
-      Lastpiece(r, end, at + 1, chars);
+    if (std::size_t end, next; Findline(r, end, next)) {
+      Lastpiece(r, end, next, chars);
       return Piece::line;
     }
     if (r.eof) {

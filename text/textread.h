@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/normalise.h"
+#include "text/utf8.h"
 
 struct Textreader {
   std::FILE* f = nullptr;
@@ -44,3 +45,20 @@ Piece Readpiece(Textreader& r, std::vector<Textchar>& chars);
 // it, as Readpiece would have; a reader that does not take it calls Readpiece instead.
 bool Peekline(Textreader& r, std::string_view& line);
 void Passline(Textreader& r, std::string_view line);
+
+// Calls take(c) for each character of a peeked line while each is UTF-8 and stable (then NFC
+// leaves the line as it is) and take returns true; false at the first that is not.
+template <class Take>
+bool Eachstable(std::string_view line, Take take) {
+  for (std::size_t pos = 0; pos < line.size();) {
+    const unsigned char b = line[pos];
+    char32_t c = b;
+    if (b < stablebelow) {
+      ++pos;
+    } else if (c = Decodeutf8(line, pos); c == badchar || !Stable(c)) {
+      return false;
+    }
+    if (!take(c)) return false;
+  }
+  return true;
+}
