@@ -18,10 +18,11 @@ include(cmake/manpages.cmake)
 # The libraries a program outside the tree builds on, each named glyphprint::NAME, with the
 # headers of their interfaces. Installed file names carry the project's name: a bare
 # libdisplay.a has no place in a system library folder.
-set(gp_libraries display fonts graphics windows printers)
+set(gp_libraries base display fonts graphics windows printers)
 set(gp_headers
-    display/bios.h display/bitmap.h display/ega.h display/memory.h display/modes.h display/outfile.h
-    display/ports.h display/rotate.h display/speaker.h display/syserror.h
+    base/bitmap.h base/cpu.h base/outfile.h base/syserror.h
+    display/bios.h display/ega.h display/memory.h display/modes.h display/ports.h display/rotate.h
+    display/speaker.h
     fonts/font.h graphics/graphics.h windows/window.h printers/printer.h)
 foreach(lib IN LISTS gp_libraries)
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME glyphprint-${lib})

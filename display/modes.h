@@ -3,7 +3,7 @@
 // return to before console messages.
 #include <cstdint>
 
-#include "display/bitmap.h"
+#include "base/bitmap.h"
 
 // 0 monochrome (mode 0x0F), 1 colour 200 lines (0x0E), 2 colour 350 lines (0x10).
 extern int16_t displaykind;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/pngfile.h"
 #include "display/bios.h"
 #include "display/ega.h"
-#include "display/pngfile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/syserror.h"
+#include "base/syserror.h"
 #include "driver/driver.h"
 #include "printers/printer.h"
 #include "version.h"

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/syserror.h"
 #include "display/modes.h"
-#include "display/syserror.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "display/outfile.h"
+#include "base/outfile.h"
 #include "fonts/font.h"
 #include "fontsrc/buildset.h"
 #include "fontsrc/sourcefont.h"

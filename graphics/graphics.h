@@ -6,7 +6,7 @@
 // Operations that did nothing return -1; the others a count or 0.
 #include <cstdint>
 
-#include "display/bitmap.h"
+#include "base/bitmap.h"
 #include "display/ega.h"
 
 struct Font;

@@ -1,4 +1,4 @@
-#include "display/cpu.h"
+#include "base/cpu.h"
 #include "graphics/blit.h"
 
 #if defined(__x86_64__)

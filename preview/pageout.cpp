@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/outfile.h"
-#include "display/pngfile.h"
+#include "base/outfile.h"
+#include "base/pngfile.h"
 
 namespace {
 

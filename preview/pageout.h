@@ -1,6 +1,6 @@
 #pragma once
 // Sheets to files: a PNG of each, or one PDF with a page of its physical size for each.
-// Every output goes through display/outfile.h: a regular file appears whole or not at all,
+// Every output goes through base/outfile.h: a regular file appears whole or not at all,
 // devices and FIFOs are written in place, and "-" is standard output.
 #include <string>
 

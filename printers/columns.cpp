@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "display/cpu.h"
+#include "base/cpu.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

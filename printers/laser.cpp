@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/syserror.h"
 #include "display/ega.h"
-#include "display/syserror.h"
 #include "printers/linebytes.h"
 #include "printers/printer.h"
 #include "printers/printmap.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "display/outfile.h"
+#include "base/outfile.h"
 #include "text/charmap.h"
 #include "text/codefile.h"
 #include "text/encode.h"

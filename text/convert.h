@@ -1,7 +1,7 @@
 #pragma once
 // glyphcode's three jobs as calls: UTF-8 text to a code text file, back, and a listing of one.
 //
-// Each reads and writes a line at a time, writes its outputs through display/outfile.h ("-"
+// Each reads and writes a line at a time, writes its outputs through base/outfile.h ("-"
 // standard input or output), says what went wrong on standard error, each message beginning
 // "PROGRAM: ", and returns the exit status: 0 done, 1 a fault in the input or a failed read
 // or write (an output then is not left behind, unless it is a device or a pipe).

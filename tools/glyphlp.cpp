@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/outfile.h"
+#include "base/outfile.h"
 #include "fontsrc/documentset.h"
 #include "printers/printer.h"
 #include "text/needs.h"

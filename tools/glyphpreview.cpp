@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/outfile.h"
+#include "base/outfile.h"
 #include "preview/pageout.h"
 #include "preview/preview.h"
 #include "tools/options.h"

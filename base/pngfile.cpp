@@ -1,4 +1,4 @@
-#include "display/pngfile.h"
+#include "base/pngfile.h"
 
 #include <png.h>
 

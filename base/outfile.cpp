@@ -1,4 +1,4 @@
-#include "display/outfile.h"
+#include "base/outfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "display/syserror.h"
+#include "base/syserror.h"
 
 #include <cerrno>
 #include <cstdio>

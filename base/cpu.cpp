@@ -1,4 +1,4 @@
-#include "display/cpu.h"
+#include "base/cpu.h"
 
 #include <cstdlib>
 
