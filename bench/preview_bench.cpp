@@ -95,6 +95,25 @@ void Encoder(benchmark::State& state, const Job& job) {
   }
 }
 
+// 20,000 delta rows of no data after a seed row of the given length: each repeats the seed,
+// of which some 80 bytes reach the sheet. Their cost should not grow with the seed.
+void Deltarows(benchmark::State& state) {
+  const auto seedbytes = static_cast<size_t>(state.range(0));
+  std::string stream = "\x1B*b" + std::to_string(seedbytes) + "W";
+  for (size_t i = 0; i < seedbytes; ++i) stream += static_cast<char>(i * 37 + 11);
+  stream += "\x1B*b3M";
+  for (int i = 0; i < 20000; ++i) stream += "\x1B*b0W";
+  const std::vector<uint8_t> bytes(stream.begin(), stream.end());
+  for (auto _ : state) {
+    const ::Preview p = Previewstream(bytes, {.kind = Streamkind::laser}, [&](const Page& page, int) {
+      benchmark::DoNotOptimize(page.bits.data());
+      return std::string();
+    });
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+  }
+}
+BENCHMARK(Deltarows)->Arg(100)->Arg(32767)->Unit(benchmark::kMillisecond);
+
 const bool registered = [] {
   for (const Job& job : jobs) {
     benchmark::RegisterBenchmark((std::string("Preview/") + job.command).c_str(), Preview, job)

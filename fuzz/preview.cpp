@@ -3,8 +3,14 @@
 // and 3), the paper loaded (bits 4 to 6: 0 letter by default, 1 to 5 the papers by name; 7
 // letter with 9 pins named) and 24 pins (bit 7). Every sheet handed on must be a whole sheet
 // of a known paper at one of the kind's two resolutions, numbered in order.
+//
+// Commands and counts: when the byte after it is 0, the rest is no stream but a list of
+// commands that Program turns into one. Byte-level mutation rarely makes a value of 32767 or
+// sends a command 16,000 times; here each is a few bytes, so that overflows of sums over
+// many commands and rows whose cost grows with the stream are in reach.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fuzz/input.h"
 #include "preview/preview.h"
@@ -25,12 +31,149 @@ bool Knownsize(const Page& page) {
   return false;
 }
 
+// A stream made from commands is kept under this: each run stays a fraction of a second.
+constexpr size_t maxprogram = 4 << 20;
+
+// Turns the fuzz input into a stream of whole commands. Each command is an op byte, its value
+// and a count of repeats:
+//   value: a byte v; below 0xF0 it is v itself, 0xF0 to 0xFE one of the limits (32767,
+//          -32767, 65535 ...), 0xFF a 16-bit value from the next two bytes;
+//   count: a byte; below 0x80 once, otherwise repeated a 16-bit number of times.
+// Data of raster rows, bands and downloads is made from a pattern byte, not taken from the
+// input. The op kinds[0] sends bytes from the input as they are.
+class Program {
+ public:
+  Program(Input& in, bool laser) : in_(in), laser_(laser) {}
+
+  std::vector<uint8_t> Stream() {
+    while (in_.left() > 0 && out_.size() < maxprogram) {
+      const uint8_t op = in_.byte();
+      const int64_t value = Value();
+      const int count = Count();
+      const size_t at = out_.size();
+      laser_ ? Laser(op, value) : Dots(op, value);
+      // The command's bytes once more for each repeat.
+      const std::vector<uint8_t> one(out_.begin() + static_cast<long>(at), out_.end());
+      for (int i = 1; i < count && out_.size() + one.size() <= maxprogram; ++i)
+        out_.insert(out_.end(), one.begin(), one.end());
+    }
+    return std::move(out_);
+  }
+
+ private:
+  int64_t Value() {
+    static constexpr int64_t limits[] = {32767, -32767, 32766, 65535, 65536, 16385, 255,
+                                         256,   -1,     0,     8191,  600,   4095,  1 << 20, -32768};
+    const uint8_t v = in_.byte();
+    if (v < 0xF0) return v;
+    if (v < 0xFF) return limits[v - 0xF0];
+    return in_.word();
+  }
+  int Count() {
+    const uint8_t c = in_.byte();
+    return c < 0x80 ? 1 : in_.word();
+  }
+  void Put(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  void Putbyte(int64_t b) { out_.push_back(static_cast<uint8_t>(b)); }
+  // n bytes of data after a pattern byte: constant, alternating, counting, or pseudo-random
+  // (delta and run-length commands of every kind among them).
+  void Data(int64_t n) {
+    const uint8_t pattern = in_.byte();
+    uint32_t seed = pattern;
+    for (int64_t i = 0; i < n && out_.size() < maxprogram; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      switch (pattern & 3) {
+        case 0: Putbyte(pattern); break;
+        case 1: Putbyte(i % 2 ? pattern : 0); break;
+        case 2: Putbyte(i + pattern); break;
+        default: Putbyte(seed >> 16); break;
+      }
+    }
+  }
+  // A raw piece of the input: a length byte, then that many bytes.
+  void Raw() {
+    for (int n = in_.byte(); n > 0 && in_.left() > 0; --n) Putbyte(in_.byte());
+  }
+  static int64_t Mod(int64_t v, int64_t m) { return (v % m + m) % m; }
+  std::string Number(int64_t v, bool sign) {
+    return (sign && v >= 0 ? "+" : "") + std::to_string(v);
+  }
+
+  void Laser(uint8_t op, int64_t v) {
+    static const char terms[] = "CRHV";
+    static const char page[] = "AOEFLDCUZ";
+    static const int resolutions[] = {75, 100, 150, 200, 300, 600};
+    const bool sign = op & 0x80;
+    switch (op % 20) {
+      case 0: return Raw();
+      case 1: return Put("\x1B*b" + Number(v, false) + "Y");
+      case 2: Put("\x1B*b" + Number(v, false) + "W"); return Data(v);
+      case 3: return Put("\x1B*b" + Number(Mod(v, 10), false) + "M");
+      case 4: return Put("\x1B*t" + std::to_string(resolutions[Mod(v, 6)]) + "R");
+      case 5: return Put("\x1B*r" + Number(Mod(v, 4), false) + "A");
+      case 6: return Put(Mod(v, 2) ? "\x1B*rB" : "\x1B*rC");
+      case 7: return Put("\x1B*r" + Number(v, false) + (op & 0x40 ? "T" : "S"));
+      case 8: return Put("\x1B*p" + Number(v, sign) + (op & 0x40 ? "Y" : "X"));
+      case 9: return Put("\x1B&a" + Number(v, sign) + terms[op >> 5 & 3]);
+      case 10: return Put("\x1B&l" + Number(v, false) + page[(op >> 5) % 9]);
+      case 11: return Put("\x1B&k" + Number(v, false) + (op & 0x40 ? "G" : "H"));
+      case 12: return Put("\x1B&u" + Number(v, false) + "D");
+      case 13: return Put("\x1B" "E");
+      case 14: return Putbyte("\r\n\f\b\t"[Mod(v, 5)]);
+      case 15: return Put(std::string(static_cast<size_t>(Mod(v, 200)), static_cast<char>('!' + op % 90)));
+      case 16: return Put("\x1B%-12345X@PJL ENTER LANGUAGE = PCL\r\n");
+      case 17: Put("\x1B(s" + Number(v, false) + "W"); return Data(v);
+      case 18: Put("\x1B*b" + Number(op >> 5, false) + "m" + Number(v, false) + "W"); return Data(v);
+      default: return Put("\x1B&l" + Number(v, false) + "a" + Number(Mod(v, 4), false) + "O");
+    }
+  }
+
+  void Dots(uint8_t op, int64_t v) {
+    static const char images[] = "KLYZ";
+    static const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 32, 33, 38, 39, 40};
+    const uint16_t n = static_cast<uint16_t>(v);
+    const auto word = [&] { Putbyte(n & 0xFF), Putbyte(n >> 8); };
+    switch (op % 16) {
+      case 0: return Raw();
+      case 1: Put(std::string("\x1B") + images[op >> 4 & 3]), word(); return Data(n);
+      case 2: {
+        const int mode = modes[(op >> 4) % 13];
+        Put("\x1B*"), Putbyte(mode), word();
+        return Data(int64_t{n} * (mode >= 32 ? 3 : 1));
+      }
+      case 3: Put("\x1B^"), Putbyte(op >> 7), word(); return Data(int64_t{n} * 2);
+      case 4: Put("\x1BJ"), Putbyte(n); return;
+      case 5: Put("\x1B" "3"), Putbyte(n); return;
+      case 6: Put("\x1B" "A"), Putbyte(n); return;
+      case 7: return Put(std::string("\x1B") + "012"[Mod(v, 3)]);
+      case 8: Put("\x1B$"), word(); return;
+      case 9: Put("\x1B\\"), word(); return;
+      case 10: Put(op & 0x80 ? "\x1B" "C" : std::string("\x1B" "C\x00", 3)), Putbyte(n); return;
+      case 11: return Put("\x1B@");
+      case 12: return Putbyte("\r\n\f\b\t"[Mod(v, 5)]);
+      case 13: return Put(std::string(static_cast<size_t>(Mod(v, 200)), static_cast<char>('!' + op % 90)));
+      case 14: Put("\x1B+"), Putbyte(n); return;
+      default: Put("\x1Bl"), Putbyte(n); return;
+    }
+  }
+
+  Input& in_;
+  bool laser_;
+  std::vector<uint8_t> out_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t b = in.byte();
-  const std::span<const uint8_t> stream(in.rest(), in.left());
+  std::vector<uint8_t> program;
+  if (in.left() > 0 && *in.rest() == 0) {
+    in.byte();
+    program = Program(in, (b & 1) == 0).Stream();
+  }
+  const std::span<const uint8_t> stream =
+      program.empty() ? std::span<const uint8_t>(in.rest(), in.left()) : std::span<const uint8_t>(program);
   Previewsettings settings;
   settings.kind = b & 1 ? Streamkind::dots : Streamkind::laser;
   if (b & 2) {

@@ -157,6 +157,23 @@ put("preview", "escp9", b"\x75" + b"\x1b@\x1bA\x08\x1b*\x05\x02\x00\xc0\x40\n"
 put("preview", "escp24", b"\xc5" + b"\x1bx\x01\x1b+\x18\x1b*\x27\x02\x00\x80\x00\x01\xff\xff\xff"
     + b"\x1b*\x28\x01\x00\x01\x02\x03\x1b3\x18\x1bA\x06\r\n\x1b\\\x10\x00\x1bU\x01\x1b<X")
 
+# Commands and counts (the byte after the first 0): op, value (0xF0 32767, 0xF9 0, 0xFF a
+# word), count (0x80 and a word), and a pattern byte after row and band data.
+def op(code, value, count=None, pattern=None):
+    out = bytes([code]) + (bytes([0xFF]) + word(value) if value > 0xEF else bytes([value]))
+    out += bytes([0x80]) + word(count) if count else b"\x00"
+    return out + (bytes([pattern]) if pattern is not None else b"")
+
+
+# The rows moved take the cursor to pixel row 2^31 - 2 of a 75 dpi raster from the top margin.
+put("preview", "farmoves", b"\x0c\x00" + op(4, 0) + op(5, 1) + op(1, 32767, 16384) + op(1, 16346)
+    + op(2, 4, pattern=0xFF))
+put("preview", "fanfoldmoves", b"\x5c\x00" + op(1, 32767, 16385) + op(2, 4, pattern=0xFF))
+put("preview", "deltarows", b"\x0c\x00" + op(3, 0) + op(2, 32767, pattern=0x55) + op(3, 3)
+    + op(2, 0, 20000))
+put("preview", "dotcommands", b"\x0d\x00" + op(5, 24) + op(1, 480, pattern=0x03)
+    + op(0x12, 300, pattern=0xAA) + op(4, 255, 400) + op(13, 40) + op(12, 1))
+
 put("utf8", "text", "glyph 汉字 ñ 😀\tend\r\n".encode())
 put("utf8", "malformed", b"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82 \x80 \xff")
 put("utf8", "map", "# map\nU+4E00 0x0141 一\nU+0020 0x0120\n\nU+0041 0x0241 A\nU+0041 0x0242\n".encode())

@@ -1,6 +1,7 @@
 #include "preview/pcl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,9 @@ constexpr int upi = 7200;          // cursor units an inch: every PCL unit is a 
 constexpr int64_t maxvalue = 32767;  // the largest value a command takes
 constexpr int maxrow = 32767;      // bytes of an unpacked raster row kept; more is off any sheet
 constexpr int column = upi / 10, line = upi / 6;
+// The farthest a raster move takes the cursor below the top: some 27,000 letter pages, beyond
+// any page limit, and small enough that no sum of positions can overflow.
+constexpr int64_t farthest = int64_t{1} << 31;
 
 // A command's value: as sent, and in ten-thousandths.
 struct Value {
@@ -133,14 +137,16 @@ int64_t Move(int64_t now, int64_t origin, const Value& v, int64_t size) {
 }
 
 // Makes room for h pixel rows at the cursor: a new sheet when they would reach past the
-// bottom edge of a cut sheet. Returns the top row, or -1 on an error.
+// bottom edge of a cut sheet; on fanfold, every page the cursor has passed goes out (blank or
+// not, up to the page limit). Returns the top row, or -1 on an error.
 int Place(Laser& s, size_t at, int h) {
   Press& p = s.p;
   if (Pixels(p, s.y) + h > p.cliph) {
     if (!p.paper.continuous) {
       if (!Putsheet(p, at)) return -1;
       s.y = s.top;
-    } else if (Pixels(p, s.y) >= p.cliph) {
+    }
+    while (p.paper.continuous && Pixels(p, s.y) >= p.cliph) {
       if (!Putsheet(p, at)) return -1;
       s.y -= Logicallength(s);
     }
@@ -156,7 +162,22 @@ void Startraster(Laser& s, int64_t x) {
   Clearrow(s);
 }
 
-// Inks the unpacked row's dots at the cursor and moves it down a row.
+// Drops the dots past the raster width (ESC * r S) from the row, and ends its extent at its
+// last ink. A seed row of 32,767 bytes followed by rows of a few delta bytes would otherwise
+// cost its whole length on every row: the extent keeps each row's work to what it changes
+// and what lands on the sheet.
+void Fitrow(Laser& s) {
+  if (s.width > 0 && int64_t{s.rowlen} * 8 > s.width) {
+    const int keep = static_cast<int>((s.width + 7) / 8);
+    std::fill(s.row.begin() + keep, s.row.begin() + s.rowlen, 0);
+    if (s.width % 8) s.row[keep - 1] &= static_cast<uint8_t>(0xFF << (8 - s.width % 8));
+    s.rowlen = keep;
+  }
+  while (s.rowlen > 0 && s.row[s.rowlen - 1] == 0) --s.rowlen;
+}
+
+// Inks the unpacked row's dots at the cursor and moves it down a row. Only the dots that reach
+// the printable area are drawn; ink past them is cut.
 bool Drawrow(Laser& s, size_t at) {
   Press& p = s.p;
   const int64_t dot = upi / s.resolution;
@@ -165,10 +186,16 @@ bool Drawrow(Laser& s, size_t at) {
   const int scale = p.dpi / s.resolution;
   const int top = Place(s, at, scale);
   if (top < 0) return false;
-  int64_t dots = int64_t{s.rowlen} * 8;
-  if (s.width > 0) dots = std::min(dots, s.width);
-  const bool whole = Inkrow(p, Pixels(p, s.rasterx), top, s.row.data(), dots, scale, scale);
-  if (!whole) Cut(p, at, "ESC * b W");
+  Fitrow(s);
+  const int x = Pixels(p, s.rasterx);
+  const int64_t dots = int64_t{s.rowlen} * 8;
+  // A dry press may be too coarse for the raster (scale 0); it draws nothing anyway.
+  const int64_t reach =
+      scale > 0 ? std::clamp<int64_t>((int64_t{p.clipx} + p.clipw - x + scale - 1) / scale, 0, dots) : 0;
+  // The row's last byte holds ink: it lies past the reach whole, or in part.
+  const int64_t lastbyte = s.rowlen - int64_t{1};
+  const bool past = dots > reach && (reach <= lastbyte * 8 || (s.row[lastbyte] & 0xFF >> (reach - lastbyte * 8)));
+  if (!Inkrow(p, x, top, s.row.data(), reach, scale, scale) || past) Cut(p, at, "ESC * b W");
   s.y += dot;
   return true;
 }
@@ -226,7 +253,7 @@ bool Rastercommand(Laser& s, size_t at, uint8_t group, const Value& v, uint8_t t
     case 'b' << 8 | 'Y':
       if (!s.raster) Startraster(s, 0);
       Clearrow(s);
-      s.y += std::max<int64_t>(n, 0) * (upi / s.resolution);
+      s.y = std::min(s.y + std::max<int64_t>(n, 0) * (upi / s.resolution), farthest);
       return true;
     case 'p' << 8 | 'X': return s.x = Clampx(Move(s.x, 0, v, upi / s.unit)), true;
     case 'p' << 8 | 'Y': return s.y = Clampy(s, Move(s.y, s.top, v, upi / s.unit)), true;
@@ -389,20 +416,35 @@ bool Text(Laser& s, size_t at, uint8_t c) {
   return true;
 }
 
-// A PJL line after UEL, skipped through its line feed; one that enters another printer
-// language than PCL is an error, its data being no PCL.
+// The next word of a PJL line from pos, upper-cased (PJL takes its words in either case): a
+// run of letters, digits and the like, or "=" alone.
+std::string Pjlword(const std::string& line, size_t& pos) {
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) ++pos;
+  if (pos < line.size() && line[pos] == '=') return ++pos, "=";
+  std::string word;
+  while (pos < line.size() && line[pos] > ' ' && line[pos] < 0x7F && line[pos] != '=')
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[pos++])));
+  return word;
+}
+
+// A PJL line after UEL, skipped through its line feed. ENTER LANGUAGE = NAME for any language
+// but PCL (PCL XL, PostScript ...) is an error naming it, its data being no PCL.
 bool Pjlline(Laser& s, size_t at, bool& skipped) {
   Press& p = s.p;
   skipped = false;
   if (!s.pjl || p.in.size() - at < 4 || std::memcmp(p.in.data() + at, "@PJL", 4) != 0) return true;
   size_t end = at;
   while (end < p.in.size() && p.in[end] != '\n') ++end;
-  const std::string line(p.in.begin() + at, p.in.begin() + end);
+  const std::string line(p.in.begin() + at + 4, p.in.begin() + end);
   p.pos = std::min(end + 1, p.in.size());
   skipped = true;
-  const size_t enter = line.find("ENTER LANGUAGE");
-  if (enter != std::string::npos && line.find("PCL", enter) == std::string::npos)
-    return Fail(p, at, "@PJL ENTER LANGUAGE: only PCL is previewed");
+  size_t pos = 0;
+  if (Pjlword(line, pos) != "ENTER") return true;
+  const bool named = Pjlword(line, pos) == "LANGUAGE" && Pjlword(line, pos) == "=";
+  const std::string language = named ? Pjlword(line, pos) : "";
+  if (language.empty()) return Fail(p, at, "@PJL ENTER: names no language (LANGUAGE = NAME)");
+  if (language != "PCL")
+    return Fail(p, at, "@PJL ENTER LANGUAGE = " + language.substr(0, 32) + ": only PCL is previewed");
   return true;
 }
 

@@ -71,7 +71,9 @@ std::string Papernames() {
 }
 
 int Pixels(const Press& p, int64_t units) {
-  return static_cast<int>(units * p.dpi / p.upi);
+  // Far off any sheet is as good as at the limit, and leaves room to add a cell's size.
+  constexpr int64_t far = int64_t{1} << 30;
+  return static_cast<int>(std::clamp<int64_t>(units * p.dpi / p.upi, -far, far));
 }
 
 void Loadpaper(Press& p, const Paper& paper) {

@@ -47,7 +47,9 @@ struct Press {
   int offx = 0, offy = 0, turn = 0;
 };
 
-// The units of a cursor, in sheet pixels (rounded down, negative values up).
+// The units of a cursor, in sheet pixels (rounded down, negative values up), held within
+// 2^30 either way so that a block's size can be added to them. units must lie within
+// +-2^52, which every cursor's limits keep.
 int Pixels(const Press& p, int64_t units);
 
 // Takes paper for the sheet in hand (blank), at the press's resolution. Its pixels are

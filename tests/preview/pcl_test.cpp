@@ -142,6 +142,111 @@ TEST(Pcl, TextLengthAndPerforationSkip) {
   for (const Case& c : cases) Check(c);
 }
 
+// A raster moved far below the page, by many rows of zeros: the sums stay in range, a row
+// goes to the top of a new cut sheet, and on fanfold every page passed goes out. The rows moved
+// take the cursor to pixel row 2^31 - 2 at 75 dpi, where a row 4 pixels high once overflowed.
+TEST(Pcl, RasterFarBelowThePage) {
+  std::string far = "\x1B*r1A";
+  for (int i = 0; i < 16384; ++i) far += "\x1B*b32767Y";
+  far += "\x1B*b16346Y";
+  const std::string row = "\x1B*b4W\xFF\xFF\xFF\xFF";
+  const Case cases[] = {
+      {far + row, {Box{}, Block(75, 150, 128, 4)}},
+      {far + "\x1B*rBA", {Box{}}},  // text there is off the sheet
+      // Fanfold: the rows go on across the perforations, two pages down.
+      {"\x1B*t300R" + dot + "\x1B*b7000Y" + dot, {Block(75, 150, 1, 1), Box{}, Block(75, 551, 1, 1)},
+       2550, 3300, 300, "fanfold"},
+  };
+  for (const Case& c : cases) Check(c);
+  const Rendered r =
+      Renderstream(far + row, {.kind = Streamkind::laser, .paper = Findpaper("fanfold"), .maxpages = 4});
+  EXPECT_EQ(r.result.error, "offset " + std::to_string(far.size()) + ": past the page limit of 4");
+  ASSERT_EQ(r.pages.size(), 4u);
+  for (const Page& page : r.pages) EXPECT_EQ(Inkbox(page), Box{});
+}
+
+// Delta rows repeating a seed row of 32,767 bytes draw what a row of its first 80 bytes draws
+// (600 dots of 4 pixels reach the printable width; two more are cut), sheet for sheet.
+TEST(Pcl, DeltaRowsAfterALongSeedRow) {
+  std::string seed(32767, '\0');
+  for (size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<char>(i * 37 + 11);
+  std::string delta = "\x1B*b0M\x1B*b32767W" + seed + "\x1B*b3M", whole;
+  for (int i = 0; i < 20000; ++i) delta += "\x1B*b0W";
+  for (int i = 0; i <= 20000; ++i) whole += "\x1B*b80W" + seed.substr(0, 80);
+  const Rendered a = Renderstream(delta, {.kind = Streamkind::laser});
+  const Rendered b = Renderstream(whole, {.kind = Streamkind::laser});
+  EXPECT_EQ(a.result.error, "");
+  EXPECT_EQ(a.result.warning, "offset 5: ESC * b W: ink past the printable width is cut");
+  EXPECT_EQ(b.result.warning, "offset 0: ESC * b W: ink past the printable width is cut");
+  ASSERT_EQ(a.pages.size(), 26u);
+  ASSERT_EQ(b.pages.size(), a.pages.size());
+  for (size_t i = 0; i < a.pages.size(); ++i) EXPECT_TRUE(a.pages[i].bits == b.pages[i].bits) << "sheet " << i + 1;
+}
+
+// Ink past the printable width is reported from the row's last ink, wherever the row ends:
+// the first dot past the edge is cut, the last one before it is not, and neither are zeros
+// after the ink, dots past the raster width, or rows that repeat a seed row without it.
+TEST(Pcl, InkCutAtTheEdgeOfLongRows) {
+  const auto row = [](int bytes, int at, uint8_t b) {
+    std::string data(static_cast<size_t>(bytes), '\0');
+    data[static_cast<size_t>(at)] = static_cast<char>(b);
+    return "\x1B*b" + std::to_string(bytes) + "W" + data;
+  };
+  const std::string hires = "\x1B*t300R\x1B*r1A";  // 2400 dots reach the edge
+  const std::string deltas = "\x1B*b3M\x1B*b0W\x1B*b0W";
+  struct Warncase {
+    std::string stream;
+    long cutat;  // the offset of the row warned about, -1 for none
+  } cases[] = {
+      {hires + row(32767, 299, 0x01) + deltas, -1},
+      {hires + row(32767, 300, 0x80), 12},
+      {hires + row(32767, 32766, 0x01), 12},
+      {"\x1B*t300R\x1B*r2400S\x1B*r1A" + row(32767, 300, 0x80), -1},
+      {"\x1B*r1A" + row(32767, 74, 0x01), -1},  // 75 dpi: 600 dots
+      {"\x1B*r1A" + row(32767, 75, 0x80), 5},
+      // A delta row that puts ink at the end of a clean seed row: byte 32766 (31 + 255 x 128
+      // + 95 from where the last change ended).
+      {hires + row(32767, 0, 0x80) + "\x1B*b3M\x1B*b131W\x1F" + std::string(128, '\xFF') + "\x5F\x01" +
+           "\x1B*b0W",
+       static_cast<long>(hires.size() + row(32767, 0, 0x80).size() + 5)},
+  };
+  for (const Warncase& c : cases) {
+    SCOPED_TRACE(c.stream.substr(0, 40));
+    const Rendered r = Renderstream(c.stream, {.kind = Streamkind::laser});
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.result.warning,
+              c.cutat < 0 ? "" : "offset " + std::to_string(c.cutat) + ": ESC * b W: ink past the printable width is cut");
+  }
+}
+
+// PJL takes its words in either case; a language other than PCL is refused by name.
+TEST(Pcl, PjlLanguages) {
+  const std::string uel = "\x1B%-12345X";
+  struct Pjlcase {
+    std::string line;
+    std::string error;  // after "offset 9: "
+  } cases[] = {
+      {"@PJL ENTER LANGUAGE = PCL", ""},
+      {"@PJL enter language = pcl", ""},
+      {"@PJL Enter Language=PCL\r", ""},
+      {"@PJL SET RESOLUTION = 300", ""},
+      {"@PJL enter language = postscript", "@PJL ENTER LANGUAGE = POSTSCRIPT: only PCL is previewed"},
+      {"@PJL ENTER LANGUAGE=PCLXL", "@PJL ENTER LANGUAGE = PCLXL: only PCL is previewed"},
+      {"@PJL ENTER LANGUAGE = PDF", "@PJL ENTER LANGUAGE = PDF: only PCL is previewed"},
+      {"@PJL ENTER", "@PJL ENTER: names no language (LANGUAGE = NAME)"},
+      {"@PJL ENTER LANGUAGE", "@PJL ENTER: names no language (LANGUAGE = NAME)"},
+  };
+  for (const Pjlcase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Rendered r = Renderstream(uel + c.line + "\n" + dot, {.kind = Streamkind::laser});
+    EXPECT_EQ(r.result.error, c.error.empty() ? "" : "offset 9: " + c.error);
+    if (c.error.empty()) {
+      ASSERT_EQ(r.pages.size(), 1u);
+      EXPECT_EQ(Inkbox(r.pages[0]), Block(75, 150, 4, 4));
+    }
+  }
+}
+
 // Printable text: a glyph inside its cell of 1/10 x 1/6 in at the cursor, the cursor a
 // column on; a space inks nothing; a byte the font lacks is a box filling 5 x 7 of the 6 x 12
 // grid.

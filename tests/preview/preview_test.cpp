@@ -451,7 +451,7 @@ TEST(Preview, MalformedStreams) {
       {Streamkind::laser, "\x1B(s10W" + ten.substr(3), "offset 0: ESC ( s W: 10 data bytes announced, the stream ends after 7", 1},
       {Streamkind::laser, "\x1BZ", "offset 0: ESC Z: unknown command", 1},
       {Streamkind::laser, "\x1B%-12345X\r\n@PJL ENTER LANGUAGE = POSTSCRIPT\r\n%!PS",
-       "offset 11: @PJL ENTER LANGUAGE: only PCL is previewed", 1},
+       "offset 11: @PJL ENTER LANGUAGE = POSTSCRIPT: only PCL is previewed", 1},
       {Streamkind::laser, "\x1B*\x01", "offset 0: ESC * 0x01: unknown command", 1},
       {Streamkind::laser, "\x1B\n", "offset 0: ESC 0x0A: unknown command", 1},
       {Streamkind::laser, "AB\x01", "offset 2: stray byte 0x01 outside a command", 1},
