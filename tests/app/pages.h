@@ -1,13 +1,13 @@
 #pragma once
 // Page rasters of pseudo-random dots, and the printer stream the band layout of app/bands.h
-// gives for them, rebuilt from that layout with the one-line streams of tests/printers.
+// gives for them, rebuilt from that layout with the one-line streams of tests/support/streams.h.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "app/bands.h"
-#include "tests/printers/capture.h"
-#include "tests/printers/streams.h"
+#include "tests/support/capture.h"
+#include "tests/support/streams.h"
 
 // Pages of pseudo-random dots, one bit a dot, bit 7 leftmost.
 struct Pages {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/system.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 // A port nobody listens on now, from the kernel.
 inline int Freeport() {

@@ -163,13 +163,11 @@ class Faults : public Loadedfonts {
   };
   Run Job(FILE* printer, int kind, const char* name) {
     printerkind = static_cast<PrinterKind>(kind);
-    Setprinterstream(printer);
+    const Printerswap swap(printer);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Printfile(name);
-    Run r{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-    Setprinterstream(nullptr);
-    return r;
+    return Run{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   }
 };
 

@@ -16,8 +16,9 @@
 #include "driver/driver.h"
 #include "fonts/font.h"
 #include "printers/printer.h"
-#include "tests/printers/streams.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/printer.h"
+#include "tests/support/streams.h"
+#include "tests/support/tempdir.h"
 
 // Font ids: 0 to 21 the table's slots, 22 the pinyin font.
 constexpr int pinyin = 22;
@@ -151,7 +152,7 @@ class Printing : public testing::Test {
 
   Outcome Print(std::vector<std::string> args) {
     Capture cap;
-    Setprinterstream(cap.file());
+    Printerswap swap(cap.file());
     args.insert(args.begin(), "glyphprint");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -162,7 +163,6 @@ class Printing : public testing::Test {
     r.status = Runprint(static_cast<int>(args.size()), argv.data());
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
-    Setprinterstream(nullptr);
     r.printed = cap.bytes();
     Freefont(std::exchange(fontset.pinyin, nullptr));
     for (Font*& f : fontset.table) Freefont(std::exchange(f, nullptr));

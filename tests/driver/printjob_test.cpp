@@ -227,19 +227,18 @@ TEST_F(Printjob, OptionScan) {
 TEST_F(Printjob, EachJobFlushesThePrinter) {
   Spill("empty", "");
   Capture cap(SIZE_MAX, true);
-  Setprinterstream(cap.file());
+  const Printerswap swap(cap.file());
   printerkind = 0;
   testing::internal::CaptureStdout();
   EXPECT_EQ(Printfile("empty"), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(cap.received(), (Bytes{0x1B, 0x45, 0x0D, 0x0A, 0x1B, 0x45}));
-  Setprinterstream(nullptr);
 }
 
 TEST_F(Printjob, KindWithoutBackEnd) {
   Spill("blank", Codetext(std::vector<Codes>(23)));
   Capture cap;
-  Setprinterstream(cap.file());
+  const Printerswap swap(cap.file());
   printerkind = 2;
   testing::internal::CaptureStdout();
   EXPECT_EQ(Printfile("blank"), 0);
@@ -247,7 +246,6 @@ TEST_F(Printjob, KindWithoutBackEnd) {
   for (int n = 0; n < 23; ++n) lines += "Printer not supported\n";
   EXPECT_EQ(testing::internal::GetCapturedStdout(), Nowprinting("blank") + lines);
   EXPECT_EQ(cap.bytes(), (Bytes{0x0D, 0x0A, 0x0C}));
-  Setprinterstream(nullptr);
 }
 
 // Jobs on records of their own, fed by line sources.

@@ -14,8 +14,8 @@
 #include "fontsrc/buildset.h"
 #include "fontsrc/charlists.h"
 #include "fontsrc/sourcefont.h"
+#include "tests/support/tempdir.h"
 #include "text/utf8.h"
-#include "tests/printers/tempdir.h"
 #include "windows/window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "fontsrc/buildset.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "fontsrc/legacy.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tools/toolrun.h"
+#include "tests/support/toolrun.h"
 #include "version.h"
 
 namespace fs = std::filesystem;

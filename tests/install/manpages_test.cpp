@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tools/toolrun.h"
+#include "tests/support/toolrun.h"
 
 namespace {
 

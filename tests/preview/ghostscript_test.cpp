@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "preview/preview.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "preview/preview.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 
 #include "printers/printer.h"
 #include "tests/driver/fixture.h"
-#include "tests/printers/capture.h"
-#include "tests/printers/source.h"
-#include "tests/printers/streams.h"
+#include "tests/support/capture.h"
+#include "tests/support/printer.h"
+#include "tests/support/source.h"
+#include "tests/support/streams.h"
 
 using namespace std::string_literals;
 
@@ -89,11 +90,7 @@ void Expectsheets(const Rendered& r, const std::vector<Sheet>& want) {
 // A job as the print job frames it: the back-end of kind writes each line into a capture.
 class Job {
  public:
-  explicit Job(Streamkind kind) : kind_(kind) { Setprinterstream(cap_.file()); }
-  ~Job() {
-    Setprinterstream(nullptr);
-    prnstream = nullptr;
-  }
+  explicit Job(Streamkind kind) : kind_(kind), swap_(cap_.file()) {}
   void Put(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), cap_.file()); }
   void Line(const Source& src) {
     prnstream = cap_.file();
@@ -107,6 +104,7 @@ class Job {
  private:
   Streamkind kind_;
   Capture cap_;
+  Printerswap swap_;
 };
 
 std::vector<Source> Lines(int n) {
@@ -565,15 +563,13 @@ TEST(Preview, DamagedStreamsNeverEscape) {
   Bytes base[2];
   for (int k = 0; k < 2; ++k) {
     Capture cap;
-    Setprinterstream(cap.file());
+    const Printerswap swap(cap.file());
     prnstream = cap.file();
     std::fwrite(k == 0 ? "\x1B" "E\r\n" : "\r\n", 1, k == 0 ? 4 : 2, cap.file());
     for (int n = 0; n < 2; ++n) k == 0 ? void(Printlaser(src.map, narrow)) : Printdots(src.map, narrow);
     std::fwrite("\f", 1, 1, cap.file());
     k == 0 ? void(Printlaser(src.map, narrow)) : Printdots(src.map, narrow);
     base[k] = cap.bytes();
-    Setprinterstream(nullptr);
-    prnstream = nullptr;
   }
   const uint8_t likely[] = {0x1B, '*', 'b', 'W', 'L', '3', '0', '9', 0x0C, 0x0A, 0xFF, 0x00};
   uint32_t seed = 1;

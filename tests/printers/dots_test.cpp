@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "printers/printer.h"
-#include "tests/printers/source.h"
-#include "tests/printers/streams.h"
+#include "tests/support/printer.h"
+#include "tests/support/source.h"
+#include "tests/support/streams.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct Sent {
 // Printdots through the standard printer stream, or Printbands alone.
 Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, bool bandsonly = false) {
   Capture cap(limit);
-  Setprinterstream(cap.file());
+  const Printerswap swap(cap.file());
   testing::internal::CaptureStderr();
   Sent s;
   if (bandsonly) {
@@ -30,7 +31,6 @@ Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, bool bandsonly = f
   }
   s.err = testing::internal::GetCapturedStderr();
   s.bytes = cap.bytes();
-  Setprinterstream(nullptr);
   return s;
 }
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "printers/printer.h"
-#include "tests/printers/source.h"
-#include "tests/printers/streams.h"
+#include "tests/support/printer.h"
+#include "tests/support/source.h"
+#include "tests/support/streams.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Sent {
 
 Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, int16_t dpi = 75) {
   Capture cap(limit);
+  const Printerswap swap(cap.file());
   prnstream = cap.file();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -29,7 +31,6 @@ Sent Send(const Source& src, Rect r, size_t limit = SIZE_MAX, int16_t dpi = 75) 
   s.out = testing::internal::GetCapturedStdout();
   s.err = testing::internal::GetCapturedStderr();
   s.bytes = cap.bytes();
-  prnstream = nullptr;
   return s;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "printers/printer.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "text/fontset.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "fonts/font.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "tests/text/fixture.h"
 
 namespace {

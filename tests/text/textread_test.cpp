@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "text/utf8.h"
 
 namespace {

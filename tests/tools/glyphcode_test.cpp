@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/tools/toolrun.h"
+#include "tests/support/toolrun.h"
 #include "version.h"
 
 namespace {

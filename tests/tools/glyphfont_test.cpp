@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fonts/font.h"
-#include "graphics/graphics.h"
-#include "tests/tools/toolrun.h"
 #include "fontsrc/charlists.h"
+#include "graphics/graphics.h"
+#include "tests/support/toolrun.h"
 #include "text/charmap.h"
 #include "text/fontset.h"
 #include "text/utf8.h"

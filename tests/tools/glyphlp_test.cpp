@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/tools/toolrun.h"
+#include "tests/support/toolrun.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
 #include "version.h"

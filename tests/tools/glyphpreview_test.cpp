@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/printers/source.h"
-#include "tests/printers/streams.h"
-#include "tests/printers/tempdir.h"
+#include "tests/support/source.h"
+#include "tests/support/streams.h"
+#include "tests/support/tempdir.h"
 #include "version.h"
 
 namespace {

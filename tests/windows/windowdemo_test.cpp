@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/tools/toolrun.h"
+#include "tests/support/toolrun.h"
 #include "version.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/printers/tempdir.h"
+#include "tests/support/tempdir.h"
 
 struct Ran {
   int status;

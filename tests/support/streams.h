@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/printers/capture.h"
+#include "tests/support/capture.h"
 
 using Pixels = std::function<int(int x, int y)>;
 
