@@ -97,7 +97,7 @@ constexpr bool wordrows = std::endian::native == std::endian::little;
 // before. No shift crosses from one byte into another that the masks keep. Reads s - 1 to
 // s + 7, all inside the span.
 template <class Op>
-void Word(const uint8_t* s, uint8_t* d, int t, uint64_t keep, const Op& op) {
+[[gnu::always_inline]] inline void Word(const uint8_t* s, uint8_t* d, int t, uint64_t keep, const Op& op) {
   const uint64_t v = ((Load64(s) >> t) & keep) | ((Load64(s - 1) << (8 - t)) & ~keep);
   Store64(d, op(v, Op::readsdst ? Load64(d) : 0));
 }
@@ -119,8 +119,11 @@ struct Wordrop {
 void Shiftwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep);
 void Ropwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op);
 
-// Whole rows of a left-to-right transfer in plain memory at once, each row's span at least 64
-// bytes: with AVX-512 (graphics/shiftwords.cpp), no row's own set-up. Row r (0 the first) has
+// The shortest row, in bytes, that a Block may take.
+constexpr int blockrow = 33;
+
+// Whole rows of a left-to-right transfer in plain memory at once, each row's span at least
+// blockrow bytes: with AVX2 or AVX-512 (graphics/shiftwords.cpp), no row's own set-up. Row r (0 the first) has
 // its n destination bytes from d + r * dstep on; destination byte i is merged as Word merges
 // it from source bytes i - 1 and i from s + r * sstep on, and its first and last bytes keep
 // the bits outside firstmask and lastmask. The first byte's left source byte is read only when
@@ -134,7 +137,8 @@ struct Block {
   uint8_t firstmask, lastmask;
   bool before, after;
 };
-// False, and nothing done, without AVX-512.
+// False, and nothing done, when the level in use has no such path for rows of b.n bytes
+// (AVX-512 takes rows of 64 bytes and more, AVX2 every Block).
 bool Shiftblock(const Block& b);
 // The same under the raster operation ops[r mod 4] in row r.
 bool Ropblock(const Block& b, const Wordrop (&ops)[4]);
@@ -268,10 +272,10 @@ void Rows(const Bitmap& src, Bitmap& dst, const Job& j, Op& op) {
   uint8_t* drow = dst.bits + (j.dy + first) * ds;
   int y = j.dy + first;
   if constexpr (S::plain && D::plain && wordrows) {
-    // Rows of 64 bytes and more in one go, aligned copies too: for the print job's short rows
-    // that beats a memmove a row (82-byte rows: 140 -> 95 ns), for 512-byte rows it loses 10 %.
+    // Long rows in one go, aligned copies too: for the print job's short rows that beats a
+    // memmove a row (82-byte rows, AVX-512: 140 -> 95 ns), for 512-byte rows it loses 10 %.
     const int n = sp.j1 - sp.j0 + 1;
-    if (!j.righttoleft && n >= 64) {
+    if (!j.righttoleft && n >= blockrow) {
       const int q = sp.qoff;
       const Block b{srow + sp.j0 + q, drow + sp.j0,  sstep,        dstep,
                     j.h,              n,            sp.t,         sp.keep,

@@ -15,7 +15,7 @@ namespace {
 
 // Whole words, then the last bytes one at a time with the same merge.
 template <class Op>
-inline void Words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, const Op& op) {
+[[gnu::always_inline]] inline void Words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, const Op& op) {
   int k = 0;
   for (; k + 8 <= n; k += 8) Word(s + k, d + k, t, keep, op);
   for (; k < n; ++k) {
@@ -24,20 +24,163 @@ inline void Words(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, con
   }
 }
 
-// The portable loops, vectorised by the compiler, also for AVX2 (chosen at load time).
-#if defined(__x86_64__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
+// The portable loops. At levelavx2 the same loops are compiled for AVX2, which the compiler
+// vectorises (the rows too short for a Block).
 void Shiftplain(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) {
   Words(s, d, n, t, keep, Copyop{});
 }
 
-#if defined(__x86_64__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
 void Ropplain(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op) {
   Words(s, d, n, t, keep, op);
 }
+
+#if defined(__x86_64__)
+// With AVX2 a Block goes 32 bytes at a time, as the AVX-512 code below goes 64: the rows one
+// after the other in one call, the middle parts stored aligned, the two edge parts worked out
+// before anything over them is stored. Without masked byte loads, an edge part whose outer
+// source byte may not be read (the first byte's left one, the last byte's own) loads the 32
+// bytes beside it and moves them one byte along, the missing byte 0.
+#define GP_AVX2 [[gnu::target("avx2")]]
+
+GP_AVX2 void Shiftavx2(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) {
+  Words(s, d, n, t, keep, Copyop{});
+}
+
+GP_AVX2 void Ropavx2(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op) {
+  Words(s, d, n, t, keep, op);
+}
+
+GP_AVX2 inline __m256i Wide32(uint64_t c) { return _mm256_set1_epi64x(static_cast<long long>(c)); }
+
+// The 32 bytes from p + 1 on, with the last (p + 32) taken as 0 and not read.
+GP_AVX2 inline __m256i Shiftdown(const uint8_t* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+}
+// The 32 bytes from p - 1 on, with the first (p - 1) taken as 0 and not read.
+GP_AVX2 inline __m256i Shiftup(const uint8_t* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+}
+GP_AVX2 inline __m256i Load32(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Word's merge on 32 bytes: q the bytes from s, p those from s - 1.
+struct Merge2 {
+  __m256i keep;
+  __m128i t, u;  // the shifts right and left, 8 - t
+  GP_AVX2 __m256i operator()(__m256i q, __m256i p) const {
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi64(q, t), keep),
+                           _mm256_andnot_si256(keep, _mm256_sll_epi64(p, u)));
+  }
+};
+
+struct Copy2 {
+  static constexpr bool readsdst = false;
+  GP_AVX2 __m256i operator()(__m256i v, __m256i) const { return v; }
+};
+
+struct Rop2 {
+  static constexpr bool readsdst = true;
+  __m256i a1, x1, a2, x2, pa, pb;
+  GP_AVX2 __m256i operator()(__m256i v, __m256i dv) const {
+    const __m256i r =
+        _mm256_xor_si256(_mm256_and_si256(dv, _mm256_xor_si256(_mm256_and_si256(v, a1), x1)),
+                         _mm256_xor_si256(_mm256_and_si256(v, a2), x2));
+    return _mm256_xor_si256(_mm256_and_si256(r, pa), pb);
+  }
+};
+
+GP_AVX2 Rop2 Rop2of(const Wordrop& op) {
+  return {Wide32(op.a1), Wide32(op.x1), Wide32(op.a2), Wide32(op.x2), Wide32(op.pa), Wide32(op.pb)};
+}
+
+// The merged source bytes from s on: aligned rows (t 0) need no bytes before.
+template <bool aligned>
+GP_AVX2 inline __m256i Merged(const Merge2& m, const uint8_t* s) {
+  if constexpr (aligned)
+    return Load32(s);
+  else
+    return m(Load32(s), Load32(s - 1));
+}
+
+// The 32 bytes from d on under c.
+template <class C>
+GP_AVX2 inline __m256i Part2(const C& c, __m256i v, const uint8_t* d) {
+  return c(v, C::readsdst ? Load32(d) : _mm256_setzero_si256());
+}
+
+// An edge part: the destination's bits outside bits (firstmask or lastmask in its byte, 0xFF
+// in the others) kept.
+template <class C>
+GP_AVX2 inline __m256i Edge2(const C& c, __m256i v, const uint8_t* d, __m256i bits) {
+  const __m256i dv = Load32(d);
+  return _mm256_or_si256(_mm256_and_si256(c(v, dv), bits), _mm256_andnot_si256(bits, dv));
+}
+
+GP_AVX2 inline __m256i Bytes32(uint8_t first, uint8_t last) {
+  alignas(32) uint8_t b[32];
+  std::memset(b, 0xFF, sizeof b);
+  b[0] &= first, b[31] &= last;
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+}
+
+// Every row of b (at least blockrow bytes a row), row r under combination(r).
+template <bool aligned, class F>
+GP_AVX2 inline void Blockrows2(const Block& b, const F& combination) {
+  const Merge2 m{Wide32(b.keep), _mm_cvtsi32_si128(b.t), _mm_cvtsi32_si128(8 - b.t)};
+  const __m256i headbits = Bytes32(b.firstmask, 0xFF), tailbits = Bytes32(0xFF, b.lastmask);
+  const int n = b.n;
+  const uint8_t* s = b.s;
+  uint8_t* d = b.d;
+  for (int r = 0; r < b.rows; ++r, s += b.sstep, d += b.dstep) {
+    const auto& c = combination(r);
+    // The edge parts from the bytes as they were, before any store; the first byte's left
+    // source byte and the last byte's own count as 0 unless they may be read.
+    __m256i hv, tv;
+    if constexpr (aligned) {
+      hv = Load32(s);
+      tv = b.after ? Load32(s + n - 32) : Shiftdown(s + n - 33);
+    } else {
+      hv = m(Load32(s), b.before ? Load32(s - 1) : Shiftup(s));
+      tv = m(b.after ? Load32(s + n - 32) : Shiftdown(s + n - 33), Load32(s + n - 33));
+    }
+    const __m256i tail = Edge2(c, tv, d + n - 32, tailbits);
+    const __m256i head = Edge2(c, hv, d, headbits);
+    int k = 32 - static_cast<int>(reinterpret_cast<uintptr_t>(d) & 31);  // the first aligned part
+    // The middle parts stop short of the last byte, whose source byte may not be read.
+    if (k + 32 < n) {
+      const __m256i next = Part2(c, Merged<aligned>(m, s + k), d + k);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), head);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(d + k), next);
+      for (k += 32; k + 32 < n; k += 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + k),
+                           Part2(c, Merged<aligned>(m, s + k), d + k));
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), head);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
+  }
+}
+
+template <class F>
+GP_AVX2 inline void Blockrows2(const Block& b, const F& combination) {
+  if (b.t == 0)
+    Blockrows2<true>(b, combination);
+  else
+    Blockrows2<false>(b, combination);
+}
+
+GP_AVX2 void Shiftblockavx2(const Block& b) {
+  Blockrows2(b, [](int) { return Copy2{}; });
+}
+
+GP_AVX2 void Ropblockavx2(const Block& b, const Wordrop (&ops)[4]) {
+  const Rop2 o[4] = {Rop2of(ops[0]), Rop2of(ops[1]), Rop2of(ops[2]), Rop2of(ops[3])};
+  Blockrows2(b, [&](int r) -> const Rop2& { return o[r & 3]; });
+}
+#endif
 
 #if defined(__x86_64__)
 // With AVX-512 a Block goes 64 bytes at a time, each part one unmasked load and store, the
@@ -206,22 +349,40 @@ GP_AVX512 void Ropwide(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep
 #else
 #define Shiftwide Shiftplain
 #define Ropwide Ropplain
+#define Shiftavx2 Shiftplain
+#define Ropavx2 Ropplain
 #endif
 
 }  // namespace
 
 void Shiftwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep) {
-  Hasavx512() ? Shiftwide(s, d, n, t, keep) : Shiftplain(s, d, n, t, keep);
+  switch (Vectorlevel()) {
+    case levelavx512: return Shiftwide(s, d, n, t, keep);
+    case levelavx2: return Shiftavx2(s, d, n, t, keep);
+    default: return Shiftplain(s, d, n, t, keep);
+  }
 }
 
 void Ropwords(const uint8_t* s, uint8_t* d, int n, int t, uint64_t keep, Wordrop op) {
-  Hasavx512() ? Ropwide(s, d, n, t, keep, op) : Ropplain(s, d, n, t, keep, op);
+  switch (Vectorlevel()) {
+    case levelavx512: return Ropwide(s, d, n, t, keep, op);
+    case levelavx2: return Ropavx2(s, d, n, t, keep, op);
+    default: return Ropplain(s, d, n, t, keep, op);
+  }
 }
 
 #if defined(__x86_64__)
-bool Shiftblock(const Block& b) { return Hasavx512() && (Shiftblockwide(b), true); }
+// AVX-512 takes rows of 64 bytes and more; shorter ones go row by row, their middles in one
+// masked part. AVX2 takes rows from blockrow bytes on.
+bool Shiftblock(const Block& b) {
+  const int level = Vectorlevel();
+  if (level == levelavx512) return b.n >= 64 && (Shiftblockwide(b), true);
+  return level == levelavx2 && (Shiftblockavx2(b), true);
+}
 bool Ropblock(const Block& b, const Wordrop (&ops)[4]) {
-  return Hasavx512() && (Ropblockwide(b, ops), true);
+  const int level = Vectorlevel();
+  if (level == levelavx512) return b.n >= 64 && (Ropblockwide(b, ops), true);
+  return level == levelavx2 && (Ropblockavx2(b, ops), true);
 }
 #else
 bool Shiftblock(const Block&) { return false; }

@@ -77,6 +77,74 @@ void Portable(const uint8_t* rows, int stride, uint8_t* out) {
 }
 
 #if defined(__x86_64__)
+#define GP_AVX2 [[gnu::target("avx2")]]
+
+// Each 64-bit element's 8 x 8 bits mirrored across the anti-diagonal: bit 8r + f goes to bit
+// 8(7 - f) + 7 - r. With byte r of an element row r's byte of one byte column (bit 7 - m its
+// pixel in column m), byte m then holds dot column m with row r in bit 7 - r.
+GP_AVX2 inline __m256i Antidiagonal(__m256i x) {
+  const __m256i k1 = _mm256_set1_epi64x(static_cast<long long>(0xAA00AA00AA00AA00ull));
+  const __m256i k2 = _mm256_set1_epi64x(static_cast<long long>(0xCCCC0000CCCC0000ull));
+  const __m256i k4 = _mm256_set1_epi64x(static_cast<long long>(0xF0F0F0F00F0F0F0Full));
+  __m256i t = _mm256_xor_si256(x, _mm256_slli_epi64(x, 36));
+  x = _mm256_xor_si256(x, _mm256_and_si256(k4, _mm256_xor_si256(t, _mm256_srli_epi64(x, 36))));
+  t = _mm256_and_si256(k2, _mm256_xor_si256(x, _mm256_slli_epi64(x, 18)));
+  x = _mm256_xor_si256(x, _mm256_xor_si256(t, _mm256_srli_epi64(t, 18)));
+  t = _mm256_and_si256(k1, _mm256_xor_si256(x, _mm256_slli_epi64(x, 9)));
+  return _mm256_xor_si256(x, _mm256_xor_si256(t, _mm256_srli_epi64(t, 9)));
+}
+
+// Stores the dot columns of the four byte columns in m (byte r of each element that column's
+// row r byte): those of its low half at lo, of its high half at hi; 0x1A as 0x12.
+GP_AVX2 inline void Store4(__m256i m, uint8_t* lo, uint8_t* hi) {
+  __m256i cols = Antidiagonal(m);
+  const __m256i eof = _mm256_cmpeq_epi8(cols, _mm256_set1_epi8(0x1A));
+  cols = _mm256_blendv_epi8(cols, _mm256_set1_epi8(0x12), eof);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), _mm256_castsi256_si128(cols));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(cols, 1));
+}
+
+// The dot columns of byte columns k to k + 31: the eight rows' pieces in one load each, three
+// rounds of unpacks (pairs of rows byte by byte, pairs of pairs, the two fours) gather each
+// byte column's eight row bytes into one element, row r in byte r. Within each 128-bit half
+// the unpacks work apart, so element e of half h holds column 16h + its place in the half.
+GP_AVX2 void Columns256(const uint8_t* rows, int stride, uint8_t* out) {
+  __m256i r[8];
+  for (int j = 0; j < 8; ++j)
+    r[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + j * stride));
+  // a[p][0]: rows 2p and 2p + 1 byte by byte for columns 0-7 (16-23 in the high half); a[p][1]
+  // for 8-15 (24-31).
+  __m256i a[4][2], b[2][4];
+  for (int p = 0; p < 4; ++p) {
+    a[p][0] = _mm256_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+    a[p][1] = _mm256_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+  }
+  // b[g][q]: rows 4g to 4g + 3 for columns 4q to 4q + 3 (16 more in the high half).
+  for (int g = 0; g < 2; ++g)
+    for (int h = 0; h < 2; ++h) {
+      b[g][2 * h] = _mm256_unpacklo_epi16(a[2 * g][h], a[2 * g + 1][h]);
+      b[g][2 * h + 1] = _mm256_unpackhi_epi16(a[2 * g][h], a[2 * g + 1][h]);
+    }
+  // All eight rows for columns 4q, 4q + 1 (unpacklo) and 4q + 2, 4q + 3 (unpackhi).
+  for (int q = 0; q < 4; ++q) {
+    const int c = 4 * q;
+    Store4(_mm256_unpacklo_epi32(b[0][q], b[1][q]), out + 8 * c, out + 8 * (c + 16));
+    Store4(_mm256_unpackhi_epi32(b[0][q], b[1][q]), out + 8 * (c + 2), out + 8 * (c + 18));
+  }
+}
+
+GP_AVX2 void Vector2(const uint8_t* rows, int stride, uint8_t* out) {
+  if (stride < 32) return Portable(rows, stride, out);
+  int k = 0;
+  for (; k + 32 <= stride; k += 32) Columns256(rows + k, stride, out + 8 * k);
+  // The rest as the last 32 byte columns again: the columns already done come out the same.
+  if (k < stride) Columns256(rows + stride - 32, stride, out + 8 * (stride - 32));
+}
+#else
+#define Vector2 Portable
+#endif
+
+#if defined(__x86_64__)
 #define GP_GFNI [[gnu::target("avx512bw,avx512vbmi,gfni")]]
 
 // Stores the 64 dot columns of m, whose word c holds byte column c's eight row bytes (row j in
@@ -163,5 +231,10 @@ GP_GFNI void Vector(const uint8_t* rows, int stride, uint8_t* out) {
 }  // namespace
 
 void Bandcolumns(const uint8_t* rows, int stride, uint8_t* out) {
-  Hasgfni() ? Vector(rows, stride, out) : Portable(rows, stride, out);
+  if (Hasgfni())
+    Vector(rows, stride, out);
+  else if (Hasavx2())
+    Vector2(rows, stride, out);
+  else
+    Portable(rows, stride, out);
 }

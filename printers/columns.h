@@ -6,5 +6,6 @@
 
 // rows: the band's first row, stride bytes a row; out: 8 x stride column bytes, leftmost first.
 // With GFNI and AVX-512 VBMI (base/cpu.h) 64 byte columns go in eight vectors at a time
-// (eight in one in a band narrower than 64); otherwise in 64-bit exchange steps.
+// (eight in one in a band narrower than 64); with AVX2, 32 in eight vectors in a band of 32 and
+// more; otherwise in 64-bit exchange steps.
 void Bandcolumns(const uint8_t* rows, int stride, uint8_t* out);

@@ -13,4 +13,6 @@ for variant in build build-asan; do
   cmake -S . -B "$variant" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" -j "$jobs" --output-on-failure
+  # Which vector paths the graphics, dot and print job tests ran on, variant by variant.
+  ctest --test-dir "$variant" -R '^([a-z0-9]+[.])?Vectorlevel[.]' -V | grep -o 'vector level: .*' || true
 done

@@ -116,15 +116,16 @@ TEST(Copybits, EveryBitOffsetAndOverlapDirection) {
         }
 }
 
-// Rows of 64 bytes and more go a whole transfer at once, in 64-byte parts aligned in memory:
-// spans about one and two parts long, from every byte of a 64-byte stretch (so that the first
+// Long rows go a whole transfer at once, in 32-byte (AVX2) or 64-byte (AVX-512) parts aligned
+// in memory: spans about one and two parts long of either size, from every byte of a 64-byte
+// stretch (so that the first
 // aligned part starts at each place), aligned and at two bit offsets each way, within one
 // bitmap a row up, the same rows and a row down (the patterns then run bottom up), copied and
 // combined.
 TEST(Copybits, RowsOfWholeVectorParts) {
   const uint32_t seed = Testseed() + 3;
   std::mt19937 rng(seed);
-  for (int w : {505, 512, 513, 1015, 1024, 1030})
+  for (int w : {249, 257, 264, 505, 512, 513, 1015, 1024, 1030})
     for (int a = 0; a < 64; ++a)
       for (int b : {0, 5})
         for (int shift : {-3, 0, 8, 11})

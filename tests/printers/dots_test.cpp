@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "printers/columns.h"
 #include "printers/printer.h"
 #include "tests/support/printer.h"
 #include "tests/support/source.h"
@@ -101,6 +104,35 @@ TEST(Printbands, ColumnOf0x1AIsSentAs0x12) {
   const Bytes got(s.bytes.begin() + 3 + 662 + 4 + 100, s.bytes.begin() + 3 + 662 + 4 + 108);
   EXPECT_EQ(got, (Bytes{0x12, 0x0A, 0x0D, 0x1B, 0x0C, 0x12, 0xFF, 0x00}));
   EXPECT_EQ(s.bytes, Dotstream(src, {0, 0, 650, 25}));
+}
+
+// Every band width, narrower than a vector and across one, two and three of each width (8, 32
+// and 64 byte columns) with every remainder, against the columns taken bit by bit; columns
+// that come out as 0x1A are planted at the vectors' ends.
+TEST(Bandcolumns, EveryWidthMatchesBitByBit) {
+  std::mt19937 rng(7);
+  for (int stride = 1; stride <= 200; ++stride) {
+    SCOPED_TRACE(stride);
+    std::vector<uint8_t> rows(8 * stride);
+    for (auto& b : rows) b = static_cast<uint8_t>(rng());
+    for (int x : {0, 7, 8 * stride - 1, 255, 256, 511, 512})
+      if (x < 8 * stride)
+        for (int j = 0; j < 8; ++j) {
+          uint8_t& b = rows[j * stride + x / 8];
+          const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+          b = static_cast<uint8_t>(0x1A >> (7 - j) & 1 ? b | bit : b & ~bit);
+        }
+    std::vector<uint8_t> got(8 * stride + 1, 0xEE), want(8 * stride);
+    for (int x = 0; x < 8 * stride; ++x) {
+      uint8_t c = 0;
+      for (int j = 0; j < 8; ++j) c |= ((rows[j * stride + x / 8] >> (7 - x % 8)) & 1) << (7 - j);
+      want[x] = c == 0x1A ? 0x12 : c;
+    }
+    Bandcolumns(rows.data(), stride, got.data());
+    EXPECT_EQ(got.back(), 0xEE);  // nothing past the band's columns
+    got.pop_back();
+    ASSERT_EQ(got, want);
+  }
 }
 
 TEST(Printbands, EveryShortWrite) {
