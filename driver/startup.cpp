@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,9 @@ void Loadfonts() {
   // An empty setting counts as unset; unset, the names stay bare, as the messages show them.
   const std::string dir = env && *env ? std::string(env) + "/" : "";
   bool failed = false;
+  // The report after the loads gives the error the loading left, "Success" when no call of it
+  // failed; not one left by the checks before it (a printer file not made yet).
+  errno = 0;
   const auto load = [&](const std::string& file) { return Readfont((dir + file).c_str(), failed); };
   fontset.pinyin = load("qlmpyin.fnt");
   fontset.table[0] = load("qlmpunc.fnt");

@@ -36,7 +36,6 @@ struct Case {
   int status;
   std::string out, err;
   std::string printed;  // the printer file, when the case checks it
-  bool errprefix = false;  // err is only the start: the system's text for the last error follows
 };
 
 class Badinputs : public Program {
@@ -55,7 +54,7 @@ class Badinputs : public Program {
     const Ran r = Exec(c.args, dir / "printer");
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(c.errprefix ? r.err.substr(0, c.err.size()) : r.err, c.err);
+    EXPECT_EQ(r.err, c.err);
     if (!c.printed.empty()) {
       EXPECT_EQ(Slurp(dir / "printer"), c.printed);
     }
@@ -100,9 +99,11 @@ TEST_F(Badinputs, Fonts) {
       {"header out of limits: an image over 65535 bytes",
        [](const Tempdir& d) { Patch(d / "qlm1.fnt", 8, Le16(0x1001)); }, "a", 0, printing,
        "Readfont: bad font header in qlm1.fnt\n", skipped},
+      // The printer file does not exist yet: the check that it is no input leaves ENOENT,
+      // which is not the loading's.
       {"header out of limits in qlm21.fnt, the slot checked after loading",
        [](const Tempdir& d) { Patch(d / "qlm21.fnt", 4, Le16(300)); }, "a", 255, loading,
-       "Readfont: bad font header in qlm21.fnt\nError reaading fonts: ", "", true},
+       "Readfont: bad font header in qlm21.fnt\nError reaading fonts: Success\n", ""},
       {"tables past the end of the file",
        [](const Tempdir& d) {
          for (size_t at = 16; at < 36; at += 4) Patch(d / "qlm1.fnt", at, Le32(0x7FFFFF00));
