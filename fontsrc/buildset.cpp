@@ -125,15 +125,16 @@ void Placenumbered(Planner& p, const std::vector<char32_t>& chars) {
 }
 
 // The numbered fonts' characters, in their order: the room there (and in the free glyphs left
-// in the other fonts) goes to the heaviest when they do not all fit.
+// in the other fonts) goes to the first w.always, then to the heaviest, when they do not all fit.
 std::vector<char32_t> Chosen(Planner& p, const Wanted& w, std::vector<char32_t> chars,
                              std::size_t others) {
   const std::size_t room = numbered * 255 + (p.free[0].size() - p.nextfree[0]) +
                            (p.free[1].size() - p.nextfree[1]);
   const std::size_t keep = room > others ? room - others : 0;
-  if (w.weight.empty() || chars.size() <= keep) return chars;
-  std::vector<std::size_t> order(chars.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (chars.size() <= keep) return chars;
+  const std::size_t always = std::min(w.always, chars.size());
+  std::vector<std::size_t> order(chars.size() - always);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = always + i;
   const auto weight = [&](std::size_t i) {
     const auto it = w.weight.find(chars[i]);
     return it == w.weight.end() ? 0L : it->second;
@@ -141,7 +142,8 @@ std::vector<char32_t> Chosen(Planner& p, const Wanted& w, std::vector<char32_t> 
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return weight(a) > weight(b); });
   std::vector<bool> kept(chars.size());
-  for (std::size_t i = 0; i < keep; ++i) kept[order[i]] = true;
+  for (std::size_t i = 0; i < always; ++i) kept[i] = true;
+  for (std::size_t i = 0; always + i < keep && i < order.size(); ++i) kept[order[i]] = true;
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < chars.size(); ++i)
     (kept[i] ? out : p.leftout).push_back(chars[i]);

@@ -38,7 +38,8 @@ void Defaultgroups(Wanted& w) {
   for (char32_t c = 0xFF01; c <= 0xFF65; ++c) w.group[punctgroup].push_back(c);
 }
 
-// Weights from the dictionary: one character's lines (a reading each) add up.
+// Weights from the dictionary: every word a character occurs in adds its weight (a character
+// of its own is a word of one), so that 垃圾's 圾 and 蝴蝶's 蝴 weigh as much as their words.
 bool Readweights(const std::string& path, Wanted& w, std::string& error) {
   std::string text;
   if (!Readbytes(path, maxlistbytes, text, error)) return false;
@@ -46,13 +47,14 @@ bool Readweights(const std::string& path, Wanted& w, std::string& error) {
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::size_t at = pos;
-    const char32_t c = Decodeutf8(text, at);
-    const std::size_t tab = text.find('\t', at), last = text.rfind('\t', end);
+    const std::size_t tab = text.find('\t', pos), last = text.rfind('\t', end);
+    const std::size_t from = pos;
     pos = end + 1;
-    if (c == badchar || tab != at || last == std::string::npos || last < at || !hanzi.count(c))
-      continue;
-    w.weight[c] += std::strtol(text.c_str() + last + 1, nullptr, 10);
+    if (tab >= end || last == tab) continue;
+    const long weight = std::strtol(text.c_str() + last + 1, nullptr, 10);
+    for (std::size_t at = from; at < tab;)
+      if (const char32_t c = Decodeutf8(text, at); c != badchar && hanzi.count(c))
+        w.weight[c] += weight;
   }
   return true;
 }
@@ -60,12 +62,15 @@ bool Readweights(const std::string& path, Wanted& w, std::string& error) {
 bool Defaultchars(const Charsource& source, Wanted& w, std::string& error) {
   Defaultgroups(w);
   if (!Gb2312(1, 1, w.group[punctgroup], error) || !Gb2312(2, 9, w.group[symbolgroup], error) ||
-      !Gb2312(16, 87, w.group[numberedgroup], error))
+      !Gb2312(16, 55, w.group[numberedgroup], error))
     return false;
+  w.always = w.group[numberedgroup].size();
+  if (!Gb2312(56, 87, w.group[numberedgroup], error)) return false;
   std::string why;
   if (!Readweights(source.frequency, w, why)) {
     w.weight.clear();
-    w.note = "no character frequencies (" + why + "): the hanzi kept are the first in GB2312 order";
+    w.note = "no character frequencies (" + why + "): the level 2 hanzi kept are the first in "
+             "GB2312 order";
   }
   return true;
 }

@@ -3,8 +3,9 @@
 //
 // Default: printable ASCII; the pinyin letters, marks both scripts use and the common signs
 // (¥ € £ © ® ™ ...); the CJK and full-width punctuation and the rest of GB2312 row 1; the other
-// GB2312 symbols (rows 2 to 9) wherever room is left; and GB2312's 6,763 hanzi, as many as
-// fit, the least used left out by the frequencies of a Chinese input method's dictionary.
+// GB2312 symbols (rows 2 to 9); and GB2312's 6,763 hanzi: all 3,755 of level 1 (rows 16 to
+// 55, the standard's own list of the most used), then as many of level 2 as fit, the least used
+// left out by the frequencies of a Chinese input method's dictionary.
 // With a character list (--chars) its characters take the place of the symbols and hanzi, in
 // its order. For documents (--for) the set holds exactly ASCII, the pinyin letters and every
 // character the documents use, in order of first use, and none may be left out.
@@ -13,7 +14,8 @@
 #include <vector>
 
 // The input method dictionary whose weights rank the hanzi (Debian's rime-data-pinyin-simp,
-// Apache-2.0): lines "CHARACTER<tab>reading<tab>weight".
+// Apache-2.0): lines "WORD<tab>reading<tab>weight", a character weighing what the words it
+// occurs in weigh together.
 inline constexpr const char* defaultfrequency = "/usr/share/rime-data/pinyin_simp.dict.yaml";
 // A character list or frequency file larger than this is refused.
 constexpr long maxlistbytes = 64L << 20;
@@ -24,9 +26,10 @@ enum Group { asciigroup, pinyingroup, punctgroup, symbolgroup, numberedgroup, gr
 
 struct Wanted {
   std::vector<char32_t> group[groups];
-  // Weights of the numbered group's characters: when they do not all fit, the heaviest are
-  // kept, in their order. Empty: the first ones are kept.
+  // Weights of the numbered group's characters: when they do not all fit, the first always
+  // of them are kept and then the heaviest, in their order. No weights: the first ones.
   std::unordered_map<char32_t, long> weight;
+  std::size_t always = 0;
   bool exact = false;  // every character must find room
   std::string note;    // said on the terminal: why the ranking is missing
 };

@@ -190,14 +190,16 @@ TEST(Glyphfont, FullSetKeepsReservedCodesAndTheMostUsedHanzi) {
   for (char32_t c = 0; c <= 0xFFFF; ++c)
     if (c < 0xD800 || c > 0xDFFF) hex += Hexline(c);
   Spill(dir / "all.hex", hex);
-  // Every GB2312 level 1 hanzi (rows 16 to 55) is used, and three of level 2; an entry of
-  // several characters is a word and counts for none of them.
-  std::vector<char32_t> level1;
+  // No level 1 hanzi (rows 16 to 55) has a weight, and every level 2 one outweighs them: level
+  // 1 is kept all the same. Level 2 is ranked by the words a character occurs in: 齄, GB2312's
+  // last, only in a word, and 橘 and 淼 above the rest through words with level 1 characters.
+  std::vector<char32_t> level1, level2;
   std::string error;
   ASSERT_TRUE(Gb2312(16, 55, level1, error)) << error;
+  ASSERT_TRUE(Gb2312(56, 87, level2, error)) << error;
   std::string freq = "# weights\n---\nname: test\n...\n\n";
-  for (char32_t c : level1) Appendutf8(freq, c), freq += "\tdu\t100\n";
-  freq += "鑫\txin\t30\n淼\tmiao\t20\n淼\tmiao\t20\n橘\tju\t10\n齄齄\tzha\t99999\n";
+  for (char32_t c : level2) Appendutf8(freq, c), freq += "\tdu\t100\n";
+  freq += "鑫\txin\t30000\n淼淼\tmiao miao\t20000\n橘子\tju zi\t10000\n齄齄\tzha\t99999\n";
   Spill(dir / "freq.yaml", freq);
   const Ran r = Runtool(dir, "glyphfont", "build --frequency freq.yaml all.hex set");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -225,17 +227,20 @@ TEST(Glyphfont, FullSetKeepsReservedCodesAndTheMostUsedHanzi) {
   EXPECT_EQ(map.code.at(U'･') >> 8, 0);
   EXPECT_EQ(map.code.at(U'啊'), 0x0101);
   EXPECT_EQ(map.code.at(U'阿'), 0x0102);
-  // Every level 1 hanzi and the three used ones of level 2 are in, in GB2312 order; the
-  // pinyin letters, the signs and the GB2312 symbols too.
+  // Every level 1 hanzi and the four heavy ones of level 2 are in, in GB2312 order; the pinyin
+  // letters, the signs and the GB2312 symbols too.
   for (char32_t c : level1) EXPECT_EQ(map.code.count(c), 1u) << Describe(c);
-  for (char32_t c : {U'鑫', U'淼', U'橘', U'ḿ', U'ń', U'ň', U'ǹ', U'¥', U'€', U'£', U'©', U'®',
-                     U'™', U'①', U'Ⅳ', U'α', U'─', U'￥', U'…'})
+  for (char32_t c : {U'鑫', U'淼', U'橘', U'齄', U'ḿ', U'ń', U'ň', U'ǹ', U'¥', U'€', U'£', U'©',
+                     U'®', U'™', U'①', U'Ⅳ', U'α', U'─', U'￥', U'…'})
     EXPECT_EQ(map.code.count(c), 1u) << Describe(c);
   // In GB2312 order, not by weight.
   EXPECT_LT(map.code.at(U'橘'), map.code.at(U'淼'));
   EXPECT_LT(map.code.at(U'淼'), map.code.at(U'鑫'));
-  // The last hanzi of GB2312, weighed only as part of a word, is left out.
-  EXPECT_EQ(map.code.count(U'齄'), 0u);
+  EXPECT_LT(map.code.at(U'鑫'), map.code.at(U'齄'));
+  // The level 2 hanzi of equal weight are kept in GB2312 order, as far as room goes: the one
+  // before 齄 is left out.
+  EXPECT_EQ(map.code.count(level2[level2.size() - 2]), 0u) << Describe(level2[level2.size() - 2]);
+  EXPECT_EQ(map.code.count(level2[0]), 1u);
 }
 
 const char bdf[] =
@@ -593,10 +598,10 @@ TEST(Glyphfont, ListsThatNeverEnd) {
   for (const auto& c : cases) {
     const Ran r = Runtool(dir, "glyphfont", "build " + c.args + " f.hex set");
     if (c.message.empty()) {
-      // No frequencies: the hanzi are kept in GB2312 order, and the run says why.
+      // No frequencies: the level 2 hanzi are kept in GB2312 order, and the run says why.
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.out.find("glyphfont: no character frequencies (/dev/zero: is not a regular "
-                           "file): the hanzi kept are the first in GB2312 order\n"),
+                           "file): the level 2 hanzi kept are the first in GB2312 order\n"),
                 std::string::npos)
           << r.out;
     } else {

@@ -5,12 +5,14 @@
 // default set when that is there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <iconv.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/toolrun.h"
+#include "text/charmap.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
 #include "version.h"
@@ -88,6 +90,58 @@ TEST_F(Glyphlp, PrintsTheTutorAsTwoStepsWould) {
       EXPECT_TRUE(Slurp(dir / "out.prn") == want) << kind << ", threads " << threads;
     }
   }
+}
+
+// GB2312's level 1 hanzi as the C library decodes rows 16 to 55, row by row (row 55 ends at
+// cell 89).
+std::vector<std::vector<char32_t>> Level1rows() {
+  std::vector<std::vector<char32_t>> rows;
+  iconv_t cd = iconv_open("UTF-32LE", "EUC-CN");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return rows;
+  for (int row = 16; row <= 55; ++row) {
+    rows.emplace_back();
+    for (int cell = 1; cell <= 94; ++cell) {
+      char in[2] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+      unsigned char out[4];
+      char *from = in, *to = reinterpret_cast<char*>(out);
+      std::size_t inleft = 2, outleft = 4;
+      if (iconv(cd, &from, &inleft, &to, &outleft) != static_cast<std::size_t>(-1) && outleft == 0)
+        rows.back().push_back(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return rows;
+}
+
+// The default set holds all 3,755 level 1 hanzi, and a document of one from each row (the
+// row's last, and the characters that only occur in words) prints with it.
+TEST_F(Glyphlp, DefaultSetHoldsEveryLevel1Hanzi) {
+  const std::string fonts = GP_BUILD_DIR "/fontset";
+  if (!std::filesystem::exists(fonts + "/qlm.map")) GTEST_SKIP() << "no default set (unifont)";
+  const auto rows = Level1rows();
+  ASSERT_EQ(rows.size(), 40u) << "the C library cannot decode GB2312";
+  Charmap map;
+  std::string error;
+  ASSERT_TRUE(Readmap(fonts + "/qlm.map", map, error)) << error;
+  std::size_t count = 0;
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (char32_t c : rows[i]) EXPECT_EQ(map.code.count(c), 1u) << Describe(c);
+    count += rows[i].size();
+    Appendutf8(text, rows[i].back());
+    if (i % 20 == 19) text += "\n";  // 20 to a line, which the laser's line holds
+  }
+  EXPECT_EQ(count, 3755u);
+  text += "垃圾 牺牲 蝴蝶 喉咙 乒乓 吩咐 蚂蚁 胳膊 葫芦\n";
+  Spill(dir / "rows.txt", text);
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + fonts + "' -P laser -o out.prn rows.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Slurp(dir / "out.prn") == Twosteps(text, "laser", fonts));
+  Ran back = Runtool(dir, "glyphcode", "decode --map '" + fonts + "/qlm.map' in.cod back.txt");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(Slurp(dir / "back.txt"), text);
 }
 
 // The traditional tutor needs characters the default set leaves out: the set built for it in
