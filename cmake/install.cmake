@@ -15,24 +15,12 @@ endforeach()
 include(cmake/fontset.cmake)
 include(cmake/manpages.cmake)
 
-# The libraries a program outside the tree builds on, each named glyphprint::NAME, with the
-# headers of their interfaces. Installed file names carry the project's name: a bare
-# libdisplay.a has no place in a system library folder.
+# The libraries a program outside the tree builds on, each glyphprint::NAME, installed with the
+# headers of its file set. Installed file names carry the project's name: a bare libdisplay.a
+# has no place in a system library folder.
 set(gp_libraries base display fonts graphics windows printers)
-set(gp_headers
-    base/bitmap.h base/cpu.h base/outfile.h base/syserror.h
-    display/bios.h display/ega.h display/memory.h display/modes.h display/ports.h display/rotate.h
-    display/speaker.h
-    fonts/font.h graphics/graphics.h windows/window.h printers/printer.h)
-foreach(lib IN LISTS gp_libraries)
-  set_target_properties(${lib} PROPERTIES OUTPUT_NAME glyphprint-${lib})
-  add_library(glyphprint::${lib} ALIAS ${lib})
-endforeach()
-install(TARGETS ${gp_libraries} EXPORT glyphprint)
-foreach(header IN LISTS gp_headers)
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${gp_includedir}/${folder})
-endforeach()
+list(TRANSFORM gp_libraries PREPEND glyphprint- OUTPUT_VARIABLE gp_targets)
+install(TARGETS ${gp_targets} EXPORT glyphprint FILE_SET HEADERS DESTINATION ${gp_includedir})
 
 set(gp_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/glyphprint)
 install(EXPORT glyphprint NAMESPACE glyphprint:: DESTINATION ${gp_cmakedir}
@@ -50,11 +38,12 @@ install(FILES ${PROJECT_BINARY_DIR}/glyphprintConfig.cmake
 file(RELATIVE_PATH gp_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" gp_pc_up "${gp_pc_up}")
 foreach(lib IN LISTS gp_libraries)
-  get_target_property(links ${lib} LINK_LIBRARIES)
+  get_target_property(links glyphprint-${lib} LINK_LIBRARIES)
   set(gp_pc_name glyphprint-${lib})
   set(gp_pc_libs "-l${gp_pc_name}")
   set(gp_pc_requires "")
   foreach(dep IN LISTS links)
+    string(REGEX REPLACE "^glyphprint::" "" dep "${dep}")
     if(dep IN_LIST gp_libraries)
       string(APPEND gp_pc_requires " glyphprint-${dep}")
     endif()

@@ -1,7 +1,12 @@
 # The manual pages: man/NAME.SECTION.scd made into NAME.SECTION.gz by scdoc (Debian package
 # scdoc) in build/man, installed in <mandir>/manSECTION. Without scdoc the build goes on
 # without them.
+# -DGP_SCDOC=GP_SCDOC-NOTFOUND builds without the pages even where scdoc is installed: a value
+# given on the command line is kept, not searched again.
+cmake_policy(PUSH)
+cmake_policy(SET CMP0125 OLD)
 find_program(GP_SCDOC scdoc)
+cmake_policy(POP)
 file(GLOB gp_manpages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.scd)
 if(GP_SCDOC)
   set(GP_FONTSDIR ${CMAKE_INSTALL_FULL_DATADIR}/glyphprint/fonts)

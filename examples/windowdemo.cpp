@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "display/bios.h"
 #include "display/modes.h"
 #include "display/screenshot.h"
 #include "examples/demofont.h"
-#include "tools/options.h"
 #include "version.h"
 #include "windows/window.h"
 

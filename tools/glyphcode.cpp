@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "text/convert.h"
 #include "text/wrapping.h"
-#include "tools/options.h"
 
 namespace {
 

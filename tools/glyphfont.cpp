@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "fontsrc/buildset.h"
 #include "fontsrc/sourcefont.h"
 #include "tools/glyphfont.h"
-#include "tools/options.h"
 
 namespace {
 

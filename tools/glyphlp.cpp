@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "base/outfile.h"
 #include "fontsrc/documentset.h"
 #include "printers/printer.h"
 #include "text/needs.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
-#include "tools/options.h"
 
 namespace {
 

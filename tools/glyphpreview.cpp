@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "base/outfile.h"
 #include "preview/pageout.h"
 #include "preview/preview.h"
-#include "tools/options.h"
 
 namespace {
 

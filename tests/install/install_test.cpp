@@ -60,6 +60,22 @@ TEST(Configure, WithoutTheSourceFontOrScdoc) {
   EXPECT_FALSE(targets.count("manpages"));
 }
 
+// A package build turns the tests off: it configures without GoogleTest, and builds the
+// programs and libraries without a test among them.
+TEST(Configure, WithoutTheTests) {
+  Tempdir build;
+  const Ran r = Runshell(build, GP_CMAKE " -S " GP_SOURCE_DIR " -B " + Quote(build.path()) +
+                                    " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
+                                    " -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::set<std::string> targets =
+      Lines(Runshell(build, "ninja -t targets all | cut -d: -f1").out);
+  EXPECT_TRUE(targets.count("glyphprint"));
+  EXPECT_TRUE(targets.count("glyphlp"));
+  EXPECT_FALSE(targets.count("printjob_test"));
+  EXPECT_FALSE(targets.count("layout_test"));
+}
+
 // One DESTDIR install of the build, made afresh for each test.
 class Installed : public testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "tools/options.h"
+#include "base/options.h"
 
 #include <algorithm>
 #include <cerrno>
