@@ -33,6 +33,17 @@ inline unsigned Glyphindex(const Font& font, unsigned c) {
   return font.widths[i] == 0xFF ? font.last - font.first + 1u : i;
 }
 
+// Combining marks. In a font whose spare byte is markfont, the offset table tells for each
+// code that is a combining mark how many pixels left of the pen its glyph begins (1 to 255), and
+// holds 0 for every other code. Such a glyph is drawn over the character before it: merged with
+// what is drawn there rather than copied over it, moved up (a mark above the baseline) or down
+// (below it) until a blank row parts it from the ink in its columns, and it does not move the
+// pen. In every other font the offsets mean nothing and every glyph draws as a glyph does.
+constexpr uint8_t markfont = 0x4D;
+inline unsigned Markoffset(const Font& font, unsigned i) {
+  return font.spare == markfont ? font.offsets[i] : 0;
+}
+
 // Loads a font file. Ends the program (status 1) when the file cannot be opened or is neither a
 // regular file nor a directory; returns null when memory runs out or the header is outside the
 // limits (last code over 255, first after last, rowbytes over 4095, image over 65535 bytes).

@@ -9,6 +9,7 @@
 #include "fontsrc/sourcefont.h"
 #include "graphics/graphics.h"
 #include "text/fontset.h"
+#include "text/normalise.h"
 #include "text/utf8.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct Placed {
   int glyph;
   char32_t c;
   int left, width;
+  int mark = 0;  // a combining mark: how far left of the pen its glyph begins
 };
 
 struct Fontplan {
@@ -34,6 +36,10 @@ struct Planner {
   explicit Planner(const Sourcefont& s) : source(s) {}
   const Sourcefont& source;
   int gap = 0, height = 0, ascent = 0;
+  // Where a combining mark centres its ink, in half pixels left of the pen after the letter it
+  // marks: the middle of 'n''s ink in its cell, the set's typical lower-case letter; -1 without
+  // one, when a mark overlays a cell as wide as its own source cell, as unifont's do.
+  int markcentre = -1;
   std::unordered_set<char32_t> taken;
   Fontplan fonts[setsize];
   std::vector<int> free[2];  // the unused glyphs of the pinyin and punctuation fonts, in order
@@ -69,9 +75,20 @@ int Sourcegap(const Sourcefont& source) {
   return std::clamp(gaps[gaps.size() / 2], 1, 4);
 }
 
+// A combining mark: its ink alone, placed to centre over the letter before it. One that
+// shows nothing (a variation selector) takes no room at all.
+Placed Markcell(const Planner& p, int glyph, char32_t c, const Sourceglyph& g) {
+  int first, last;
+  if (Ignorablemark(c) || !Inkspan(g, first, last)) return {glyph, c, 0, 0};
+  const int width = last - first + 1;
+  const int k = p.markcentre < 0 ? g.width - first : (p.markcentre + width) / 2;
+  return {glyph, c, -first, width, std::clamp(k, width, 255)};
+}
+
 // The glyph of c widened to keep gap / 2 blank columns left of its ink and the rest right.
 Placed Cell(const Planner& p, int glyph, char32_t c) {
   const Sourceglyph& g = p.source.glyphs.at(c);
+  if (Combiningmark(c)) return Markcell(p, glyph, c, g);
   int first, last;
   if (!Inkspan(g, first, last)) return {glyph, c, 0, g.width};
   const int left = std::max(0, p.gap / 2 - first);
@@ -191,6 +208,12 @@ bool Plan(Planner& p, const Wanted& w, std::string& error) {
   }
   Measure(p, all);
   Freeglyphs(p);
+  if (p.source.glyphs.count(U'n')) {
+    const Placed n = Cell(p, 0, U'n');
+    int first, last;
+    if (Inkspan(p.source.glyphs.at(U'n'), first, last))
+      p.markcentre = 2 * (n.width - n.left) - first - last - 1;
+  }
   for (char32_t c : group[asciigroup]) Place(p, 0, static_cast<int>(c), c);
   // What finds no room in its own font goes after the numbered fonts' characters.
   std::vector<char32_t> overflow;
@@ -225,6 +248,9 @@ Font* Drawfont(const Planner& p, int k, int widest) {
   const int rowbytes = std::max(1, (plan.stripwidth + 7) / 8);
   Font* f = Newfont(8, static_cast<int16_t>(p.height), static_cast<int16_t>(rowbytes));
   f->fixed = 0;
+  // Only a font that holds marks says so: every other font stays as it always was.
+  if (std::any_of(plan.glyphs.begin(), plan.glyphs.end(), [](const Placed& g) { return g.mark; }))
+    f->spare = markfont;
   f->last = static_cast<uint16_t>(last);
   f->cellwidth = static_cast<uint8_t>(cellwidth);
   f->ascent = static_cast<uint8_t>(p.ascent);
@@ -241,9 +267,12 @@ Font* Drawfont(const Planner& p, int k, int widest) {
                       const_cast<uint8_t*>(s.bits.data())};
     const Rect to{static_cast<int16_t>(x + g.left), static_cast<int16_t>(p.ascent - s.above),
                   cell.width, cell.height};
-    Copybits(&cell, Point{0, 0}, strip, to, to);
+    // Only the glyph's own columns: a mark's source cell begins before its ink.
+    const Rect own{x, 0, static_cast<int16_t>(g.width), static_cast<int16_t>(p.height)};
+    Copybits(&cell, Point{0, 0}, strip, to, own);
     f->widths[g.glyph] = static_cast<uint8_t>(g.width);
     f->locns[g.glyph] = x;
+    f->offsets[g.glyph] = static_cast<uint8_t>(g.mark);
     x = static_cast<int16_t>(x + g.width);
   }
   return f;

@@ -23,6 +23,11 @@ constexpr char32_t pinyinletters[] = {
 constexpr char32_t commonsigns[] = {U'¥', U'€', U'£', U'¢', U'©', U'®', U'™', U'°', U'±',
                                     U'×', U'÷', U'§', U'¶', U'•', U'‰', U'′', U'″', U'№'};
 
+// Combining marks, drawn over the letter before them, for what NFC cannot compose: the tones
+// over ê, m and n (ê̄ ê̌ m̀ n̄), and the accents of Latin letters that have no composed form.
+constexpr char32_t marks[] = {0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306,
+                              0x0307, 0x0308, 0x030A, 0x030C, 0x0323, 0x0327};
+
 bool Blank(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || c == 0x2028 || c == 0x2029;
 }
@@ -34,6 +39,7 @@ void Defaultgroups(Wanted& w) {
   w.group[pinyingroup].assign(std::begin(pinyinletters), std::end(pinyinletters));
   w.group[pinyingroup].insert(w.group[pinyingroup].end(), std::begin(commonsigns),
                               std::end(commonsigns));
+  w.group[pinyingroup].insert(w.group[pinyingroup].end(), std::begin(marks), std::end(marks));
   for (char32_t c = 0x3000; c <= 0x303F; ++c) w.group[punctgroup].push_back(c);
   for (char32_t c = 0xFF01; c <= 0xFF65; ++c) w.group[punctgroup].push_back(c);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The characters a font set is to hold, in groups by the font they go to.
 //
-// Default: printable ASCII; the pinyin letters, marks both scripts use and the common signs
-// (¥ € £ © ® ™ ...); the CJK and full-width punctuation and the rest of GB2312 row 1; the other
+// Default: printable ASCII; the pinyin letters, marks both scripts use, the common signs
+// (¥ € £ © ® ™ ...) and the combining marks of pinyin and Latin letters; the CJK and full-width punctuation and the rest of GB2312 row 1; the other
 // GB2312 symbols (rows 2 to 9); and GB2312's 6,763 hanzi: all 3,755 of level 1 (rows 16 to
 // 55, the standard's own list of the most used), then as many of level 2 as fit, the least used
 // left out by the frequencies of a Chinese input method's dictionary.

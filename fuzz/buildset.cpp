@@ -28,8 +28,11 @@ void Checkglyph(const Font& f, int glyph) {
   Require(f.locns[glyph] >= 0 && f.locns[glyph] + width <= f.rowbytes * 8);
   std::vector<uint8_t> bits(static_cast<size_t>(Stride(656)) * 25);
   Bitmap line{656, 25, bits.data()};
-  Point pen{5, 17};
-  Require(Drawglyph(line, f, pen, static_cast<uint16_t>(glyph)) == width);
+  // A combining mark begins left of the pen and leaves it where it is.
+  const int mark = static_cast<int>(Markoffset(f, static_cast<unsigned>(glyph)));
+  Require(mark == 0 || (mark >= width && mark <= 255));
+  Point pen{static_cast<int16_t>(5 + mark), 17};
+  Require(Drawglyph(line, f, pen, static_cast<uint16_t>(glyph)) == (mark ? 0 : width));
   for (int16_t y = 0; y < 25; ++y)
     for (int16_t x = 0; x < 656; ++x)
       if (x < 5 || x >= 5 + width) Require(!Getpixel(line, Point{x, y}));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "fonts/font.h"
 #include "graphics/blit.h"
 #include "graphics/graphics.h"
@@ -56,12 +58,76 @@ bool Quickglyph(Bitmap& dst, const Font& font, int16_t locn, int gx, int gy, int
   }
 }
 
+// How far a mark at g must move, up (negative) for a mark above the baseline or down for one
+// below it, to keep a blank row (and column) between its ink and the ink already in dst; 0
+// when nothing is in the way or the mark straddles the baseline.
+int Clearance(const Bitmap& dst, const Bitmap& strip, Point from, const Rect& g, int baseline) {
+  int top = g.h, bottom = -1;
+  for (int16_t y = 0; y < g.h; ++y)
+    for (int16_t x = 0; x < g.w; ++x)
+      if (Getpixel(strip, Point{static_cast<int16_t>(from.x + x), y}))
+        top = std::min<int>(top, y), bottom = std::max<int>(bottom, y);
+  if (bottom < 0) return 0;
+  const bool above = g.y + bottom < baseline;
+  if (!above && g.y + top < baseline) return 0;
+  int move = 0;
+  for (int16_t x = 0; x < g.w; ++x) {
+    // The mark's ink nearest the baseline in this column, and the ink of dst beyond it.
+    int edge = -1;
+    for (int16_t y = 0; y < g.h; ++y)
+      if (Getpixel(strip, Point{static_cast<int16_t>(from.x + x), y}) && (edge < 0 || above))
+        edge = g.y + y;
+    if (edge < 0) continue;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int16_t col = static_cast<int16_t>(g.x + x + dx);
+      if (above) {
+        for (int16_t y = 0; y < baseline; ++y)
+          if (Getpixel(dst, Point{col, y})) {
+            move = std::min(move, y - 2 - edge);
+            break;
+          }
+      } else {
+        for (int16_t y = static_cast<int16_t>(dst.height - 1); y >= baseline; --y)
+          if (Getpixel(dst, Point{col, y})) {
+            move = std::max(move, y + 2 - edge);
+            break;
+          }
+      }
+    }
+  }
+  // No further than the bitmap's edge.
+  return above ? std::max(move, -(g.y + top)) : std::min(move, dst.height - 1 - (g.y + bottom));
+}
+
+// A combining mark (fonts/font.h): its glyph begins k pixels left of the pen, is merged with
+// what is there (a plain copy would wipe out the character it marks) and leaves the pen.
+[[gnu::noinline]] int16_t Drawmark(Bitmap& dst, const Font& font, Point pen, unsigned i,
+                                   unsigned k) {
+  Rect g{static_cast<int16_t>(pen.x - font.bearing - static_cast<int>(k)),
+         static_cast<int16_t>(pen.y - font.ascent), static_cast<int8_t>(font.widths[i]),
+         font.height};
+  const bool underline = curstyle > 127;
+  if (underline) curstyle -= 128;
+  const Bitmap strip{static_cast<int16_t>(font.rowbytes * 8), font.height, font.bits};
+  const Point from{font.locns[i], 0};
+  // An inverted character is ink all over its cell: a mark on it only clears its own pixels.
+  if (curstyle != 1) g.y = static_cast<int16_t>(g.y + Clearance(dst, strip, from, g, pen.y));
+  Ropbits(&strip, from, dst, g, g, curstyle == 1 ? ropnotsandd : ropor, 0, patnone);
+  if (underline) {
+    const Rect u{g.x, pen.y, g.w, 1};
+    const uint16_t pattern = curstyle == 1 || curstyle == 3 ? 0x0000 : 0xFFFF;
+    Ropbits(&dst, pen, dst, u, u, ropkeep, pattern, patreplace);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   const unsigned c = code & 0xFF;
   if (c > font.last || c < font.first) return -1;
   const unsigned i = Glyphindex(font, c);
+  if (const unsigned k = Markoffset(font, i)) return Drawmark(dst, font, pen, i, k);
   const int8_t width = static_cast<int8_t>(font.widths[i]);
   // Styles 0, 2 and 3 without the underline draw the plain glyph.
   const uint16_t style = curstyle;

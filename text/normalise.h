@@ -41,3 +41,9 @@ struct Normalspace {
   std::vector<int32_t> points;  // the run decomposed and composed
 };
 void Normalise(std::vector<Textchar>& chars, Normalspace& room);
+
+// Whether c is a combining mark that a font set draws over the character before it (general
+// category Mn or Me), and whether it is one that shows nothing (a variation selector, the
+// combining grapheme joiner: default ignorable).
+bool Combiningmark(char32_t c);
+bool Ignorablemark(char32_t c);

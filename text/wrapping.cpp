@@ -10,9 +10,12 @@ namespace {
 // width wide (none for a width of 0 or less), and the pen moves by the advance, in 16 bits.
 Codestep Measure(const Font* f, unsigned c) {
   if (!f || c < f->first || c > f->last) return {};
-  const int width = static_cast<int8_t>(f->widths[Glyphindex(*f, c)]);
-  const int advance = (f->fixed ? f->cellwidth : width) + f->bearing;
-  return {static_cast<int16_t>(width > 0 ? width - 1 - f->bearing : nowhere),
+  const unsigned i = Glyphindex(*f, c);
+  const int width = static_cast<int8_t>(f->widths[i]);
+  // A combining mark lies over the character before it and does not move the pen.
+  const int mark = static_cast<int>(Markoffset(*f, i));
+  const int advance = mark ? 0 : (f->fixed ? f->cellwidth : width) + f->bearing;
+  return {static_cast<int16_t>(width > 0 ? width - 1 - f->bearing - mark : nowhere),
           static_cast<int16_t>(advance)};
 }
 

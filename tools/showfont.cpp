@@ -22,7 +22,9 @@ int Width(const Font& f, int c) {
 // Draws code c with its glyph rectangle's left edge at column x of row band y (the band's top
 // row) on dst.
 void Draw(Bitmap& dst, const Font& f, int c, int x, int y) {
-  Point pen{static_cast<int16_t>(x + f.bearing), static_cast<int16_t>(y + f.ascent)};
+  // A combining mark draws left of the pen.
+  const int mark = static_cast<int>(Markoffset(f, Glyphindex(f, static_cast<unsigned>(c))));
+  Point pen{static_cast<int16_t>(x + f.bearing + mark), static_cast<int16_t>(y + f.ascent)};
   Drawglyph(dst, f, pen, static_cast<uint16_t>(c));
 }
 

@@ -217,3 +217,55 @@ TEST(Collide, RealFontsForRealTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pinyin that NFC cannot compose, in sets built from real fonts: each mark lands inside the
+// advance of the letter it marks, keeps all of its ink and touches none of the letter's, and
+// the pen moves by the letter alone.
+TEST(Collide, MarksLieOverTheirLetters) {
+  Tempdir dir;
+  Spill(dir / "pinyin.txt", "ê̄ ê̌ m̀ n̄ ê̄̌\n");
+  // DejaVu Sans, whose marks lie left of the pen, at a size its capitals with marks fit.
+  const struct {
+    const char* path;
+    int size;
+  } fonts[] = {{"/usr/share/unifont/unifont.hex", 16},
+               {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13}};
+  const std::vector<std::vector<char32_t>> words = {
+      {U'ê', 0x0304}, {U'ê', 0x030C}, {U'm', 0x0300}, {U'n', 0x0304}, {U'ê', 0x0304, 0x030C}};
+  for (const auto& f : fonts) {
+    if (access(f.path, R_OK) != 0) {
+      std::fprintf(stderr, "%s missing: install unifont and fonts-dejavu-core\n", f.path);
+      continue;
+    }
+    Buildoptions options;
+    options.size = f.size;
+    options.chars.documents = {dir / "pinyin.txt"};
+    Builtset set;
+    std::string error;
+    ASSERT_TRUE(Newbuiltset(f.path, options, set, error)) << error;
+    for (const auto& word : words) {
+      std::vector<GlyphCode> codes;
+      int alone = 0;
+      for (char32_t c : word) {
+        codes.push_back(Code(set, c));
+        alone += Count(Draw(set, 100, {codes.back()}).ink);
+      }
+      const Drawn letter = Draw(set, 20, {codes[0]});
+      const Drawn all = Draw(set, 20, codes);
+      const std::string what = std::string(f.path) + ": " + Describe(word[0]) + " + " +
+                               Describe(word[1]);
+      EXPECT_EQ(all.pen, letter.pen) << what;
+      EXPECT_EQ(Count(all.ink), alone) << what << ": ink lost under another";
+      const auto [first, last] = Columns(all.ink);
+      EXPECT_GE(first, 20) << what;
+      EXPECT_LT(last, all.pen) << what;
+      for (int i = 0; i < 650 * 25; ++i)
+        if (letter.ink[i]) EXPECT_TRUE(all.ink[i]) << what << ": the letter is kept";
+    }
+    Freebuiltset(set);
+  }
+}
+
+}  // namespace

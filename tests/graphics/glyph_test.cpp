@@ -215,3 +215,118 @@ TEST(Drawglyph, StripsWiderThanABitmapDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font of two letters and two combining marks side by side in its strip: a letter inked
+// above the baseline (code 1), a mark above (2) and one below it (3), both 5 left of the pen,
+// and a letter that reaches below the baseline (4). Its glyphs are 8 rows, 6 above the baseline.
+struct Markfont {
+  Picture strip = Parse({
+      "........................",
+      "........................",
+      "......####..............",
+      ".####.........####......",
+      ".####.........####......",
+      ".####.........####......",
+      "..............####......",
+      "..........####..........",
+  });
+  uint8_t offsets[6] = {0, 0, 5, 5, 0, 0}, widths[6] = {0, 6, 4, 4, 6, 0};
+  int16_t locns[6] = {0, 0, 6, 10, 14, 0};
+  Font f{};
+  Markfont() {
+    f.last = 4, f.rowbytes = 3, f.height = 8, f.ascent = 6, f.descent = 2, f.spare = markfont;
+    f.offsets = offsets, f.widths = widths, f.locns = locns, f.bits = strip.bm.bits;
+  }
+};
+
+// Codes drawn one after another from pen x 2 on baseline row 8 of a 14 x 12 bitmap; each mark
+// returns 0 and leaves the pen.
+Picture Drawcodes(const Font& f, std::initializer_list<int> codes, uint16_t style = 0) {
+  Picture dst(14, 12);
+  Point pen{2, 8};
+  for (int c : codes) {
+    curstyle = style;
+    const int16_t before = pen.x;
+    const int16_t adv = Drawglyph(dst.bm, f, pen, static_cast<uint16_t>(c));
+    if (Markoffset(f, static_cast<unsigned>(c))) {
+      EXPECT_EQ(adv, 0) << c;
+      EXPECT_EQ(pen.x, before) << c;
+    }
+  }
+  curstyle = 0;
+  return dst;
+}
+
+TEST(Drawglyph, MarksLieOverTheCharacterBefore) {
+  const Markfont m;
+  const struct {
+    const char* name;
+    std::initializer_list<int> codes;
+    Picture want;
+  } cases[] = {
+      {"a mark with nothing before it, cut at the bitmap's left edge", {2},
+       Parse({"..............", "..............", "..............", "..............",
+              "#.............", "..............", "..............", "..............",
+              "..............", "..............", "..............", "..............",})},
+      {"a mark over a letter rises clear of its ink, the letter kept", {1, 2},
+       Parse({"..............", "..............", "..............", "...####.......",
+              "..............", "...####.......", "...####.......", "...####.......",
+              "..............", "..............", "..............", "..............",})},
+      {"marks stack, and stop at the bitmap's top", {1, 2, 2, 2},
+       Parse({"...####.......", "...####.......", "..............", "...####.......",
+              "..............", "...####.......", "...####.......", "...####.......",
+              "..............", "..............", "..............", "..............",})},
+      {"a mark below, nothing under the letter: where the font has it", {1, 3},
+       Parse({"..............", "..............", "..............", "..............",
+              "..............", "...####.......", "...####.......", "...####.......",
+              "..............", "...####.......", "..............", "..............",})},
+      {"a mark below a descender moves down", {4, 3},
+       Parse({"..............", "..............", "..............", "..............",
+              "..............", "..####........", "..####........", "..####........",
+              "..####........", "..............", "...####.......", "..............",})},
+      {"a letter after the mark draws beside the letter it marks", {1, 2, 1},
+       Parse({"..............", "..............", "..............", "...####.......",
+              "..............", "...####..####.", "...####..####.", "...####..####.",
+              "..............", "..............", "..............", "..............",})},
+  };
+  for (const auto& c : cases) {
+    const Picture got = Drawcodes(m.f, c.codes);
+    EXPECT_TRUE(got == c.want) << c.name << "\n" << Dump(got);
+  }
+}
+
+// The offsets mean nothing without the font's mark byte: the same glyphs draw and advance as
+// any glyph does, so fonts made before marks draw as they always did.
+TEST(Drawglyph, OffsetsWithoutTheMarkByteChangeNothing) {
+  Markfont m;
+  for (uint8_t spare : {0, 1, 0xFF}) {
+    m.f.spare = spare;
+    Picture dst(14, 12);
+    Point pen{2, 8};
+    EXPECT_EQ(Drawglyph(dst.bm, m.f, pen, 1), 6);
+    EXPECT_EQ(Drawglyph(dst.bm, m.f, pen, 2), 4);
+    EXPECT_EQ(pen.x, 12);
+    const Picture want = Parse({
+        "..............", "..............", "..............", "..............",
+        "........####..", "...####.......", "...####.......", "...####.......",
+        "..............", "..............", "..............", "..............",
+    });
+    EXPECT_TRUE(dst == want) << int{spare} << "\n" << Dump(dst);
+  }
+}
+
+// Inverted, a mark clears its own pixels on the letter's dark cell and does not move.
+TEST(Drawglyph, InvertedMarksClearTheirPixels) {
+  const Markfont m;
+  const Picture got = Drawcodes(m.f, {1, 2}, 1);
+  const Picture want = Parse({
+      "..............", "..............", "..######......", "..######......",
+      "..#....#......", "..#....#......", "..#....#......", "..#....#......",
+      "..######......", "..######......", "..............", "..............",
+  });
+  EXPECT_TRUE(got == want) << Dump(got);
+}
+
+}  // namespace
