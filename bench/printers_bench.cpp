@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "printers/columns.h"
-#include "printers/printer.h"
+#include "printers/device.h"
+#include "printers/prnstream.h"
 
 namespace {
 

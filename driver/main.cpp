@@ -2,7 +2,7 @@
 #include <new>
 
 #include "driver/driver.h"
-#include "printers/printer.h"
+#include "printers/device.h"
 
 int main(int argc, char** argv) {
   try {

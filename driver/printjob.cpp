@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "printers/printer.h"
+#include "printers/prnstream.h"
 
 bool printfailed = false;
 

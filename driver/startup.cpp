@@ -10,7 +10,8 @@
 
 #include "base/syserror.h"
 #include "driver/driver.h"
-#include "printers/printer.h"
+#include "printers/device.h"
+#include "printers/prnstream.h"
 #include "version.h"
 
 PrinterKind printerkind = 1;
@@ -116,6 +117,7 @@ int Runprint(int argc, char** argv) {
   printerkind = 1;
   printfailed = false;
   stopsignal = 0;
+  prnstream = nullptr;
   if (argc < 2) {
     Usage(argc > 0 ? argv[0] : "glyphprint");
     return 0;

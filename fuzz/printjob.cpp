@@ -11,7 +11,7 @@
 #include "fonts/font.h"
 #include "fuzz/codemodel.h"
 #include "fuzz/input.h"
-#include "printers/printer.h"
+#include "printers/device.h"
 
 namespace {
 

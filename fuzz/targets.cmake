@@ -4,7 +4,7 @@
 gp_fuzzer(readfont LIBS glyphprint::windows glyphprint::fonts glyphprint::graphics glyphprint::display)
 gp_fuzzer(fontstream LIBS glyphprint::fonts glyphprint::display)
 gp_fuzzer(readline LIBS glyphprint::driver)
-gp_fuzzer(printjob LIBS glyphprint::driver glyphprint::printers glyphprint::windows glyphprint::fonts glyphprint::graphics glyphprint::display)
+gp_fuzzer(printjob LIBS glyphprint::driver glyphprint::printerdevice glyphprint::printers glyphprint::windows glyphprint::fonts glyphprint::graphics glyphprint::display)
 gp_fuzzer(graphics LIBS glyphprint::graphics glyphprint::display)
 gp_fuzzer(preview LIBS glyphprint::preview)
 gp_fuzzer(utf8 LIBS glyphprint::text)

@@ -89,18 +89,11 @@ int16_t Senddots(FILE* out, const Linebytes& l) {
   return -1;
 }
 
-void Printdots(const Bitmap& line, Rect rect) {
-  prnstream = Printerstream();
-  Printdots(prnstream, line, rect);
-}
-
 int16_t Printdots(FILE* out, const Bitmap& line, Rect rect) {
   Linebytes l;
   Builddots(l, line, rect);
   return Senddots(out, l);
 }
-
-int16_t Printbands(const Bitmap& line, Rect rect) { return Printbands(prnstream, line, rect); }
 
 int16_t Printbands(FILE* out, const Bitmap& line, Rect rect) {
   Linebytes l;

@@ -159,10 +159,6 @@ int16_t Sendlaser(FILE* out, const Linebytes& l) {
   return -1;
 }
 
-int16_t Printlaser(const Bitmap& line, Rect rect, int16_t dpi) {
-  return Printlaser(prnstream, line, rect, dpi);
-}
-
 int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect, int16_t dpi) {
   Linebytes l;
   Buildlaser(l, line, rect, dpi);

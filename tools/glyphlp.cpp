@@ -15,7 +15,7 @@
 #include "base/options.h"
 #include "base/outfile.h"
 #include "fontsrc/documentset.h"
-#include "printers/printer.h"
+#include "printers/device.h"
 #include "text/needs.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
@@ -182,10 +182,10 @@ bool Openprinter(const Options& o, Printer& p) {
       return Fail(o.output + ": cannot write: " + std::strerror(errno)), false;
     p.f = p.file.f;
   } else {
-    p.f = Printerstream();
-    p.printer = true;
+    p.f = ::Openprinter();
+    p.printer = p.f != nullptr;
   }
-  return true;
+  return p.f != nullptr;
 }
 
 bool Closeprinter(const Options& o, Printer& p, bool keep) {

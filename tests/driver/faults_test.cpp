@@ -23,7 +23,6 @@
 
 #include "driver/codetext.h"
 #include "driver/driver.h"
-#include "printers/printer.h"
 #include "tests/driver/fixture.h"
 #include "tests/driver/program.h"
 

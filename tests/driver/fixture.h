@@ -15,7 +15,6 @@
 
 #include "driver/driver.h"
 #include "fonts/font.h"
-#include "printers/printer.h"
 #include "tests/support/printer.h"
 #include "tests/support/streams.h"
 #include "tests/support/tempdir.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "printers/printer.h"
+#include "printers/prnstream.h"
 #include "tests/driver/fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/printer.h"

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "printers/columns.h"
-#include "printers/printer.h"
+#include "printers/prnstream.h"
 #include "tests/support/printer.h"
 #include "tests/support/source.h"
 #include "tests/support/streams.h"

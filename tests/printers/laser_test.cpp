@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "printers/printer.h"
+#include "printers/prnstream.h"
 #include "tests/support/printer.h"
 #include "tests/support/source.h"
 #include "tests/support/streams.h"

@@ -4,7 +4,8 @@
 // the scope is left (an assertion that returns early included).
 #include <cstdio>
 
-#include "printers/printer.h"
+#include "printers/device.h"
+#include "printers/prnstream.h"
 
 class Printerswap {
  public:

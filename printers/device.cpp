@@ -13,11 +13,9 @@
 #include <cstring>
 #include <utility>
 
-#include "printers/printer.h"
+#include "printers/device.h"
 
 extern char** environ;
-
-FILE* prnstream = nullptr;
 
 namespace {
 
@@ -34,10 +32,10 @@ struct Printer {
 };
 Printer printer;
 
-[[noreturn]] void Cannotopen(const char* name) {
-  const int err = errno;
+// Says why the printer cannot be opened; null, for the caller to return.
+FILE* Cannotopen(const char* name, int err = errno) {
   std::fprintf(stderr, "Cannot open printer %s: %s\n", name, std::strerror(err));
-  std::exit(1);
+  return nullptr;
 }
 
 // The command's shell reads the stream on its standard input. It gets SIGPIPE back at its
@@ -46,10 +44,10 @@ FILE* Spawn(const char* name) {
   const char* command = name + 1;
   if (command[strspn(command, " \t")] == '\0') {
     std::fprintf(stderr, "Cannot open printer %s: no command after '|'\n", name);
-    std::exit(1);
+    return nullptr;
   }
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) Cannotopen(name);
+  if (pipe2(ends, O_CLOEXEC) != 0) return Cannotopen(name);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   sigset_t reset;
@@ -68,10 +66,18 @@ FILE* Spawn(const char* name) {
   close(ends[0]);
   if (err != 0) {
     close(ends[1]);
-    errno = err;
-    Cannotopen(name);
+    return Cannotopen(name, err);
   }
-  return fdopen(ends[1], "wb");
+  FILE* f = fdopen(ends[1], "wb");
+  if (!f) {
+    // The command sees the end of its input at once; it is waited for, not left behind.
+    const int fail = errno;
+    close(ends[1]);
+    while (waitpid(std::exchange(printer.command, 0), nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return Cannotopen(name, fail);
+  }
+  return f;
 }
 
 // A file or device, held under an exclusive lock for the whole run so that two runs never mix
@@ -81,9 +87,14 @@ FILE* Spawn(const char* name) {
 // share them without waiting.
 FILE* Openfile(const char* name) {
   const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) Cannotopen(name);
+  if (fd < 0) return Cannotopen(name);
+  const auto fail = [&] {
+    const int err = errno;
+    close(fd);
+    return Cannotopen(name, err);
+  };
   struct stat st;
-  if (fstat(fd, &st) != 0) Cannotopen(name);
+  if (fstat(fd, &st) != 0) return fail();
   const bool memory = S_ISCHR(st.st_mode) && major(st.st_rdev) == 1;
   if (!memory && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     std::printf("Waiting for printer %s...\n", name);
@@ -94,8 +105,9 @@ FILE* Openfile(const char* name) {
   // Truncating a file that is already empty (looked at again now that it is ours) would only
   // make ext4 start writing the whole job back to disk at close.
   if (S_ISREG(st.st_mode) && (fstat(fd, &st) != 0 || (st.st_size > 0 && ftruncate(fd, 0) != 0)))
-    Cannotopen(name);
-  return fdopen(fd, "wb");
+    return fail();
+  FILE* f = fdopen(fd, "wb");
+  return f ? f : fail();
 }
 
 }  // namespace
@@ -116,7 +128,7 @@ void Redirectconsole() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
-FILE* Printerstream() {
+FILE* Openprinter() {
   if (printer.stream) return printer.stream;
   const char* name = Printername();
   // A reader that goes away early (a spooler command, a named pipe) must show as a failed
@@ -126,12 +138,14 @@ FILE* Printerstream() {
   if (name[0] == '|') {
     f = Spawn(name);
   } else if (std::strcmp(name, "-") == 0) {
-    if (printer.console < 0) errno = EBADF;
-    f = printer.console < 0 ? nullptr : fdopen(std::exchange(printer.console, -1), "wb");
+    if (printer.console < 0) return Cannotopen(name, EBADF);
+    f = fdopen(printer.console, "wb");
+    if (!f) return Cannotopen(name);
+    printer.console = -1;
   } else {
     f = Openfile(name);
   }
-  if (!f) Cannotopen(name);
+  if (!f) return nullptr;
   std::setvbuf(f, printer.buffer, _IOFBF, sizeof printer.buffer);
   printer.stream = f;
   printer.owned = true;
@@ -170,7 +184,6 @@ int Waitcommand(const char* name, bool say) {
 int Closeprinter() {
   FILE* f = std::exchange(printer.stream, nullptr);
   if (!f) return 0;
-  if (prnstream == f) prnstream = nullptr;
   if (!std::exchange(printer.owned, false)) return std::fflush(f) == 0 && !std::ferror(f) ? 0 : -1;
   const char* name = Printername();
   bool ok = std::fflush(f) == 0;
