@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "printers/printer.h"
@@ -106,26 +107,42 @@ const char* Checkpage(Language language, Pagesize size) {
   return nullptr;
 }
 
-bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out) {
-  if (Checkpage(language, size)) return false;
+void Startbands(Bandjob& job, Language language, FILE* out) {
+  std::free(job.band.bits);
   job = Bandjob{};
   job.language = language;
   job.out = out;
+}
+
+bool Startpage(Bandjob& job, Pagesize size) {
+  if (job.failed || Checkpage(job.language, size)) return false;
+  const Language language = job.language;
+  const int line = language == Language::laser ? Inches(size.xdpi, 32) : dotcolumns;
+  const int left = Inches(size.xdpi, 1);
+  const int columns = std::min(line, size.width - 2 * left);
+  const int top = Inches(size.ydpi, 2), bottom = size.height - Inches(size.ydpi, 2);
+  const int bandrows = language == Language::laser ? laserbandrows : bottom - top;
+  // The rows and the spare row below them.
+  const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(columns))) * (bandrows + 1);
+  if (bytes > job.capacity) {
+    std::free(job.band.bits);
+    job.band.bits = static_cast<uint8_t*>(std::malloc(bytes));
+    job.capacity = job.band.bits ? bytes : 0;
+    if (!job.band.bits) return false;
+  }
+  std::memset(job.band.bits, 0, bytes);
   job.dpi = static_cast<int16_t>(size.xdpi);
   job.width = size.width;
-  job.left = Inches(size.xdpi, 1);
-  const int line = language == Language::laser ? Inches(size.xdpi, 32) : dotcolumns;
-  job.columns = std::min(line, size.width - 2 * job.left);
-  job.top = Inches(size.ydpi, 2);
-  job.bottom = size.height - Inches(size.ydpi, 2);
-  job.bandrows = language == Language::laser ? laserbandrows : job.bottom - job.top;
-  // The rows and the spare row below them.
-  const size_t bytes = static_cast<size_t>(Rowbytes(job)) * (job.bandrows + 1);
-  job.band = Bitmap{static_cast<int16_t>(job.columns), static_cast<int16_t>(job.bandrows),
-                    static_cast<uint8_t*>(std::calloc(bytes, 1))};
-  if (!job.band.bits) return false;
-  if (language == Language::laser) Send(job, "\x1B" "E", 2);
-  return true;
+  job.left = left, job.columns = columns;
+  job.top = top, job.bottom = bottom;
+  job.bandrows = bandrows;
+  job.band.width = static_cast<int16_t>(columns);
+  job.band.height = static_cast<int16_t>(bandrows);
+  job.filled = 0;
+  job.row = 0;
+  if (!job.opened && language == Language::laser) Send(job, "\x1B" "E", 2);
+  job.opened = true;
+  return !job.failed;
 }
 
 void Addrow(Bandjob& job, const uint8_t* row) {
@@ -153,9 +170,10 @@ bool Endpage(Bandjob& job) {
 }
 
 bool Endbands(Bandjob& job) {
-  if (job.language == Language::laser) Send(job, "\x1B" "E", 2);
+  if (job.opened && job.language == Language::laser) Send(job, "\x1B" "E", 2);
   if (job.out && std::fflush(job.out) != 0) job.failed = true;
   std::free(job.band.bits);
   job.band.bits = nullptr;
+  job.capacity = 0;
   return !job.failed;
 }

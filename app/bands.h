@@ -16,8 +16,10 @@
 // keep the band count where that row has the least ink (a white row, in most documents). That
 // row's ink is merged into the band's last row, so nothing is lost and every other row lands
 // where it belongs.
-// Framing: a laser job starts and ends with ESC E; every page ends with a form feed.
-// Memory: one band bitmap a job (a dot page: at most 24 in), whatever its number of pages.
+// Framing: a laser job starts with ESC E before its first page and ends with ESC E after its
+// last; every page ends with a form feed. A job none of whose pages started sends nothing.
+// Pages of one job may differ in size and resolution.
+// Memory: one band bitmap a job (a dot page: at most 24 in), as large as its largest page's.
 // After a failed write nothing more is sent, and every later call reports the failure.
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,15 @@ struct Pagesize {
   int width, height, xdpi, ydpi;
 };
 
+// A paper size in hundredths of a millimetre.
+struct Sheet {
+  int width = 0, length = 0;
+};
+
+struct Resolution {
+  int x = 0, y = 0;
+};
+
 struct Bandjob {
   Language language = Language::laser;
   FILE* out = nullptr;  // the printer stream
@@ -40,21 +51,26 @@ struct Bandjob {
   int width = 0;              // the page raster's width
   int bandrows = 0;  // what the band holds: 64 laser rows, a dot page's printable rows
   Bitmap band{};
+  size_t capacity = 0;  // the band's bytes
   int filled = 0;   // rows the band holds
   int row = 0;      // the page row that comes next
+  bool opened = false;  // the opening bytes are sent
   bool failed = false;
 };
 
 // Why a page size is refused, null when language's printer takes it.
 const char* Checkpage(Language language, Pagesize size);
 
-// Prepares job for pages of size on out and sends the job's opening bytes. False, with
-// nothing sent, when Checkpage refuses the size or the band cannot be obtained.
-bool Startbands(Bandjob& job, Language language, Pagesize size, FILE* out);
+// Prepares job for pages in language on out; nothing is sent yet.
+void Startbands(Bandjob& job, Language language, FILE* out);
+// Starts a page of size, after the job's opening bytes if it is the first. False, with nothing
+// sent, when Checkpage refuses the size, the band cannot be obtained or a write has failed.
+bool Startpage(Bandjob& job, Pagesize size);
 // Takes the next row of the page (Stride(width) bytes), printing the band when it is full.
 void Addrow(Bandjob& job, const uint8_t* row);
 // Prints what the band holds, ends the page with a form feed and expects row 0 next.
 // False once a write has failed.
 bool Endpage(Bandjob& job);
-// Sends the job's closing bytes, flushes out and frees the band. False when a write failed.
+// Sends the job's closing bytes (when it has opened), flushes out and frees the band. False
+// when a write failed.
 bool Endbands(Bandjob& job);

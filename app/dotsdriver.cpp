@@ -1,5 +1,4 @@
 #include "app/drivers.h"
-#include "app/raster.h"
 #include "app/raw.h"
 
 #include <cstdio>
@@ -11,7 +10,6 @@ void Dotsdriver(pappl_pr_driver_data_t& data) {
   data.num_resolution = 1;
   data.x_resolution[0] = data.x_default = 120;
   data.y_resolution[0] = data.y_default = 72;
-  Rastercallbacks(data, Language::dots);
   data.format = dotsformat;
   data.printfile_cb = Printraw;
 }

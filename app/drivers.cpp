@@ -1,11 +1,14 @@
 #include "app/drivers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/raster.h"
 
 pappl_pr_driver_t drivers[] = {
     {"laser", "PCL laser printer, 75 dpi", "CMD:PCL;", nullptr},
@@ -17,21 +20,6 @@ const int drivercount = sizeof drivers / sizeof drivers[0];
 namespace {
 
 constexpr int quarterinch = 635, halfinch = 1270;  // hundredths of a millimetre
-
-// A 16 x 16 ordered dither (the Bayer matrix by bit interleaving), levels 0 to 254, so that
-// black (0) always inks and white (255) never does.
-void Bayer(pappl_dither_t& d) {
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      int v = 0;
-      // The lowest bits of x and y decide the highest bits of the level.
-      for (int bit = 0; bit < 4; ++bit) {
-        const int xb = x >> bit & 1, yb = y >> bit & 1;
-        v = v << 2 | (xb ^ yb) << 1 | yb;
-      }
-      d[y][x] = static_cast<unsigned char>(v * 255 / 256);
-    }
-}
 
 // These printers have no panel or sound; the request goes to the log.
 void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
@@ -88,8 +76,6 @@ void Common(pappl_pr_driver_data_t& data) {
   data.identify_supported = data.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   data.identify_cb = Identify;
   data.has_supplies = true;
-  Bayer(data.gdither);
-  Bayer(data.pdither);
   Media(data);
 }
 
@@ -127,6 +113,7 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
                pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
   if (!name || !data || !attrs) return false;
   Common(*data);
+  Rastercallbacks(*data);
   data->extension = new Printerstate;
   data->delete_cb = Forget;
   Everywhere(*attrs);
@@ -147,9 +134,39 @@ std::mutex& Joblock(pappl_job_t* job) {
   return static_cast<Printerstate*>(data.extension)->lock;
 }
 
-void Setsupplies(pappl_printer_t* printer) {
+Sheet Largestsheet(const pappl_pr_driver_data_t& data) {
+  Sheet s{data.media_default.size_width, data.media_default.size_length};
+  for (int i = 0; i < data.num_media; ++i)
+    if (const pwg_media_t* m = pwgMediaForPWG(data.media[i])) {
+      s.width = std::max(s.width, m->width);
+      s.length = std::max(s.length, m->length);
+    }
+  return s;
+}
+
+Resolution Jobdots(pappl_job_t* job, const pappl_pr_options_t& options,
+                   const pappl_pr_driver_data_t& data, Resolution raster) {
+  if (data.num_resolution == 1) return {data.x_resolution[0], data.y_resolution[0]};
+  for (int i = 0; i < data.num_resolution; ++i)
+    if (data.x_resolution[i] == raster.x && data.y_resolution[i] == raster.y &&
+        !papplJobGetAttribute(job, "printer-resolution") &&
+        !papplJobGetAttribute(job, "print-quality"))
+      return raster;
+  // The laser's resolutions are square.
+  int best = data.x_resolution[0];
+  const int dpi = options.printer_resolution[0];
+  for (int i = 1; i < data.num_resolution; ++i)
+    if (std::abs(data.x_resolution[i] - dpi) < std::abs(best - dpi)) best = data.x_resolution[i];
+  return {best, best};
+}
+
+Language Languageof(pappl_printer_t* printer) {
   const char* driver = papplPrinterGetDriverName(printer);
-  const bool dots = driver && std::strcmp(driver, "dots") == 0;
+  return driver && std::strcmp(driver, "dots") == 0 ? Language::dots : Language::laser;
+}
+
+void Setsupplies(pappl_printer_t* printer) {
+  const bool dots = Languageof(printer) == Language::dots;
   // Neither kind of printer reports how much is left.
   pappl_supply_t supply{};
   supply.color = PAPPL_SUPPLY_COLOR_BLACK;

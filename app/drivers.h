@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+#include "app/bands.h"
+
 extern pappl_pr_driver_t drivers[];
 extern const int drivercount;
 
@@ -23,6 +25,19 @@ const char* Matchdriver(const char* info, const char* uri, const char* id, void*
 // once (a job sent while another is canceled), which would mix their streams on the device;
 // each job holds its printer's lock while it prints.
 std::mutex& Joblock(pappl_job_t* job);
+
+// The printer language of a printer's driver: the dot printer's for "dots", else the laser's.
+Language Languageof(pappl_printer_t* printer);
+
+// The largest paper a driver offers: its widest and its longest.
+Sheet Largestsheet(const pappl_pr_driver_data_t& data);
+
+// The printer's dots for a job's page: the driver's one resolution; or the one the job names
+// (printer-resolution, else print-quality), or else raster's when the driver takes it (a
+// raster page's own resolution; none for a picture), or else the job's default; the nearest
+// the driver takes.
+Resolution Jobdots(pappl_job_t* job, const pappl_pr_options_t& options,
+                   const pappl_pr_driver_data_t& data, Resolution raster);
 
 // The supplies a new printer reports: its toner or ribbon, at an unknown level.
 void Setsupplies(pappl_printer_t* printer);

@@ -1,5 +1,4 @@
 #include "app/drivers.h"
-#include "app/raster.h"
 #include "app/raw.h"
 
 #include <cstdio>
@@ -14,7 +13,6 @@ void Laserdriver(pappl_pr_driver_data_t& data, bool fine) {
   for (int i = 0; i < data.num_resolution; ++i)
     data.x_resolution[i] = data.y_resolution[i] = dpis[i];
   data.x_default = data.y_default = fine ? 150 : 75;
-  Rastercallbacks(data, Language::laser);
   data.format = laserformat;
   data.printfile_cb = Printraw;
 }

@@ -3,7 +3,6 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -103,22 +102,4 @@ bool Decodepicture(const uint8_t* bytes, size_t size, Picture& picture, std::str
     return Decodepng(bytes, size, picture, error);
   error = "neither JPEG nor PNG";
   return false;
-}
-
-Picture Squeeze(const Picture& p, int height) {
-  Picture out;
-  out.width = p.width;
-  out.height = height;
-  out.grey.resize(static_cast<size_t>(p.width) * height);
-  for (int r = 0; r < height; ++r) {
-    // Source rows [first, last) fall on output row r; at least one.
-    const long first = static_cast<long>(r) * p.height / height;
-    const long last = std::max(first + 1, static_cast<long>(r + 1) * p.height / height);
-    for (int x = 0; x < p.width; ++x) {
-      long sum = 0;
-      for (long y = first; y < last; ++y) sum += p.grey[static_cast<size_t>(y) * p.width + x];
-      out.grey[static_cast<size_t>(r) * p.width + x] = static_cast<uint8_t>(sum / (last - first));
-    }
-  }
-  return out;
 }

@@ -1,10 +1,5 @@
 #pragma once
-// JPEG and PNG pictures decoded to 8-bit grey, for printers whose dots are not square.
-//
-// PAPPL scales a picture to the page in dots, which on the dot printer (1/120 in across,
-// 1/72 in down) would stretch it to 5/3 of its height. Its pictures are decoded here instead,
-// squeezed to the printer's aspect and handed to PAPPL's image filter, which places, scales
-// and dithers them as it does on the laser.
+// JPEG and PNG pictures decoded to 8-bit grey, for image.h to place, scale and dither.
 //
 // Limits: a picture of more than maxdots dots, or wider or taller than maxside, is refused
 // before its pixels are allocated; so is a file of more than maxbytes bytes.
@@ -24,6 +19,3 @@ struct Picture {
 // Decodes a JPEG or PNG file's bytes (told apart by their signature). False with the reason in
 // error when they are neither, damaged, or past the limits.
 bool Decodepicture(const uint8_t* bytes, size_t size, Picture& picture, std::string& error);
-
-// The picture with its rows averaged down (or repeated) to height rows, height > 0.
-Picture Squeeze(const Picture& picture, int height);

@@ -1,115 +1,154 @@
 #include "app/raster.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "app/device.h"
 #include "app/drivers.h"
+#include "app/failjob.h"
+#include "app/rasterpages.h"
+
+// PAPPL's own, exported but not in its headers: hands a spooled document to the job queue.
+extern "C" void _papplJobSubmitFile(pappl_job_t* job, const char* filename);
 
 namespace {
 
-struct Rasterjob {
-  std::unique_lock<std::mutex> printing;  // the printer's, for the whole job
-  Bandjob bands;
-  Pagesize size{};
-  FILE* stream = nullptr;
-  unsigned pages = 0;
-};
+// Why a job's document could not be spooled, by job ID, for its filter to say.
+std::mutex spoollock;
+std::map<int, std::string> spoolfailures;
 
-Rasterjob* Jobof(pappl_job_t* job) { return static_cast<Rasterjob*>(papplJobGetData(job)); }
-
-Pagesize Sizeof(const pappl_pr_options_t* options) {
-  const auto& h = options->header;
-  return Pagesize{static_cast<int>(h.cupsWidth), static_cast<int>(h.cupsHeight),
-                  static_cast<int>(h.HWResolution[0]), static_cast<int>(h.HWResolution[1])};
+void Notespool(pappl_job_t* job, const std::string& why) {
+  const std::lock_guard<std::mutex> hold(spoollock);
+  spoolfailures[papplJobGetID(job)] = why;
 }
 
-// The job's message and reason for a document the printer cannot print.
-bool Refuse(pappl_job_t* job, const char* why) {
-  papplJobSetMessage(job, "%s", why);
-  papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, PAPPL_JREASON_NONE);
-  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why);
-  return false;
+std::string Spoolfailure(pappl_job_t* job) {
+  const std::lock_guard<std::mutex> hold(spoollock);
+  const auto at = spoolfailures.find(papplJobGetID(job));
+  if (at == spoolfailures.end()) return "";
+  std::string why = at->second;
+  spoolfailures.erase(at);
+  return why;
 }
 
-bool Start(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
-           Language language) {
-  std::unique_lock<std::mutex> printing(Joblock(job));
-  if (options->num_pages > maxpages)
-    return Refuse(job, "The document has more pages than the printer takes in one job.");
-  if (options->header.cupsBitsPerPixel != 1)
-    return Refuse(job, "The printer takes one bit a dot only.");
-  if (const char* why = Checkpage(language, Sizeof(options))) return Refuse(job, why);
-  auto* r = new Rasterjob;
-  r->printing = std::move(printing);
-  r->stream = Opendevice(device);
-  if (!r->stream || !Startbands(r->bands, language, Sizeof(options), r->stream)) {
-    if (r->stream) Closedevice(r->stream);
-    delete r;
-    return Refuse(job, "The printer stream cannot be opened.");
+bool Writeall(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t k = write(fd, bytes, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    bytes += k, n -= static_cast<size_t>(k);
   }
-  r->size = Sizeof(options);
-  papplJobSetData(job, r);
   return true;
 }
 
-bool Laserjob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  return Start(job, options, device, Language::laser);
-}
-
-bool Dotsjob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  return Start(job, options, device, Language::dots);
-}
-
-bool Pagebegin(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
-  Rasterjob* r = Jobof(job);
-  if (!r) return false;
-  if (++r->pages > maxpages)
-    return Refuse(job, "The document has more pages than the printer takes in one job.");
-  // Every page must fit the band the job was set up with.
-  const Pagesize size = Sizeof(options);
-  if (size.width != r->bands.width || options->header.cupsBitsPerPixel != 1)
-    return Refuse(job, "The pages of a document must all have one size.");
-  return true;
-}
-
-bool Line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned,
-               const unsigned char* line) {
-  Rasterjob* r = Jobof(job);
-  if (!r) return false;
-  Addrow(r->bands, line);
-  return !r->bands.failed;
-}
-
-bool Pagedone(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
-  Rasterjob* r = Jobof(job);
-  if (!r) return false;
-  // PAPPL pads a page shorter than the sheet, so a page that ends early was cut off.
-  if (r->bands.row < r->size.height) {
-    papplJobSetMessage(job, "The document ends in the middle of a page.");
-    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
-    Endpage(r->bands);
-    return false;
-  }
-  if (Endpage(r->bands)) return true;
-  papplJobSetMessage(job, "The printer stopped taking data.");
-  papplJobSetReasons(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, PAPPL_JREASON_NONE);
-  return false;
-}
-
-bool Jobdone(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  Rasterjob* r = Jobof(job);
-  if (!r) return false;
-  papplJobSetData(job, nullptr);
-  bool ok = Endbands(r->bands);
-  ok = Closedevice(r->stream) && ok;
-  delete r;
-  return ok;
+bool Unused(pappl_job_t* job) {
+  return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document was sent to PAPPL's raster path.");
 }
 
 }  // namespace
 
-void Rastercallbacks(pappl_pr_driver_data_t& data, Language language) {
-  data.rstartjob_cb = language == Language::laser ? Laserjob : Dotsjob;
-  data.rstartpage_cb = Pagebegin;
-  data.rwriteline_cb = Line;
-  data.rendpage_cb = Pagedone;
-  data.rendjob_cb = Jobdone;
+void Rastercallbacks(pappl_pr_driver_data_t& data) {
+  data.rstartjob_cb = [](pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) { return Unused(job); };
+  data.rstartpage_cb = [](pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+    return Unused(job);
+  };
+  data.rwriteline_cb = [](pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned,
+                          const unsigned char*) { return Unused(job); };
+  data.rendpage_cb = [](pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+    return Unused(job);
+  };
+  data.rendjob_cb = [](pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) { return Unused(job); };
+}
+
+// Takes the place of PAPPL 1.3's function of this name (app/raster.h): called on the client's
+// thread with the request's document still to be read, after PAPPL has checked that the printer
+// is free; PAPPL answers the request when it returns. The document goes to the spool whole,
+// however it ends: a client that goes away mid-page leaves a cut raster, which its filter
+// reports. A spool that fails leaves the reason for the filter to give.
+extern "C" void _papplJobProcessRaster(pappl_job_t* job, pappl_client_t* client) {
+  char name[1024] = "";
+  const int fd = papplJobOpenFile(job, name, sizeof name, nullptr, nullptr, "w");
+  std::string why = fd < 0 ? std::string("The document cannot be spooled: ") + std::strerror(errno) + "."
+                           : "";
+  http_t* http = papplClientGetHTTP(client);
+  char buf[65536];
+  uint64_t total = 0;
+  ssize_t n;
+  // Read to the end whatever happens, so that the client's connection stays in step.
+  while ((n = httpRead2(http, buf, sizeof buf)) > 0) {
+    if (!why.empty()) continue;
+    total += static_cast<uint64_t>(n);
+    if (total > maxspool)
+      why = "The document is larger than the printer takes (" + std::to_string(maxspool >> 30) +
+            " GiB).";
+    else if (!Writeall(fd, buf, static_cast<size_t>(n)))
+      why = std::string("The document cannot be spooled: ") + std::strerror(errno) + ".";
+  }
+  if (fd >= 0 && close(fd) != 0 && why.empty())
+    why = std::string("The document cannot be spooled: ") + std::strerror(errno) + ".";
+  papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Spooled %llu bytes of raster data.",
+              static_cast<unsigned long long>(total));
+  if (!why.empty()) Notespool(job, why);
+  _papplJobSubmitFile(job, name);
+}
+
+bool Printrasterjob(pappl_job_t* job, pappl_device_t* device, void*) {
+  const std::lock_guard<std::mutex> printing(Joblock(job));
+  if (const std::string why = Spoolfailure(job); !why.empty())
+    return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, why);
+  // A job canceled before it started has no file any more.
+  const char* name = papplJobGetFilename(job);
+  const int fd = name ? open(name, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
+  Rasterjob r;
+  r.sheet = {options->media.size_width, options->media.size_length};
+  r.largest = Largestsheet(data);
+  r.dots = [&](Resolution raster) { return Jobdots(job, *options, data, raster); };
+  r.canceled = [job] { return papplJobIsCanceled(job); };
+  r.printed = [job] { papplJobSetImpressionsCompleted(job, 1); };
+  r.copies = static_cast<unsigned>(std::max(1, options->copies));
+  r.maxpages = maxpages;
+  FILE* out = Opendevice(device);
+  Bandjob bands;
+  Startbands(bands, Languageof(papplJobGetPrinter(job)), out);
+  Rastered done;
+  for (unsigned copy = 0; out && copy < r.copies && done.outcome == Outcome::printed; ++copy) {
+    cups_raster_t* ras = lseek(fd, 0, SEEK_SET) == 0 ? cupsRasterOpen(fd, CUPS_RASTER_READ) : nullptr;
+    if (!ras) {
+      done = {Outcome::damaged, "The document cannot be read.", 0, 0};
+      break;
+    }
+    done = Printraster(ras, r, bands);
+    cupsRasterClose(ras);
+    if (copy == 0) papplJobSetImpressions(job, static_cast<int>(done.announced ? done.announced : done.pages));
+  }
+  close(fd);
+  papplJobDeletePrintOptions(options);
+  const bool flushed = out && Endbands(bands);
+  if (out && !Closedevice(out) && done.outcome == Outcome::printed)
+    done = {Outcome::stopped, "The printer stopped taking data.", 0, 0};
+  if (!out) done = {Outcome::stopped, "The printer stream cannot be opened.", 0, 0};
+  else if (!flushed && done.outcome == Outcome::printed)
+    done = {Outcome::stopped, "The printer stopped taking data.", 0, 0};
+  switch (done.outcome) {
+    case Outcome::printed:
+    case Outcome::canceled:
+      return true;
+    case Outcome::unprintable:
+      return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, done.message);
+    case Outcome::damaged:
+      return Failjob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, done.message);
+    case Outcome::stopped:
+      break;
+  }
+  return Failjob(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, done.message);
 }

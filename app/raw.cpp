@@ -4,17 +4,18 @@
 #include <unistd.h>
 
 #include "app/drivers.h"
+#include "app/failjob.h"
 
 namespace {
 
-// One copy of the file at fd onto the device.
-bool Copy(int fd, pappl_device_t* device) {
+// One copy of the file at fd onto the device, up to a cancel of the job.
+bool Copy(pappl_job_t* job, int fd, pappl_device_t* device) {
   if (lseek(fd, 0, SEEK_SET) != 0) return false;
   char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0)
+  ssize_t n = 0;
+  while (!papplJobIsCanceled(job) && (n = read(fd, buf, sizeof buf)) > 0)
     if (papplDeviceWrite(device, buf, static_cast<size_t>(n)) != n) return false;
-  return n == 0;
+  return papplJobIsCanceled(job) || n == 0;
 }
 
 }  // namespace
@@ -23,15 +24,12 @@ bool Printraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
   const std::lock_guard<std::mutex> printing(Joblock(job));
   const char* name = papplJobGetFilename(job);
   const int fd = name ? open(name, O_RDONLY) : -1;
-  if (fd < 0) {
-    papplJobSetMessage(job, "The document cannot be read.");
-    return false;
-  }
+  if (fd < 0) return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");
   bool ok = true;
   for (int copy = 0; ok && copy < options->copies && !papplJobIsCanceled(job); ++copy)
-    ok = Copy(fd, device);
+    ok = Copy(job, fd, device);
   close(fd);
   papplDeviceFlush(device);
-  if (!ok) papplJobSetMessage(job, "The printer stopped taking data.");
-  return ok;
+  if (!ok) return Failjob(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, "The printer stopped taking data.");
+  return true;
 }

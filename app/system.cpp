@@ -12,6 +12,7 @@
 
 #include "app/drivers.h"
 #include "app/image.h"
+#include "app/raster.h"
 #include "app/raw.h"
 #include "app/text.h"
 #include "text/utf8.h"
@@ -168,10 +169,13 @@ App* Newapp(const Appconfig& config) {
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
   Describe(system);
   Addtext(*app, config);
-  // Pictures decoded here, for both printers' formats (image.h).
-  for (const char* format : {"image/jpeg", "image/png"})
-    for (const char* language : {laserformat, dotsformat})
+  // Pictures and rasters read here, for both printers' formats (image.h, raster.h).
+  for (const char* language : {laserformat, dotsformat}) {
+    for (const char* format : {"image/jpeg", "image/png"})
       papplSystemAddMIMEFilter(system, format, language, Printimage, nullptr);
+    for (const char* format : {"image/pwg-raster", "image/urf"})
+      papplSystemAddMIMEFilter(system, format, language, Printrasterjob, nullptr);
+  }
   papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
                                app);
   papplSystemLoadState(system, app->statefile.c_str());

@@ -59,6 +59,7 @@ void Page(Printjob& job, bool newpage) {
   if (newpage || (job.kind == 0 ? job.count > 29 : job.count > 22)) {
     Send(job, "\f", 1);
     job.count = 0;
+    job.onpage = false;
   }
 }
 
@@ -68,6 +69,8 @@ bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
 
 void Openjob(Printjob& job) {
   job.count = 0;
+  job.pages = 0;
+  job.onpage = false;
   Checkprinter(job);
   if (job.kind == 0) Send(job, "\x1B" "E", 2);
   Send(job, "\r\n", 2);
@@ -100,6 +103,7 @@ int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes) {
   if (job.refused) return -1;
   Page(job, newpage);
   if (job.refused) return -1;
+  if (!job.onpage) ++job.pages, job.onpage = true;
   const int16_t result = Sendbytes(job.out, bytes);
   // A line the back-end could not send whole (no memory, a refused write) is a lost line.
   if (result != 0) job.failed = true;

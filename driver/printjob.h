@@ -45,6 +45,8 @@ struct Printjob {
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
   int16_t count = 0;         // lines on the page, for the page rule
+  long pages = 0;            // pages a line was sent on
+  bool onpage = false;       // a line was sent since the last form feed
   bool failed = false;       // a line was lost, or the source ended on an error
   bool refused = false;      // the printer refused a write: the job sends nothing more
   Linebytes bytes{};         // the line in hand, its memory kept from line to line

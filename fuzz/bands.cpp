@@ -1,7 +1,8 @@
 // The printer application's raster-to-band path on arbitrary page sizes, resolutions, dots and
 // printers that stop taking data: the first bytes pick the printer language, the resolution,
 // the page size, the page count and where the printer fails; the rest are the dots. A laser job
-// that starts begins with ESC E; once a write has failed nothing more reaches the printer.
+// that starts begins with ESC E, a job with no page sends nothing; once a write has failed
+// nothing more reaches the printer.
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -43,36 +44,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* out = fopencookie(&sink, "wb", io);
   std::setvbuf(out, nullptr, _IONBF, 0);
   Bandjob job;
-  const bool started = Startbands(job, language, page, out);
-  // Every size the printer takes starts: the band never reaches the allocator's limits.
-  Require(started == (Checkpage(language, page) == nullptr));
+  Startbands(job, language, out);
   size_t atfailure = SIZE_MAX;  // what the printer had taken when the first write failed
   const auto check = [&] {
     if (atfailure != SIZE_MAX) Require(sink.taken == atfailure);
     else if (job.failed) atfailure = sink.taken;
   };
-  if (started) {
-    const size_t stride = (page.width + 7) / 8;
-    std::vector<uint8_t> row(stride);
-    // A bounded number of rows a page; fewer than the page holds is a page cut short.
-    const int rows = static_cast<int>(std::min<size_t>(page.height, (1 << 18) / stride + 1));
-    for (int p = 0; p < pages; ++p) {
-      for (int y = 0; y < rows; ++y) {
-        for (uint8_t& b : row) b = in.byte();
-        Addrow(job, row.data());
-        check();
-      }
-      Require(Endpage(job) == !job.failed);
+  const bool taken = Checkpage(language, page) == nullptr;
+  const size_t stride = (page.width + 7) / 8;
+  std::vector<uint8_t> row(taken ? stride : 0);
+  // A bounded number of rows a page; fewer than the page holds is a page cut short.
+  const int rows = taken ? static_cast<int>(std::min<size_t>(page.height, (1 << 18) / stride + 1)) : 0;
+  for (int p = 0; p < pages; ++p) {
+    // Every size the printer takes starts, unless a write has failed: the band never reaches
+    // the allocator's limits.
+    const bool started = Startpage(job, page);
+    Require(started == (taken && !job.failed));
+    check();
+    if (!started) continue;
+    for (int y = 0; y < rows; ++y) {
+      for (uint8_t& b : row) b = in.byte();
+      Addrow(job, row.data());
       check();
     }
-    const bool ok = Endbands(job);
-    Require(ok == !job.failed);
+    Require(Endpage(job) == !job.failed);
     check();
-    if (language == Language::laser && sink.taken >= 2)
-      Require(sink.head[0] == 0x1B && sink.head[1] == 'E');
-  } else {
-    Require(sink.taken == 0);
   }
+  const bool ok = Endbands(job);
+  Require(ok == !job.failed);
+  check();
+  if (!taken || pages == 0) Require(sink.taken == 0);
+  if (language == Language::laser && sink.taken >= 2)
+    Require(sink.head[0] == 0x1B && sink.head[1] == 'E');
   std::fclose(out);
   return 0;
 }

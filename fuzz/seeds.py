@@ -267,8 +267,9 @@ put("bands", "fails", band(0x22, 1275, 300, unlimited=False, limit=40, dots=b"\x
 put("bands", "refused", band(0x29, 638, 825))
 put("bands", "narrow", band(0x20, 38, 76))
 
-# The picture decoder: a byte (the rows to squeeze to, less one), then a PNG (made here; the
-# JPEG seeds are small committed files made with netpbm's pnmtojpeg).
+# The picture decoder: a byte (bits 0 and 1 the scaling, 2 and 3 the orientation, 4 the dot
+# printer's resolution), then a PNG (made here; the JPEG seeds are small committed files made
+# with netpbm's pnmtojpeg).
 def png(width, height, colortype, depth, rows):
     import zlib
     def chunk(kind, body):
@@ -282,3 +283,56 @@ put("picture", "grey.png", b"\x07" + png(4, 3, 0, 8, [[0, 80, 160, 255]] * 3))
 put("picture", "rgba.png", b"\x01" + png(2, 2, 6, 8, [[255, 0, 0, 128, 0, 0, 255, 0]] * 2))
 put("picture", "bits.png", b"\x20" + png(9, 2, 0, 1, [[0xA5, 0x80], [0x5A, 0x00]]))
 put("picture", "huge.png", b"\x00" + png(20000, 1, 0, 8, []))
+
+
+# The raster reader: a byte (bits 0 and 1 the printer: laser 75, laser 300, dots; bits 2 to 4
+# the page limit less one; bit 7 a printer that stops after a word's worth of 64 bytes, the
+# word next), then a PWG or Apple raster.
+def pwgheader(width, height, dpi, bits, colours, space, pages=0):
+    """A PWG raster page header (1796 bytes, big-endian), as libcups writes it."""
+    h = bytearray(1796)
+    h[0:10] = b"PwgRaster\0"
+    def put32(at, v):
+        h[at:at + 4] = struct.pack(">I", v)
+    put32(276, dpi), put32(280, dpi)
+    put32(352, width * 72 // dpi), put32(356, height * 72 // dpi)  # PageSize, points
+    put32(372, width), put32(376, height)
+    put32(384, bits), put32(388, bits * colours), put32(392, (width * bits * colours + 7) // 8)
+    put32(400, space), put32(420, colours)
+    put32(452, pages)  # cupsInteger[0]: the total page count
+    return bytes(h)
+
+def pwgrows(rows, unit):
+    """Rows in PWG's compression: each a line count byte, then runs of one repeated unit or
+    literal units."""
+    out = b""
+    for r in rows:
+        out += b"\x00"
+        for at in range(0, len(r), unit * 100):
+            part = r[at:at + unit * 100]
+            out += bytes([257 - len(part) // unit]) + part
+    return out
+
+def pwg(pages):
+    return b"RaS2" + b"".join(pwgheader(*p[:6], pages=len(pages) if i == 0 else 0) + pwgrows(p[6], p[7])
+                              for i, p in enumerate(pages))
+
+def urf(pages):
+    """Apple raster: UNIRAST, the page count, then a 32-byte header a page and its rows (the
+    same compression)."""
+    out = b"UNIRAST\0" + struct.pack(">I", len(pages))
+    for width, height, dpi, bpp, space, rows in pages:
+        out += struct.pack(">BBBB8xIII8x", bpp, space, 1, 4, width, height, dpi) + pwgrows(rows, bpp // 8)
+    return out
+
+black = [bytes([0xFF if y in (0, 15) else 0x81] * 2) for y in range(16)]
+grey = [bytes(range(x * 8, x * 8 + 16)) for x in range(12)]
+put("raster", "black75", b"\x00" + pwg([(16, 16, 75, 1, 1, 3, black, 1)]))
+put("raster", "grey300", b"\x01" + pwg([(16, 12, 300, 8, 1, 18, grey, 1)]))
+put("raster", "twopages", b"\x06" + pwg([(16, 16, 150, 1, 1, 3, black, 1), (16, 12, 100, 8, 1, 18, grey, 1)]))
+put("raster", "rgb", b"\x02" + pwg([(4, 2, 72, 8, 3, 19, [bytes(range(12)), bytes(range(12, 24))], 3)]))
+put("raster", "apple", b"\x02" + urf([(16, 12, 600, 8, 0, grey)]))
+put("raster", "stops", b"\x80\x01\x00" + pwg([(16, 16, 75, 1, 1, 3, black, 1)]))
+put("raster", "cut", b"\x00" + pwg([(16, 16, 75, 1, 1, 3, black, 1)])[:-7])
+put("raster", "toowide", b"\x00" + pwg([(2551, 1, 300, 8, 1, 18, [bytes(2551)], 1)]))
+put("raster", "notraster", b"\x00%PDF-1.4\n")

@@ -18,4 +18,5 @@ gp_fuzzer(buildset LIBS glyphprint::fontsrc glyphprint::fonts glyphprint::graphi
 if(TARGET glyphprint-application)
 gp_fuzzer(bands LIBS glyphprint::application)
 gp_fuzzer(picture LIBS glyphprint::application)
+gp_fuzzer(raster LIBS glyphprint::application)
 endif()

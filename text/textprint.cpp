@@ -74,7 +74,7 @@ std::FILE* Rereadable(std::FILE* f, int& error) {
 }
 
 int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,
-                  const std::atomic<int>* stop, int& readerror) {
+                  const std::atomic<int>* stop, int& readerror, long* pages) {
   // A copy for the job's width; the set stays as it is for the other jobs reading it.
   Encoding encoding = set.encoding;
   encoding.wrapping.lastcolumn = static_cast<int16_t>(Linewidth(kind) - 1);
@@ -104,5 +104,7 @@ int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FI
   job.out = out;
   job.stop = stop;
   job.threads = Linethreads();
-  return Printsource(job, source);
+  const int16_t status = Printsource(job, source);
+  if (pages) *pages = job.pages;
+  return status;
 }

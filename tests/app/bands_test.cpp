@@ -20,8 +20,10 @@ Printed Print(Language language, const Pages& pages, size_t limit = SIZE_MAX) {
   testing::internal::CaptureStdout();  // the laser's short-row lines
   testing::internal::CaptureStderr();
   Bandjob job;
-  Printed r{Startbands(job, language, pages.size, cap.file()), {}, {}};
+  Startbands(job, language, cap.file());
+  Printed r{true, {}, {}};
   for (int p = 0; r.ok && p < pages.count; ++p) {
+    r.ok = Startpage(job, pages.size);
     for (int y = 0; y < pages.size.height; ++y)
       Addrow(job, pages.bits[p].data() + static_cast<size_t>(y) * pages.stride());
     r.ok = Endpage(job) && r.ok;
@@ -58,6 +60,34 @@ TEST(Bands, PagesGoBandByBandThroughTheBackEnds) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.bytes, Expected(c.language, pages));
+  }
+}
+
+// Pages of one job at other sizes and resolutions: each as a job of its own would print it,
+// inside one framing.
+TEST(Bands, PagesOfOneJobMayDiffer) {
+  for (const Language language : {Language::laser, Language::dots}) {
+    SCOPED_TRACE(language == Language::laser ? "laser" : "dots");
+    const bool laser = language == Language::laser;
+    const Pages first(laser ? Pagesize{638, 825, 75, 75} : Pagesize{1020, 792, 120, 72}, 1, 7);
+    const Pages second(laser ? Pagesize{2480, 3508, 300, 300} : Pagesize{992, 842, 120, 72}, 1, 8);
+    Capture cap;
+    Bandjob job;
+    Startbands(job, language, cap.file());
+    for (const Pages* pages : {&first, &second, &first}) {
+      ASSERT_TRUE(Startpage(job, pages->size));
+      for (int y = 0; y < pages->size.height; ++y)
+        Addrow(job, pages->bits[0].data() + static_cast<size_t>(y) * pages->stride());
+      ASSERT_TRUE(Endpage(job));
+    }
+    ASSERT_TRUE(Endbands(job));
+    const size_t framing = laser ? 2 : 0;
+    Bytes expect = Expected(language, first), two = Expected(language, second);
+    const Bytes one = expect;
+    expect.resize(expect.size() - framing);
+    expect.insert(expect.end(), two.begin() + framing, two.end() - framing);
+    expect.insert(expect.end(), one.begin() + framing, one.end());
+    EXPECT_EQ(cap.bytes(), expect);
   }
 }
 
@@ -137,7 +167,9 @@ TEST(Bands, RefusesWhatThePrinterCannotTake) {
     EXPECT_STREQ(why, c.why);
     Capture cap;
     Bandjob job;
-    EXPECT_FALSE(Startbands(job, c.language, c.size, cap.file()));
+    Startbands(job, c.language, cap.file());
+    EXPECT_FALSE(Startpage(job, c.size));
+    EXPECT_TRUE(Endbands(job));
     EXPECT_TRUE(cap.bytes().empty());
   }
   EXPECT_EQ(Checkpage(Language::laser, {39, 76, 75, 75}), nullptr);  // 1 column, 1 row

@@ -1,5 +1,7 @@
 #include "app/picture.h"
 
+#include "app/image.h"
+
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -99,24 +101,45 @@ TEST(Picture, RefusesWhatItCannotOrMustNotDecode) {
   }
 }
 
-TEST(Picture, SqueezeAveragesTheRowsThatMeet) {
-  Picture p{1, 5, {0, 50, 100, 150, 250}};
+// Places in inches, so that a picture keeps its shape on the dot printer's dots (1/120 in
+// across, 1/72 in down): letter paper, 1/4 in and 1/2 in margins.
+TEST(Picture, PlacedByScalingAndOrientation) {
+  const Pagesize page{1020, 792, 120, 72};
+  const Place printable{30, 36, 960, 720};
   struct Case {
-    int rows;
-    std::vector<uint8_t> grey;
+    const char* what;
+    int width, height;
+    pappl_scaling_t scaling;
+    ipp_orient_t orientation;
+    Place place;
+    ipp_orient_t turn;
   };
   const Case cases[] = {
-      {5, {0, 50, 100, 150, 250}},
-      {3, {0, 75, 200}},  // rows [0,1) [1,3) [3,5)
-      {1, {110}},
-      {10, {0, 0, 50, 50, 100, 100, 150, 150, 250, 250}},
+      {"fit: 8 x 6 in", 400, 300, PAPPL_SCALING_FIT, IPP_ORIENT_PORTRAIT, {30, 180, 960, 432},
+       IPP_ORIENT_PORTRAIT},
+      {"auto fits", 400, 300, PAPPL_SCALING_AUTO, IPP_ORIENT_PORTRAIT, {30, 180, 960, 432},
+       IPP_ORIENT_PORTRAIT},
+      {"fill: the sheet's 11 in down, cut across", 400, 300, PAPPL_SCALING_FILL,
+       IPP_ORIENT_PORTRAIT, {-370, 0, 1760, 792}, IPP_ORIENT_PORTRAIT},
+      {"none: 200 pixels an inch", 400, 300, PAPPL_SCALING_NONE, IPP_ORIENT_PORTRAIT,
+       {390, 342, 240, 108}, IPP_ORIENT_PORTRAIT},
+      {"landscape: turned, 7.5 x 10 in", 400, 300, PAPPL_SCALING_FIT, IPP_ORIENT_LANDSCAPE,
+       {60, 36, 900, 720}, IPP_ORIENT_LANDSCAPE},
+      {"no orientation: wide on tall paper turns", 400, 300, PAPPL_SCALING_FIT, IPP_ORIENT_NONE,
+       {60, 36, 900, 720}, IPP_ORIENT_LANDSCAPE},
+      {"one row: one dot high", 3000, 1, PAPPL_SCALING_FIT, IPP_ORIENT_PORTRAIT,
+       {30, 395, 960, 1}, IPP_ORIENT_PORTRAIT},
+      {"one row filling: the scaler's limit", 16384, 1, PAPPL_SCALING_FILL, IPP_ORIENT_PORTRAIT,
+       {-32257, 0, 65535, 792}, IPP_ORIENT_PORTRAIT},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rows);
-    const Picture q = Squeeze(p, c.rows);
-    EXPECT_EQ(q.width, 1);
-    EXPECT_EQ(q.height, c.rows);
-    EXPECT_EQ(q.grey, c.grey);
+    SCOPED_TRACE(c.what);
+    const Fit fit = Placepicture(c.width, c.height, page, printable, c.scaling, c.orientation);
+    EXPECT_EQ(fit.turn, c.turn);
+    EXPECT_EQ(fit.place.x, c.place.x);
+    EXPECT_EQ(fit.place.y, c.place.y);
+    EXPECT_EQ(fit.place.width, c.place.width);
+    EXPECT_EQ(fit.place.height, c.place.height);
   }
 }
 

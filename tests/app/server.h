@@ -142,6 +142,14 @@ class Sink {
   std::thread thread_;
 };
 
+// A Print-Job request as ipptool sends it.
+struct Submission {
+  std::string job = "job", format, file;
+  std::vector<std::string> attributes;  // job attributes, "ATTR ..." lines
+  std::string status = "successful-ok";
+  bool gzip = false;
+};
+
 // The system for every test of a suite: PAPPL keeps process-wide state, so a process runs one
 // system (ctest runs each test in a process of its own anyway).
 struct Running {
@@ -211,6 +219,27 @@ class Server : public testing::Test {
   }
   std::string Landed(const std::string& printer, const std::string& job) const {
     return Slurp(dir / ("out-" + printer + "/" + job + ".prn"));
+  }
+
+  // Sends one Print-Job request with ipptool and checks its status.
+  Ran Submit(const std::string& printer, const Submission& s) {
+    std::string t = "{\n NAME \"Print " + s.job + "\"\n OPERATION Print-Job\n";
+    if (s.gzip) t += " COMPRESSION gzip\n";
+    t += " GROUP operation-attributes-tag\n"
+         " ATTR charset attributes-charset utf-8\n"
+         " ATTR naturalLanguage attributes-natural-language en\n"
+         " ATTR uri printer-uri $uri\n"
+         " ATTR name requesting-user-name $user\n"
+         " ATTR name job-name " + s.job + "\n"
+         " ATTR mimeMediaType document-format " + s.format + "\n"
+         " GROUP job-attributes-tag\n";
+    for (const std::string& a : s.attributes) t += " " + a + "\n";
+    t += " FILE " + s.file + "\n STATUS " + s.status + "\n}\n";
+    Spill(dir / "print.test", t);
+    return Shell("ipptool -T 30 -t " + Uri(printer) + " " + dir / "print.test", 60);
+  }
+  bool Answers(const std::string& printer) {
+    return Shell("ipptool -T 10 -t " + Uri(printer) + " get-printer-attributes.test").status == 0;
   }
 
   // The newest job of the printer once it has ended (completed, aborted or canceled), or

@@ -15,6 +15,7 @@
 
 #include "preview/preview.h"
 #include "tests/app/pages.h"
+#include "tests/app/rasters.h"
 #include "tests/app/server.h"
 
 // PAPPL 1.3 does not free everything papplSystemDelete should (the footer, for one); leaks
@@ -80,39 +81,11 @@ void Writetinypages(const std::string& path, unsigned count) {
   gzclose(gz);
 }
 
-struct Submission {
-  std::string job = "job", format, file;
-  std::vector<std::string> attributes;  // job attributes, "ATTR ..." lines
-  std::string status = "successful-ok";
-  bool gzip = false;
-};
-
 class Application : public Server {
  protected:
   void SetUp() override {
     if (!Installed("ipptool")) GTEST_SKIP() << "ipptool (cups-ipp-utils) is not installed";
     Server::SetUp();
-  }
-
-  // Sends one Print-Job request with ipptool and checks its status.
-  Ran Submit(const std::string& printer, const Submission& s) {
-    std::string t = "{\n NAME \"Print " + s.job + "\"\n OPERATION Print-Job\n";
-    if (s.gzip) t += " COMPRESSION gzip\n";
-    t += " GROUP operation-attributes-tag\n"
-         " ATTR charset attributes-charset utf-8\n"
-         " ATTR naturalLanguage attributes-natural-language en\n"
-         " ATTR uri printer-uri $uri\n"
-         " ATTR name requesting-user-name $user\n"
-         " ATTR name job-name " + s.job + "\n"
-         " ATTR mimeMediaType document-format " + s.format + "\n"
-         " GROUP job-attributes-tag\n";
-    for (const std::string& a : s.attributes) t += " " + a + "\n";
-    t += " FILE " + s.file + "\n STATUS " + s.status + "\n}\n";
-    Spill(dir / "print.test", t);
-    return Shell("ipptool -T 30 -t " + Uri(printer) + " " + dir / "print.test", 60);
-  }
-  bool Answers(const std::string& printer) {
-    return Shell("ipptool -T 10 -t " + Uri(printer) + " get-printer-attributes.test").status == 0;
   }
 };
 
@@ -125,24 +98,13 @@ std::vector<std::string> Unmet(const std::string& report) {
   return unmet;
 }
 
-// A grey picture as a PNG file, made with libpng.
-void Writepng(const std::string& path, int width, int height, uint8_t grey) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_GRAY;
-  const std::vector<uint8_t> dots(static_cast<size_t>(width) * height, grey);
-  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, dots.data(), 0, nullptr));
-}
-
 // ipptool's IPP Everywhere and print-job tests: everything but overrides-supported, which
 // would claim per-page overrides that PAPPL does not carry out. The document is a picture, so
 // that the jobs the tests send, hold and cancel are spooled and printed on the job threads,
 // to network printers: PAPPL 1.3 may start two of a printer's jobs at once, and closes a file
 // device at the end of each job, under the other.
 TEST_F(Application, PassesTheIppEverywhereTests) {
-  Writepng(dir / "doc.png", 300, 200, 100);
+  ASSERT_TRUE(Writepng(dir / "doc.png", 300, 200, 100));
   Sink laser, dots;
   ASSERT_NE(Addprinter("netlaser", "laser-300", laser.Uri()), nullptr);
   ASSERT_NE(Addprinter("netdots", "dots", dots.Uri()), nullptr);
@@ -253,31 +215,10 @@ TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
   }
 }
 
-// The ink's extent on the first sheet of a stream, in the preview's square pixels.
-struct Extent {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-};
-Extent Inked(const std::string& stream, Streamkind kind) {
-  Extent e;
-  const std::vector<uint8_t> bytes(stream.begin(), stream.end());
-  Previewstream(bytes, kind, 1, [&e](const Page& page, int) {
-    for (int y = 0; y < page.height; ++y)
-      for (int k = 0; k < page.stride; ++k)
-        if (page.bits[static_cast<size_t>(y) * page.stride + k])
-          for (int m = 0; m < 8; ++m)
-            if (Pagepixel(page, 8 * k + m, y)) {
-              e.left = std::min(e.left, 8 * k + m), e.right = std::max(e.right, 8 * k + m);
-              e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
-            }
-    return std::string();
-  });
-  return e;
-}
-
 // A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones and the
 // dot printer's 1/120 x 1/72 in ones (squeezed first).
 TEST_F(Application, PicturesKeepTheirShape) {
-  Writepng(dir / "black.png", 400, 300, 0);
+  ASSERT_TRUE(Writepng(dir / "black.png", 400, 300, 0));
   for (const char* printer : {"laser", "dots"}) {
     SCOPED_TRACE(printer);
     const std::string job = std::string("picture-") + printer;
@@ -287,8 +228,12 @@ TEST_F(Application, PicturesKeepTheirShape) {
     pappl_job_t* ended = Endedjob(Printer(printer));
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED);
-    const Extent e = Inked(Landed(printer, job),
-                           std::string(printer) == "laser" ? Streamkind::laser : Streamkind::dots);
+    const std::string landed = Landed(printer, job);
+    const std::vector<Extent> sheets =
+        Inked(Bytes(landed.begin(), landed.end()),
+              std::string(printer) == "laser" ? Streamkind::laser : Streamkind::dots);
+    ASSERT_EQ(sheets.size(), 1u);
+    const Extent& e = sheets[0];
     ASSERT_GT(e.right, e.left);
     const double ratio = static_cast<double>(e.right - e.left + 1) / (e.bottom - e.top + 1);
     EXPECT_NEAR(ratio, 4.0 / 3.0, 0.03);
@@ -298,7 +243,7 @@ TEST_F(Application, PicturesKeepTheirShape) {
 // print-quality picks the laser's resolution (draft, normal, high: 75, 150, 300 dpi); copies
 // of a picture are pages one after the other.
 TEST_F(Application, PrintQualityPicksTheResolutionAndCopiesRepeatPages) {
-  Writepng(dir / "grey.png", 200, 150, 128);
+  ASSERT_TRUE(Writepng(dir / "grey.png", 200, 150, 128));
   struct Case {
     int quality;
     const char* command;
