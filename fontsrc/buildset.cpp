@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "fonts/font.h"
+#include "fontsrc/legacy.h"
 #include "fontsrc/sourcefont.h"
 #include "graphics/graphics.h"
 #include "text/fontset.h"
@@ -40,6 +43,14 @@ struct Planner {
   // marks: the middle of 'n''s ink in its cell, the set's typical lower-case letter; -1 without
   // one, when a mark overlays a cell as wide as its own source cell, as unifont's do.
   int markcentre = -1;
+  // In a set for Chinese text, the width of its ideographs, and the full-width glyphs made for
+  // the ambiguous-width characters the source has narrow.
+  int fullwidth = 0;
+  std::unordered_map<char32_t, Sourceglyph> widened;
+  const Sourceglyph& Glyph(char32_t c) const {
+    const auto it = widened.find(c);
+    return it != widened.end() ? it->second : source.glyphs.at(c);
+  }
   std::unordered_set<char32_t> taken;
   Fontplan fonts[setsize];
   std::vector<int> free[2];  // the unused glyphs of the pinyin and punctuation fonts, in order
@@ -75,6 +86,129 @@ int Sourcegap(const Sourcefont& source) {
   return std::clamp(gaps[gaps.size() / 2], 1, 4);
 }
 
+// Characters whose East Asian width is Ambiguous (made by widthgen from ICU's tables).
+struct Range {
+  char32_t from, to;
+};
+constexpr Range ambiguousranges[] = {
+#include "ambiguous.inc"
+};
+
+bool Ambiguouswidth(char32_t c) {
+  const Range* r = std::upper_bound(std::begin(ambiguousranges), std::end(ambiguousranges), c,
+                                    [](char32_t c, const Range& r) { return c < r.from; });
+  return r != std::begin(ambiguousranges) && c <= r[-1].to;
+}
+
+// The characters of GBK's two-byte codes: what Chinese fonts carry, all full-width.
+const std::unordered_set<char32_t>& Gbkchars() {
+  static const std::unordered_set<char32_t> chars = [] {
+    std::unordered_set<char32_t> set;
+    Decoder d;
+    if (!Newdecoder("GBK", 0, d)) return set;
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead)
+      for (uint32_t trail = 0x40; trail <= 0xFE; ++trail)
+        if (trail != 0x7F)
+          if (const char32_t c = Tounicode(d, lead << 8 | trail)) set.insert(c);
+    Freedecoder(d);
+    return set;
+  }();
+  return chars;
+}
+
+// The characters set full-width in a set for Chinese text: ambiguous-width signs (not
+// letters, which Latin, Greek and pinyin text needs narrow, nor marks) that Chinese fonts have.
+bool Setwide(char32_t c) {
+  return Ambiguouswidth(c) && !Unicodeletter(c) && !Combiningmark(c) && Gbkchars().count(c);
+}
+
+// Dashes and box drawings, whose strokes run on into their neighbours'.
+bool Dash(char32_t c) { return c == 0x2014 || c == 0x2015 || c == 0x2E3A || c == 0x2E3B; }
+bool Connector(char32_t c) { return (c >= 0x2500 && c <= 0x257F) || Dash(c); }
+
+bool Inked(const Sourceglyph& g, int x, int y) {
+  return g.bits[static_cast<std::size_t>(y) * ((g.width + 7) / 8) + x / 8] >> (7 - x % 8) & 1;
+}
+
+void Setink(Sourceglyph& g, int x, int y) {
+  g.bits[static_cast<std::size_t>(y) * ((g.width + 7) / 8) + x / 8] |=
+      static_cast<uint8_t>(0x80 >> x % 8);
+}
+
+// The glyph g of c in a full-width cell, as Chinese fonts draw it: a dash or box drawing
+// stretched to the cell's edges (its edge columns repeated), so that "——" is one line; an
+// ellipsis with its dots spread evenly across the cell, so that "……" reads as six; an opening
+// quote against the right of the cell and a closing one against the left, beside the text
+// they enclose; anything else centred.
+Sourceglyph Widecell(const Planner& p, char32_t c, const Sourceglyph& g) {
+  const int w = p.fullwidth, rows = g.above + g.below;
+  Sourceglyph out{w, g.above, g.below,
+                  std::vector<uint8_t>(static_cast<std::size_t>((w + 7) / 8) * rows)};
+  int first, last;
+  if (!Inkspan(g, first, last)) return out;
+  const auto copy = [&](int from, int to, int at) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = from; x <= to; ++x)
+        if (Inked(g, x, y)) Setink(out, at + x - from, y);
+  };
+  if (Dash(c)) {
+    // The rows of the dash's stroke, through its middle, across the whole cell.
+    for (int y = 0; y < rows; ++y)
+      if (Inked(g, (first + last) / 2, y))
+        for (int x = 0; x < w; ++x) Setink(out, x, y);
+    return out;
+  }
+  if (Connector(c)) {
+    const int at = (w - g.width) / 2;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < w; ++x)
+        if (Inked(g, std::clamp(x - at, 0, g.width - 1), y)) Setink(out, x, y);
+    return out;
+  }
+  if (c == 0x2026 || c == 0x2025 || c == 0x22EF) {
+    std::vector<std::pair<int, int>> runs;  // columns with ink, in runs
+    for (int x = first; x <= last; ++x) {
+      bool ink = false;
+      for (int y = 0; y < rows && !ink; ++y) ink = Inked(g, x, y);
+      if (!ink) continue;
+      if (!runs.empty() && runs.back().second == x - 1)
+        runs.back().second = x;
+      else
+        runs.emplace_back(x, x);
+    }
+    const int n = static_cast<int>(runs.size());
+    for (int j = 0; j < n; ++j) {
+      const int size = runs[j].second - runs[j].first + 1;
+      copy(runs[j].first, runs[j].second, std::clamp(((2 * j + 1) * w / n - size) / 2, 0, w - size));
+    }
+    return out;
+  }
+  const int ink = last - first + 1;
+  const int at = c == 0x2018 || c == 0x201C   ? w - (p.gap - p.gap / 2) - ink
+                 : c == 0x2019 || c == 0x201D ? p.gap / 2
+                                              : (w - ink) / 2;
+  copy(first, last, std::clamp(at, 0, std::max(0, w - ink)));
+  return out;
+}
+
+Placed Cell(const Planner& p, int glyph, char32_t c);
+
+// In a set for Chinese text, full-width glyphs for the ambiguous-width characters the source
+// has narrower than its ideographs; kept where the source is a CJK font that has them wide.
+void Widen(Planner& p, const std::vector<char32_t>& all) {
+  for (char32_t ideograph : {U'中', U'一', U'国'})
+    if (p.source.glyphs.count(ideograph)) {
+      p.fullwidth = Cell(p, 0, ideograph).width;
+      break;
+    }
+  if (p.fullwidth == 0) return;  // no ideographs to be as wide as
+  for (char32_t c : all) {
+    const Sourceglyph& g = p.source.glyphs.at(c);
+    // A wide dash of the source's own is drawn again all the same, to reach its cell's edges.
+    if ((p.fullwidth > g.width || Dash(c)) && Setwide(c)) p.widened.emplace(c, Widecell(p, c, g));
+  }
+}
+
 // A combining mark: its ink alone, placed to centre over the letter before it. One that
 // shows nothing (a variation selector) takes no room at all.
 Placed Markcell(const Planner& p, int glyph, char32_t c, const Sourceglyph& g) {
@@ -87,10 +221,11 @@ Placed Markcell(const Planner& p, int glyph, char32_t c, const Sourceglyph& g) {
 
 // The glyph of c widened to keep gap / 2 blank columns left of its ink and the rest right.
 Placed Cell(const Planner& p, int glyph, char32_t c) {
-  const Sourceglyph& g = p.source.glyphs.at(c);
+  const Sourceglyph& g = p.Glyph(c);
   if (Combiningmark(c)) return Markcell(p, glyph, c, g);
   int first, last;
-  if (!Inkspan(g, first, last)) return {glyph, c, 0, g.width};
+  // A dash or a box drawing joins its neighbours of the same kind: no gap of its own.
+  if (!Inkspan(g, first, last) || Connector(c)) return {glyph, c, 0, g.width};
   const int left = std::max(0, p.gap / 2 - first);
   const int right = std::max(0, p.gap - p.gap / 2 - (g.width - 1 - last));
   return {glyph, c, left, left + g.width + right};
@@ -180,7 +315,7 @@ void Freeglyphs(Planner& p) {
 void Measure(Planner& p, const std::vector<char32_t>& all) {
   int above = 1, below = 0;
   for (char32_t c : all) {
-    const Sourceglyph& g = p.source.glyphs.at(c);
+    const Sourceglyph& g = p.Glyph(c);
     above = std::max(above, g.above);
     below = std::max(below, g.below);
   }
@@ -206,6 +341,7 @@ bool Plan(Planner& p, const Wanted& w, std::string& error) {
     error = p.source.path + ": the font has none of the characters a set holds";
     return false;
   }
+  if (w.wide) Widen(p, all);
   Measure(p, all);
   Freeglyphs(p);
   if (p.source.glyphs.count(U'n')) {
@@ -262,7 +398,7 @@ Font* Drawfont(const Planner& p, int k, int widest) {
   Bitmap strip{static_cast<int16_t>(rowbytes * 8), static_cast<int16_t>(p.height), f->bits};
   int16_t x = 0;
   for (const Placed& g : plan.glyphs) {
-    const Sourceglyph& s = p.source.glyphs.at(g.c);
+    const Sourceglyph& s = p.Glyph(g.c);
     const Bitmap cell{static_cast<int16_t>(s.width), static_cast<int16_t>(s.above + s.below),
                       const_cast<uint8_t*>(s.bits.data())};
     const Rect to{static_cast<int16_t>(x + g.left), static_cast<int16_t>(p.ascent - s.above),

@@ -81,16 +81,27 @@ bool Defaultchars(const Charsource& source, Wanted& w, std::string& error) {
   return true;
 }
 
-bool Documentchars(const Charsource& source, Wanted& w, std::string& error) {
+bool Documentchars(const Charsource& source, Wanted& w, Scriptcount& count, std::string& error) {
   for (char32_t c = 0x20; c <= 0x7E; ++c) w.group[asciigroup].push_back(c);
   w.group[pinyingroup].assign(std::begin(pinyinletters), std::end(pinyinletters));
   w.exact = true;
   for (const std::string& path : source.documents) {
     std::vector<char32_t> chars;
-    if (!Filechars(path, false, chars, error)) return false;
+    if (!Filechars(path, false, chars, error, &count)) return false;
     for (char32_t c : chars) w.group[Punctuation(c) ? punctgroup : numberedgroup].push_back(c);
   }
   return true;
+}
+
+bool Eastasian(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool Latin(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x1E00 && c <= 0x1EFF);
 }
 
 }  // namespace
@@ -110,7 +121,7 @@ bool Gb2312(int first, int last, std::vector<char32_t>& out, std::string& error)
 }
 
 bool Filechars(const std::string& path, bool list, std::vector<char32_t>& out,
-               std::string& error) {
+               std::string& error, Scriptcount* count) {
   std::FILE* f = Openinput(path, list ? maxlistbytes : maxdocumentbytes, error);
   if (!f) return false;
   Textreader r;
@@ -127,6 +138,7 @@ bool Filechars(const std::string& path, bool list, std::vector<char32_t>& out,
         return false;
       }
       const bool separator = list && (t.c == U' ' || t.c == 0x3000);
+      if (count) count->eastasian += Eastasian(t.c), count->latin += Latin(t.c);
       if (!Blank(t.c) && !separator && seen.insert(t.c).second) out.push_back(t.c);
     }
   }
@@ -137,9 +149,20 @@ bool Filechars(const std::string& path, bool list, std::vector<char32_t>& out,
 
 bool Wantedchars(const Charsource& source, Wanted& w, std::string& error) {
   w = Wanted{};
-  if (!source.documents.empty()) return Documentchars(source, w, error);
-  if (source.chars.empty()) return Defaultchars(source, w, error);
-  Defaultgroups(w);
-  if (!Gb2312(1, 1, w.group[punctgroup], error)) return false;
-  return Filechars(source.chars, true, w.group[numberedgroup], error);
+  Scriptcount count;
+  bool done;
+  if (!source.documents.empty()) {
+    done = Documentchars(source, w, count, error);
+  } else if (source.chars.empty()) {
+    done = Defaultchars(source, w, error);
+    count.eastasian = 1;
+  } else {
+    Defaultgroups(w);
+    done = Gb2312(1, 1, w.group[punctgroup], error) &&
+           Filechars(source.chars, true, w.group[numberedgroup], error, &count);
+  }
+  w.wide = source.ambiguous == Ambiguous::guess
+               ? count.eastasian > 0 && 2 * count.eastasian >= count.latin
+               : source.ambiguous == Ambiguous::wide;
+  return done;
 }

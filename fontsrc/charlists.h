@@ -24,6 +24,10 @@ constexpr long maxdocumentbytes = 1L << 30;
 
 enum Group { asciigroup, pinyingroup, punctgroup, symbolgroup, numberedgroup, groups };
 
+// How the set's characters of East Asian width Ambiguous (“ ” ‘ ’ — … · ※ ① ...) are set:
+// full-width, as Chinese fonts set them, or narrow, as Western fonts do; guessed from the text.
+enum class Ambiguous { guess, narrow, wide };
+
 struct Wanted {
   std::vector<char32_t> group[groups];
   // Weights of the numbered group's characters: when they do not all fit, the first always
@@ -31,6 +35,7 @@ struct Wanted {
   std::unordered_map<char32_t, long> weight;
   std::size_t always = 0;
   bool exact = false;  // every character must find room
+  bool wide = false;   // the ambiguous-width characters full-width: a set for Chinese text
   std::string note;    // said on the terminal: why the ranking is missing
 };
 
@@ -38,6 +43,9 @@ struct Charsource {
   std::string chars;                   // a character list file, or empty
   std::vector<std::string> documents;  // UTF-8 documents, or none
   std::string frequency = defaultfrequency;
+  // Guessed: wide for the default set, and for documents and lists whose Chinese and
+  // Japanese characters take at least the room of their Latin letters (at two columns each).
+  Ambiguous ambiguous = Ambiguous::guess;
 };
 
 // The wanted characters. False with a message naming the file at fault.
@@ -46,9 +54,14 @@ bool Wantedchars(const Charsource& source, Wanted& wanted, std::string& error);
 // The characters of a UTF-8 file in NFC, as the encoder reads it, in order of first appearance,
 // each once, without line ends,
 // controls and byte order marks, and for a list (not a document) without the spaces that part
-// its characters. False with "PATH:LINE:COLUMN: not UTF-8" or a read error.
+// its characters. False with "PATH:LINE:COLUMN: not UTF-8" or a read error. With a count,
+// adds how often Chinese and Japanese characters (and their punctuation) and Latin letters
+// occur.
+struct Scriptcount {
+  long eastasian = 0, latin = 0;
+};
 bool Filechars(const std::string& path, bool list, std::vector<char32_t>& out,
-               std::string& error);
+               std::string& error, Scriptcount* count = nullptr);
 
 // Rows first to last of GB2312, cells 1 to 94, in GB2312 order.
 bool Gb2312(int first, int last, std::vector<char32_t>& out, std::string& error);

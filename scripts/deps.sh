@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev li
           libpappl-dev libcups2-dev libjpeg-dev zlib1g-dev cups-ipp-utils chromium
           libbenchmark-dev libpng-dev libcairo2-dev unifont dpkg-dev scdoc libutf8proc-dev
           libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei strace netpbm
-          vim-runtime ghostscript fonts-dejavu-core libunibreak-dev cups cups-filters "$@")
+          vim-runtime ghostscript fonts-dejavu-core libunibreak-dev cups cups-filters
+          libicu-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -113,6 +113,12 @@ bool Combiningmark(char32_t c) {
   return k == UTF8PROC_CATEGORY_MN || k == UTF8PROC_CATEGORY_ME;
 }
 
+bool Unicodeletter(char32_t c) {
+  if (c > 0x10FFFF) return false;
+  const utf8proc_category_t k = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return k >= UTF8PROC_CATEGORY_LU && k <= UTF8PROC_CATEGORY_LO;
+}
+
 bool Ignorablemark(char32_t c) {
   return Combiningmark(c) && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable;
 }

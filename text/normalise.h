@@ -46,4 +46,6 @@ void Normalise(std::vector<Textchar>& chars, Normalspace& room);
 // category Mn or Me), and whether it is one that shows nothing (a variation selector, the
 // combining grapheme joiner: default ignorable).
 bool Combiningmark(char32_t c);
+// Whether c is a letter (general category L), Latin, Greek, Cyrillic or any other.
+bool Unicodeletter(char32_t c);
 bool Ignorablemark(char32_t c);

@@ -24,7 +24,7 @@ const char usage[] =
     "  punctuation font (0x00xx)   U+3000-U+303F, U+FF01-U+FF65, the rest of GB2312 row 1,\n"
     "                              then GB2312 symbols\n"
     "  numbered fonts 1-21         GB2312's hanzi in GB2312 order (0x0101 = U+554A), 255 a\n"
-    "                              font, the least used left out where they do not all fit;\n"
+    "                              font: all of level 1, then the most used of level 2;\n"
     "                              or the characters of --chars FILE, in its order\n"
     "With --for, the set holds exactly ASCII, the pinyin letters and the characters of the\n"
     "documents; more than the 23 fonts hold is an error. Wanted characters the font lacks are\n"
@@ -69,6 +69,15 @@ std::vector<Option> Buildtable(Options& o) {
        [&o](const char* v) { return (o.build.chars.documents.push_back(v), std::string()); }},
       {"--frequency", "FILE", "the dictionary whose weights rank the hanzi",
        [&o](const char* v) { return (o.build.chars.frequency = v, std::string()); }},
+      {"--ambiguous", "wide|narrow",
+       "“ ” … — ※ as wide as hanzi, or narrow (by the text: wide for Chinese)",
+       [&o](const char* v) {
+         const std::string word = v;
+         if (word != "wide" && word != "narrow")
+           return "takes wide or narrow, not '" + word + "'";
+         o.build.chars.ambiguous = word == "wide" ? Ambiguous::wide : Ambiguous::narrow;
+         return std::string();
+       }},
       {"--missing", "FILE", "lists the wanted characters the font lacks",
        [&o](const char* v) { return (o.missing = v, std::string()); }},
   };

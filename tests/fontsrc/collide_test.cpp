@@ -205,8 +205,17 @@ TEST(Collide, RealFontsForRealTexts) {
       if (!wanted.count(e.character)) continue;
       const Drawn d = Draw(set, 20, {e.code});
       const std::string what = std::string(f.path) + ": " + Describe(e.character);
-      ASSERT_EQ(Count(d.ink), Ink(source.glyphs.at(e.character))) << what;
       const auto [first, last] = Columns(d.ink);
+      // A box drawing or dash in a Chinese text's set is stretched to both edges of its cell,
+      // to join its neighbours.
+      const char32_t c = e.character;
+      if ((c >= 0x2500 && c <= 0x257F) || c == 0x2014 || c == 0x2015) {
+        EXPECT_GE(Count(d.ink), Ink(source.glyphs.at(c))) << what;
+        if (c == 0x2500 || c == 0x2014) EXPECT_EQ(first, 20) << what;
+        if (c == 0x2500 || c == 0x2014) EXPECT_EQ(last, d.pen - 1) << what;
+        continue;
+      }
+      ASSERT_EQ(Count(d.ink), Ink(source.glyphs.at(c))) << what;
       if (last < 0) continue;
       EXPECT_GE(first - 20, set.gap / 2) << what;
       EXPECT_GE(d.pen - 1 - last, set.gap - set.gap / 2) << what;
@@ -264,6 +273,79 @@ TEST(Collide, MarksLieOverTheirLetters) {
       for (int i = 0; i < 650 * 25; ++i)
         if (letter.ink[i]) EXPECT_TRUE(all.ink[i]) << what << ": the letter is kept";
     }
+    Freebuiltset(set);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A set for Chinese text sets the ambiguous-width signs full-width, as wide as its hanzi, the
+// way Chinese fonts draw them; a set for English text keeps them narrow.
+TEST(Collide, ChineseTextSetsAmbiguousSignsFullWidth) {
+  Tempdir dir;
+  std::string hex = Hexline(U'中', 0x7FFE, 16);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) hex += Hexline(c, 0x7E, 8);
+  for (char32_t c : {U'“', U'”', U'‘', U'’', U'※', U'·'}) hex += Hexline(c, 0x3C, 8);
+  // A dash of one full row, an ellipsis of three one-column dots.
+  hex += "2014:000000000000000000FF000000000000\n";
+  hex += "2026:00000000000000000000000049490000\n";
+  Spill(dir / "f.hex", hex);
+  Spill(dir / "zh.txt", "中“中”‘中’——中……※·\n");
+  Spill(dir / "en.txt", "“QUOTE” ‘A’ — B… ※ · 中\n");
+  const struct {
+    const char* document;
+    Ambiguous ambiguous;
+    bool wide;
+  } cases[] = {{"zh.txt", Ambiguous::guess, true},
+               {"en.txt", Ambiguous::guess, false},
+               {"en.txt", Ambiguous::wide, true},
+               {"zh.txt", Ambiguous::narrow, false}};
+  for (const auto& k : cases) {
+    Buildoptions options;
+    options.chars.documents = {dir / k.document};
+    options.chars.ambiguous = k.ambiguous;
+    Builtset set;
+    std::string error;
+    ASSERT_TRUE(Newbuiltset(dir / "f.hex", options, set, error)) << error;
+    const std::string what = std::string(k.document) + (k.wide ? " wide" : " narrow");
+    const int hanzi = Draw(set, 20, {Code(set, U'中')}).pen - 20;
+    for (char32_t c : {U'“', U'”', U'‘', U'’', U'※', U'·', U'—', U'…'}) {
+      const Drawn d = Draw(set, 20, {Code(set, c)});
+      if (k.wide) {
+        EXPECT_EQ(d.pen - 20, hanzi) << what << ": " << Describe(c);
+      } else {
+        EXPECT_LT(d.pen - 20, hanzi) << what << ": " << Describe(c);
+      }
+    }
+    if (!k.wide) {
+      Freebuiltset(set);
+      continue;
+    }
+    // Opening quotes stand against the text after them, closing ones against the text before;
+    // the rest in the middle; each keeps the gap's blank column inside its cell.
+    const auto columns = [&](char32_t c) { return Columns(Draw(set, 20, {Code(set, c)}).ink); };
+    // (the fixture signs have 4 columns of ink)
+    EXPECT_EQ(columns(U'“'), std::make_pair(20 + hanzi - 2 - 3, 20 + hanzi - 2)) << what;
+    EXPECT_EQ(columns(U'‘'), std::make_pair(20 + hanzi - 2 - 3, 20 + hanzi - 2)) << what;
+    EXPECT_EQ(columns(U'”'), std::make_pair(21, 24)) << what;
+    EXPECT_EQ(columns(U'’'), std::make_pair(21, 24)) << what;
+    EXPECT_EQ(columns(U'※'), std::make_pair(20 + (hanzi - 4) / 2, 20 + (hanzi - 4) / 2 + 3));
+    // "——" is one unbroken line from cell edge to cell edge.
+    const GlyphCode dash = Code(set, U'—');
+    const Drawn dashes = Draw(set, 20, {dash, dash});
+    EXPECT_EQ(Count(dashes.ink), 2 * hanzi) << what;
+    EXPECT_EQ(Columns(dashes.ink), std::make_pair(20, 20 + 2 * hanzi - 1)) << what;
+    // "……": six dots evenly spaced, within a column, across both cells.
+    const GlyphCode dots = Code(set, U'…');
+    const Drawn ellipses = Draw(set, 20, {dots, dots});
+    std::vector<int> at;
+    for (int x = 0; x < 650; ++x)
+      if (ellipses.ink[(17 - 14 + 12) * 650 + x]) at.push_back(x);
+    ASSERT_EQ(at.size(), 6u) << what;
+    for (std::size_t i = 2; i < at.size(); ++i)
+      EXPECT_LE(std::abs((at[i] - at[i - 1]) - (at[i - 1] - at[i - 2])), 1) << what;
     Freebuiltset(set);
   }
 }
