@@ -83,27 +83,35 @@ void BM_Copybits_display(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * p.bytes());
 }
 
-// One line of the print job: 40 glyphs 16 pixels wide and 16 high, drawn along the 656 x 25
-// line bitmap from a strip of 256 such glyphs.
+// One line of the print job: range(0) glyphs range(1) pixels wide and 16 high, drawn along
+// the 656 x 25 line bitmap from a strip of 256 such glyphs, one Drawglyph a glyph or
+// (range(2) 1) all of them in one Drawglyphs.
 void BM_Drawglyph(benchmark::State& st) {
-  std::vector<uint8_t> strip(512 * 16, 0xA5), widths(257, 16), offsets(257, 0), line(82 * 26);
+  const int n = static_cast<int>(st.range(0)), w = static_cast<int>(st.range(1));
+  std::vector<uint8_t> strip((32 * w + 8) * 16, 0xA5), widths(257, static_cast<uint8_t>(w)),
+      offsets(257, 0), line(82 * 26);
   std::vector<int16_t> locns(257);
-  for (int c = 0; c < 257; ++c) locns[c] = static_cast<int16_t>(16 * (c % 256));
+  for (int c = 0; c < 257; ++c) locns[c] = static_cast<int16_t>(w * (c % 256));
   Font f{};
-  f.last = 255, f.rowbytes = 512, f.height = 16, f.ascent = 14;
+  f.last = 255, f.rowbytes = static_cast<uint16_t>(32 * w + 8), f.height = 16, f.ascent = 14;
   f.widths = widths.data(), f.offsets = offsets.data(), f.bits = strip.data(), f.locns = locns.data();
+  std::vector<Fontglyph> glyphs;
+  for (int c = 0; c < n; ++c) glyphs.push_back({&f, static_cast<uint16_t>(c * 7)});
   Bitmap bm{656, 25, line.data()};
   for (auto _ : st) {
     Point pen{5, 17};
-    for (int c = 0; c < 40; ++c) Drawglyph(bm, f, pen, static_cast<uint16_t>(c * 7));
+    if (st.range(2))
+      Drawglyphs(bm, pen, glyphs.data(), n);
+    else
+      for (const Fontglyph& g : glyphs) Drawglyph(bm, f, pen, g.code);
     benchmark::DoNotOptimize(line.data());
   }
-  st.SetItemsProcessed(st.iterations() * 40);
+  st.SetItemsProcessed(st.iterations() * n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Drawglyph);
+BENCHMARK(BM_Drawglyph)->Args({40, 16, 0})->Args({40, 16, 1})->Args({78, 8, 0})->Args({78, 8, 1});
 BENCHMARK(BM_Copybits_display)->Arg(0)->Arg(3);
 BENCHMARK(BM_Memcpy)->Args({656, 25})->Args({4096, 4096});
 BENCHMARK(BM_Copybits)->Args({640, 350, 0})->Args({640, 350, 3})->Args({656, 25, 0})->Args({656, 25, 3})->Args({4096, 4096, 0})->Args({4096, 4096, 3});

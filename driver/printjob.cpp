@@ -38,9 +38,18 @@ void Send(Printjob& job, const char* bytes, size_t n) {
 
 
 // Draws the codes up to the first 0. A code with no font behind it draws nothing and leaves
-// the pen where it is.
+// the pen where it is. The glyphs between tabs go to Wputglyphs together, as many at a time
+// as a run holds.
 void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
-  for (; *codes != 0; ++codes) {
+  constexpr int most = 128;
+  Fontglyph run[most];
+  int n = 0;
+  for (;; ++codes) {
+    if (*codes == 0 || *codes == tabcode || n == most) {
+      Wputglyphs(w, run, n);
+      n = 0;
+    }
+    if (*codes == 0) break;
     if (*codes == tabcode) {
       if (const int16_t stop = Tabstop(w.pen.x); stop >= 0) w.pen.x = stop;
       continue;
@@ -48,7 +57,7 @@ void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
     Font* font = Fontof(fonts, *codes);
     if (!font) continue;
     w.font = font;
-    Wputglyph(w, *codes & 0xFF);
+    run[n++] = {font, static_cast<uint16_t>(*codes & 0xFF)};
   }
 }
 

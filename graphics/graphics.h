@@ -75,3 +75,13 @@ int16_t Drawline(Bitmap& bitmap, Point p0, Point p1);
 // Draws glyph (code AND 0xFF) of font at pen (pen.y the baseline) and advances pen.x.
 // Returns the advance, or -1 when the code lies outside the font.
 int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code);
+
+// A glyph of a font, for Drawglyphs.
+struct Fontglyph {
+  const Font* font;
+  uint16_t code;
+};
+// Draws n glyphs one after the other along pen, exactly as Drawglyph draws each in turn (the
+// pixels, pen and curstyle end as they would), the plain ones many at a time. Returns the
+// number whose code lay inside their font, or -1 when none did.
+int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n);

@@ -64,6 +64,16 @@ void Wputglyph(Window& w, uint16_t code) {
   w.pen = {static_cast<int16_t>(p.x - w.origin.x), static_cast<int16_t>(p.y - w.origin.y)};
 }
 
+void Wputglyphs(Window& w, const Fontglyph* glyphs, int n) {
+  if (!(w.flags & onscreen)) {
+    Drawglyphs(w, w.pen, glyphs, n);
+    return;
+  }
+  Point p{static_cast<int16_t>(w.origin.x + w.pen.x), static_cast<int16_t>(w.origin.y + w.pen.y)};
+  Drawglyphs(screen, p, glyphs, n);
+  w.pen = {static_cast<int16_t>(p.x - w.origin.x), static_cast<int16_t>(p.y - w.origin.y)};
+}
+
 void Wshowcaret(Window& w) {
   Selectwriteplanes(4);
   Selectreadplane(2);

@@ -42,6 +42,9 @@ Window* Newwindow(const Point* size);
 void Clearwindow(Window& window, uint16_t pattern);
 void Freewindow(Window* window);
 void Wputglyph(Window& window, uint16_t code);
+// The glyphs one after the other, each as Wputglyph draws it with its font in the window's
+// (which stays as it is), through Drawglyphs.
+void Wputglyphs(Window& window, const Fontglyph* glyphs, int n);
 void Wshowcaret(Window& window);
 void Whidecaret(Window& window);
 

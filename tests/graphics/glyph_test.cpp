@@ -1,6 +1,9 @@
 // Drawglyph against a per-pixel expectation, on fonts built here record by record.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "fonts/font.h"
@@ -212,6 +215,67 @@ TEST(Drawglyph, StripsWiderThanABitmapDrawNothing) {
     EXPECT_TRUE(dst == want) << "rowbytes " << rowbytes << "\nexpected:\n" << Dump(want)
                              << "actual:\n" << Dump(dst);
   }
+}
+
+// Drawglyphs against Drawglyph called for each glyph in turn: random runs of glyphs from fonts
+// of several heights, ascents, bearings and pitches (some taller than a window, some wider
+// than 56 pixels, widths of 0, 0xFF and below 0, codes outside the font, combining marks),
+// along lines that cross 64-pixel windows and run over the edges of destinations whose rows
+// end mid-byte and mid-word, under every style. Every byte of the destination, the pen and curstyle must come
+// out the same.
+TEST(Drawglyphs, SameAsDrawglyphInTurn) {
+  std::vector<Testfont> fonts;
+  fonts.emplace_back(0, 80, 16, 12, 0, false, 0);
+  fonts.emplace_back(0, 80, 16, 14, 0, false, 0);  // another ascent: other rows of the line
+  fonts.emplace_back(0, 80, 12, 9, 1, false, 0);
+  fonts.emplace_back(20, 90, 16, 12, 2, true, 9);
+  fonts.emplace_back(0, 80, 20, 15, 0, false, 0);  // taller than a window
+  fonts.emplace_back(30, 60, 1, 1, 0, false, 0);
+  fonts.emplace_back(0, 80, 16, 12, 0, false, 0);  // with combining marks
+  fonts.back().f.spare = markfont;
+  for (int c = 0; c < 81; c += 5) fonts.back().offsets[c] = static_cast<uint8_t>(c % 9 + 1);
+  std::mt19937 rng(Testseed());
+  auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (Testfont& t : fonts) {
+    const int n = t.f.last - t.f.first + 2, stripwidth = t.f.rowbytes * 8;
+    for (int i = 0; i < n; ++i) {
+      if (r(0, 5) == 0) t.widths[i] = static_cast<uint8_t>(std::array{0, 0xFF, 0xF0, 56, 57, 64}[r(0, 5)]);
+      if (r(0, 5) == 0) t.locns[i] = static_cast<int16_t>(r(-9, stripwidth));
+    }
+  }
+  const Point sizes[] = {{656, 25}, {61, 19}, {200, 30}, {130, 16}, {64, 25}, {1, 1}};
+  const uint16_t styles[] = {0, 0, 0, 0, 2, 3, 1, 0x80, 0x83};
+  for (int run = 0; run < 3000; ++run) {
+    const Point size = sizes[r(0, 5)];
+    Picture dst(size.x, size.y);
+    dst.randomize(rng);
+    Picture want(dst);
+    std::vector<Fontglyph> glyphs(r(0, 80));
+    for (Fontglyph& g : glyphs) {
+      const Testfont& t = fonts[r(0, 9) < 7 ? r(0, 1) : r(0, 6)];
+      g = {&t.f, static_cast<uint16_t>(r(0, 3) == 0 ? r(0, 0x1FF) : r(t.f.first, t.f.last))};
+    }
+    const Point start{static_cast<int16_t>(r(-12, size.x + 4)), static_cast<int16_t>(r(-2, size.y + 16))};
+    const uint16_t style = styles[r(0, 8)];
+    Point pen = start, wantpen = start;
+    curstyle = style;
+    int inside = 0;
+    for (const Fontglyph& g : glyphs) {
+      Drawglyph(want.bm, *g.font, wantpen, g.code);  // its result is an advance, which may be -1
+      inside += (g.code & 0xFF) >= g.font->first && (g.code & 0xFF) <= g.font->last;
+    }
+    const uint16_t wantstyle = curstyle;
+    curstyle = style;
+    EXPECT_EQ(Drawglyphs(dst.bm, pen, glyphs.data(), static_cast<int>(glyphs.size())),
+              inside ? inside : -1);
+    const bool same = std::memcmp(dst.mem.get(), want.mem.get(), dst.bytes()) == 0;
+    ASSERT_TRUE(same && pen.x == wantpen.x && pen.y == wantpen.y && curstyle == wantstyle)
+        << "run " << run << ": " << glyphs.size() << " glyphs on " << size.x << "x" << size.y
+        << " from " << start.x << "," << start.y << " style " << style << " pen " << pen.x
+        << " (want " << wantpen.x << ") curstyle " << curstyle << " (want " << wantstyle << ")\n"
+        << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+  }
+  curstyle = 0;
 }
 
 }  // namespace

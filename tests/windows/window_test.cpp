@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/windows/windowtest.h"
 
@@ -89,6 +90,39 @@ TEST(Wputglyph, OffscreenDrawsAtThePenAndAdvances) {
 }
 
 using Displayedwindow = Displayed;
+
+// Wputglyphs draws what Wputglyph draws for each glyph in turn, off-screen (through the
+// windows of Drawglyphs, 16-row glyphs along the line) and displayed (on plane 0 at the
+// origin), and moves the pen the same way; the window's font stays.
+TEST_F(Displayedwindow, WputglyphsAsWputglyphInTurn) {
+  auto f = Makefont(8, 16, 12, 4);
+  auto g = Makefont(8, 10, 8, 2);
+  std::vector<Fontglyph> glyphs;
+  for (int c = 0; c < 40; ++c) glyphs.push_back({c % 5 == 4 ? g.get() : f.get(), static_cast<uint16_t>(c * 7 % 140)});
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "displayed" : "off-screen");
+    auto a = shown ? Makeshown(336, 24, {100, 40}, f.get()) : Makewindow(336, 24);
+    a->font = f.get(), a->pen = {3, 14};
+    Wputglyphs(*a, glyphs.data(), static_cast<int>(glyphs.size()));
+    const Picture got = Plane(0);
+    Picture gotbits(336, 24);
+    std::memcpy(gotbits.mem.get(), a->bits, gotbits.bytes());
+    const Point gotpen = a->pen;
+    Selectwriteplanes(0x0F), Fillrect(screen, {0, 0, 640, 350}, 0), Selectwriteplanes(1);
+    auto b = shown ? Makeshown(336, 24, {100, 40}, f.get()) : Makewindow(336, 24);
+    b->pen = {3, 14};
+    for (const Fontglyph& x : glyphs) b->font = const_cast<Font*>(x.font), Wputglyph(*b, x.code);
+    EXPECT_TRUE(Same(got, Plane(0)));
+    Picture wantbits(336, 24);
+    std::memcpy(wantbits.mem.get(), b->bits, wantbits.bytes());
+    EXPECT_TRUE(Same(gotbits, wantbits));
+    EXPECT_EQ(gotpen.x, b->pen.x);
+    EXPECT_EQ(gotpen.y, b->pen.y);
+    EXPECT_EQ(a->font, f.get());
+    Selectwriteplanes(0x0F), Fillrect(screen, {0, 0, 640, 350}, 0), Selectwriteplanes(1);
+  }
+  Expectresting();
+}
 
 TEST_F(Displayedwindow, WputglyphDrawsOnPlaneZeroAtTheOrigin) {
   auto f = Makefont(8, 10, 8, 2);

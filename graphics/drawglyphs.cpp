@@ -1,0 +1,370 @@
+// Drawglyphs: a run of glyphs as Drawglyph draws them one after the other, with the plain ones
+// drawn through a window of the destination held in vector registers.
+//
+// Drawglyph's plain copy spends most of its time on each glyph row's own read-modify-write of
+// the destination (a load, a merge and a store, in memory order, for every one of a glyph's 16
+// rows). Here the destination's rows under a run of glyphs are read once into a window, 64
+// pixels of each row in one 64-bit lane, the rows side by side in vectors; each glyph's rows
+// are loaded from the strip into the same lanes and merged into the window at its column with
+// one shift and one masked merge per vector, and the window is written back once when the run
+// moves on past its 64 pixels. The result is exactly that of the glyphs drawn in turn: every
+// glyph's rectangle is merged in order over what the glyphs before it left.
+//
+// A glyph takes the window when it is plain (the style neither inverted nor underlined, no
+// combining mark),
+// 1 to 56 pixels wide (its row, at any of the 8 bit offsets, in one 64-bit load), 1 to 16 rows
+// high, inside the destination, on whole 8-byte stretches of its rows (the last bytes of a row
+// that is no whole number of 8 bytes are not), and its font's strip lies apart from the
+// destination. The window then holds its rows; it is written back and read again when a glyph
+// with other rows (a font with another ascent or height) comes. Any other glyph is drawn by
+// Drawglyph itself, after the window is written back.
+#include <algorithm>
+#include <cstring>
+
+#include "base/cpu.h"
+#include "display/ega.h"
+#include "fonts/font.h"
+#include "graphics/graphics.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#if !defined(__clang__)
+// The vectors pass by value only between functions inlined into one compiled for their
+// instruction set, whatever the ABI would say about calls.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace {
+
+constexpr int maxrows = 16;  // the rows of a window
+constexpr int widest = 56;   // a glyph row and its bit offset in one 64-bit load
+
+uint64_t Loadbig(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);  // pixel 0 in bit 63
+}
+void Storebig(uint8_t* p, uint64_t v) {
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}
+
+// A window's rows and what is done to them, one record per level. Fetch reads the h rows from
+// at on (stride bytes apart) as big-endian words, pixel 0 in bit 63; Flush writes them back
+// there, when at is set, and unsets it;
+// Merge takes into every row the bits of the glyph row from s on (ss bytes apart, a its bit
+// offset) that mask selects, mask holding the glyph's width in its top bits, all shifted right
+// by o, or left by -o (the part of a glyph that runs on into the next window).
+struct Plainsteps {
+  struct Win {
+    uint64_t w[maxrows];
+  };
+  template <int H>
+  static void Fetch(Win& win, const uint8_t* at, long stride, int h) {
+    if (H) h = H;
+    for (int r = 0; r < h; ++r) win.w[r] = Loadbig(at + r * stride);
+  }
+  template <int H>
+  static void Flush(const Win& win, uint8_t*& at, long stride, int h) {
+    if (H) h = H;
+    if (at)
+      for (int r = 0; r < h; ++r) Storebig(at + r * stride, win.w[r]);
+    at = nullptr;
+  }
+  template <int H>
+  static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+    if (H) h = H;
+    for (int r = 0; r < h; ++r, s += ss) {
+      const uint64_t v = shift >= 0 ? Loadbig(s) >> shift : Loadbig(s) << -shift;
+      win.w[r] = (win.w[r] & ~m) | (v & m);
+    }
+  }
+};
+
+#if defined(__x86_64__)
+#define GP_AVX2 [[gnu::target("avx2")]] inline
+#define GP_AVX512 [[gnu::target("avx512bw")]] inline
+
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Rows r and r + 1 from p on (step bytes apart) in one 128-bit vector, the second 0 when only
+// one is asked for.
+[[gnu::target("avx2")]] inline __m128i Pair(const uint8_t* p, long step, bool both) {
+  const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return both ? _mm_insert_epi64(lo, static_cast<long long>(Load64(p + step)), 1) : lo;
+}
+// n rows (n > 0) from p on in a 256-bit vector, lanes from n on 0.
+[[gnu::target("avx2")]] inline __m256i Four(const uint8_t* p, long step, int n) {
+  const __m128i lo = Pair(p, step, n > 1);
+  const __m128i hi = n > 2 ? Pair(p + 2 * step, step, n > 3) : _mm_setzero_si128();
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Four rows a vector.
+struct Avx2steps {
+  struct Win {
+    __m256i w0, w1, w2, w3;
+  };
+  GP_AVX2 static __m256i Swap(__m256i v) {
+    const __m256i order = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    return _mm256_shuffle_epi8(v, order);
+  }
+  GP_AVX2 static __m256i Rows(const uint8_t* p, long step, int n) { return Swap(Four(p, step, n)); }
+  GP_AVX2 static void Put(uint8_t* p, long step, int n, __m256i v, bool swap = true) {
+    if (swap) v = Swap(v);
+    const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+    Store64(p, static_cast<uint64_t>(_mm_cvtsi128_si64(lo)));
+    if (n > 1) Store64(p + step, static_cast<uint64_t>(_mm_extract_epi64(lo, 1)));
+    if (n > 2) Store64(p + 2 * step, static_cast<uint64_t>(_mm_cvtsi128_si64(hi)));
+    if (n > 3) Store64(p + 3 * step, static_cast<uint64_t>(_mm_extract_epi64(hi, 1)));
+  }
+  template <int H>
+  GP_AVX2 static void Fetch(Win& win, const uint8_t* at, long stride, int h) {
+    if (H) h = H;
+    win.w0 = Rows(at, stride, h);
+    if (h > 4) win.w1 = Rows(at + 4 * stride, stride, h - 4);
+    if (h > 8) win.w2 = Rows(at + 8 * stride, stride, h - 8);
+    if (h > 12) win.w3 = Rows(at + 12 * stride, stride, h - 12);
+  }
+  template <int H>
+  GP_AVX2 static void Flush(const Win& win, uint8_t*& at, long stride, int h) {
+    if (H) h = H;
+    if (at) {
+      Put(at, stride, h, win.w0);
+      if (h > 4) Put(at + 4 * stride, stride, h - 4, win.w1);
+      if (h > 8) Put(at + 8 * stride, stride, h - 8, win.w2);
+      if (h > 12) Put(at + 12 * stride, stride, h - 12, win.w3);
+    }
+    at = nullptr;
+  }
+  GP_AVX2 static __m256i Mergerows(__m256i w, __m256i v, bool right, __m128i n, __m256i m) {
+    v = right ? _mm256_srl_epi64(v, n) : _mm256_sll_epi64(v, n);
+    return _mm256_or_si256(_mm256_andnot_si256(m, w), _mm256_and_si256(m, v));
+  }
+  template <int H>
+  GP_AVX2 static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+    if (H) h = H;
+    const bool right = shift >= 0;
+    const __m128i n = _mm_cvtsi32_si128(right ? shift : -shift);
+    const __m256i mm = _mm256_set1_epi64x(static_cast<long long>(m));
+    win.w0 = Mergerows(win.w0, Rows(s, ss, h), right, n, mm);
+    if (h > 4) win.w1 = Mergerows(win.w1, Rows(s + 4 * ss, ss, h - 4), right, n, mm);
+    if (h > 8) win.w2 = Mergerows(win.w2, Rows(s + 8 * ss, ss, h - 8), right, n, mm);
+    if (h > 12) win.w3 = Mergerows(win.w3, Rows(s + 12 * ss, ss, h - 12), right, n, mm);
+  }
+};
+
+// Eight rows a vector.
+struct Avx512steps {
+  struct Win {
+    __m512i w0, w1;
+  };
+  GP_AVX512 static __m512i Swap(__m512i v) {
+    const __m512i order = _mm512_set4_epi32(0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607);
+    return _mm512_shuffle_epi8(v, order);
+  }
+  GP_AVX512 static __m512i Rows(const uint8_t* p, long step, int n) {
+    const __m256i lo = Four(p, step, n);
+    const __m256i hi = n > 4 ? Four(p + 4 * step, step, n - 4) : _mm256_setzero_si256();
+    return Swap(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1));
+  }
+  GP_AVX512 static void Put(uint8_t* p, long step, int n, __m512i v) {
+    v = Swap(v);
+    Avx2steps::Put(p, step, n, _mm512_castsi512_si256(v), false);
+    if (n > 4) Avx2steps::Put(p + 4 * step, step, n - 4, _mm512_extracti64x4_epi64(v, 1), false);
+  }
+  template <int H>
+  GP_AVX512 static void Fetch(Win& win, const uint8_t* at, long stride, int h) {
+    if (H) h = H;
+    win.w0 = Rows(at, stride, h);
+    if (h > 8) win.w1 = Rows(at + 8 * stride, stride, h - 8);
+  }
+  template <int H>
+  GP_AVX512 static void Flush(const Win& win, uint8_t*& at, long stride, int h) {
+    if (H) h = H;
+    if (at) {
+      Put(at, stride, h, win.w0);
+      if (h > 8) Put(at + 8 * stride, stride, h - 8, win.w1);
+    }
+    at = nullptr;
+  }
+  GP_AVX512 static __m512i Mergerows(__m512i w, __m512i v, bool right, __m128i n, __m512i m) {
+    v = right ? _mm512_srl_epi64(v, n) : _mm512_sll_epi64(v, n);
+    return _mm512_ternarylogic_epi64(v, w, m, 0xE4);  // m ? v : w
+  }
+  template <int H>
+  GP_AVX512 static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+    if (H) h = H;
+    const bool right = shift >= 0;
+    const __m128i n = _mm_cvtsi32_si128(right ? shift : -shift);
+    const __m512i mm = _mm512_set1_epi64(static_cast<long long>(m));
+    win.w0 = Mergerows(win.w0, Rows(s, ss, h), right, n, mm);
+    if (h > 8) win.w1 = Mergerows(win.w1, Rows(s + 8 * ss, ss, h - 8), right, n, mm);
+  }
+};
+#endif
+
+// The font in hand, its fields as values: the glyph loop's stores could alias them.
+struct Face {
+  const Font* font = nullptr;
+  unsigned first = 0, count = 0;  // codes first to first + count - 1
+  int bearing = 0, height = 0, rowbytes = 0, fixedadvance = 0;
+  bool fixed = false;
+  // Whether the font's glyphs may take the window at all: rows a window holds, inside the
+  // destination at the pen's baseline, a strip that is a bitmap, in plain memory and apart
+  // from the destination's memory (a strip inside it would be read after glyphs were drawn
+  // over it).
+  bool fits = false;
+  unsigned locnlimit = 0;  // locns below it have their rows' 8-byte loads inside the strip
+  const uint8_t* widths = nullptr;
+  const uint8_t* marks = nullptr;  // a mark font's offsets: its marks are Drawglyph's
+  const int16_t* locns = nullptr;
+  const uint8_t* bits = nullptr;
+  uint8_t* rows = nullptr;  // the destination's first row under the font's glyphs
+};
+
+[[gnu::always_inline]] inline void Loadface(Face& f, const Font& font, const Bitmap& dst, long ds, int peny) {
+  f.font = &font;
+  f.first = font.first;
+  f.count = font.last >= font.first ? font.last - font.first + 1u : 0u;
+  f.bearing = font.bearing, f.height = font.height, f.rowbytes = font.rowbytes;
+  f.fixed = font.fixed != 0, f.fixedadvance = font.cellwidth + font.bearing;
+  f.widths = font.widths, f.locns = font.locns, f.bits = font.bits;
+  f.marks = font.spare == markfont ? font.offsets : nullptr;
+  const int gy = static_cast<int16_t>(peny - font.ascent), h = font.height, ss = font.rowbytes;
+  const uint8_t* end = dst.bits + ds * dst.height;
+  f.fits = h > 0 && h <= maxrows && gy >= 0 && gy + h <= dst.height && ss <= 4095 && ss >= 8 &&
+           !Isdisplay(font.bits) &&
+           (font.bits + static_cast<long>(ss) * h <= dst.bits || font.bits >= end);
+  f.locnlimit = f.fits ? 8u * static_cast<unsigned>(ss - 7) : 0u;
+  f.rows = f.fits ? dst.bits + gy * ds : nullptr;
+}
+
+// Where a run stands: its glyphs, the next one, the glyphs inside their fonts so far, and the
+// font in hand.
+struct Runstate {
+  const Fontglyph* g;
+  int n, k = 0;
+  int drawn = 0;
+  Face face;
+};
+
+// Draws the glyphs from run.k on through the window, up to the end of the run, the first glyph
+// that Drawglyph must draw itself (false) or a font whose height is maxrows when H is 0, or is
+// not when H is maxrows (true: H = maxrows takes a window of whole vectors, with no test of
+// the rows); writes the window back.
+template <class P, int H>
+[[gnu::always_inline]] inline bool Windowed(Bitmap& dst, Point& pen, Runstate& run) {
+  // Only Drawglyph changes curstyle, and it is not called here.
+  if (curstyle == 1 || curstyle > 127) return false;
+  Face& f = run.face;
+  typename P::Win win;
+  uint8_t* at = nullptr;   // the window's first byte in the destination; none held when null
+  int height = f.height;   // the rows it holds: the font in hand's
+  const long ds = Stride(dst.width);
+  // The columns that whole 8-byte stretches of every row hold.
+  const int right = std::min<int>(dst.width, 64 * (ds / 8));
+  int x = pen.x;
+  bool other = false;
+  for (; run.k < run.n; ++run.k) {
+    const Fontglyph& g = run.g[run.k];
+    if (g.font != f.font) {
+      const uint8_t* rows = f.rows;
+      Loadface(f, *g.font, dst, ds, pen.y);
+      if ((f.height == maxrows) != (H == maxrows)) {
+        other = true;
+        break;
+      }
+      // Other rows under the next glyphs: those of the window go back first.
+      if (f.rows != rows || f.height != height) P::template Flush<H>(win, at, ds, height), height = f.height;
+    }
+    unsigned i = (g.code & 0xFFu) - f.first;
+    if (i >= f.count) continue;  // a code outside the font: nothing drawn, the pen stays
+    if (f.widths[i] == 0xFF) i = f.count;
+    if (f.marks && f.marks[i]) break;  // merged over the ink before it, and moved to clear it
+    const int w = static_cast<int8_t>(f.widths[i]);
+    if (w > 0) {
+      const int gx = static_cast<int16_t>(x - f.bearing);
+      const unsigned locn = static_cast<unsigned>(f.locns[i]);
+      if (w > widest || gx < 0 || gx + w > right || locn >= f.locnlimit)
+        break;
+      uint8_t* to = f.rows + 8 * (gx >> 6);
+      if (to != at) P::template Flush<H>(win, at, ds, height), P::template Fetch<H>(win, to, ds, height), at = to;
+      const int o = gx & 63, a = static_cast<int>(locn & 7);
+      const uint8_t* s = f.bits + (locn >> 3);
+      const uint64_t mask = ~0ull << (64 - w);
+      P::template Merge<H>(win, s, f.rowbytes, height, o - a, mask >> o);
+      if (o + w > 64) {
+        P::template Flush<H>(win, at, ds, height), P::template Fetch<H>(win, to + 8, ds, height), at = to + 8;
+        P::template Merge<H>(win, s, f.rowbytes, height, o - a - 64, mask << (64 - o));
+      }
+    }
+    ++run.drawn;
+    x = static_cast<int16_t>(x + (f.fixed ? f.fixedadvance : w + f.bearing));
+  }
+  P::template Flush<H>(win, at, ds, height);
+  pen.x = static_cast<int16_t>(x);
+  return other;
+}
+
+template <class P>
+[[gnu::always_inline]] inline int Run(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
+  Runstate run{g, n, 0, 0, Face{}};
+  for (;;) {
+    const bool whole = run.k < n && g[run.k].font->height == maxrows;
+    const bool other = whole ? Windowed<P, maxrows>(dst, pen, run) : Windowed<P, 0>(dst, pen, run);
+    if (run.k == run.n) break;
+    if (other) continue;
+    // The window is written back: this glyph is drawn over what the ones before it left.
+    const Fontglyph& next = g[run.k++];
+    const unsigned c = next.code & 0xFF;
+    if (c >= next.font->first && c <= next.font->last) ++run.drawn;
+    Drawglyph(dst, *next.font, pen, next.code);
+  }
+  return run.drawn ? run.drawn : -1;
+}
+
+int Runportable(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
+  return Run<Plainsteps>(dst, pen, g, n);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] int Runavx2(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
+  return Run<Avx2steps>(dst, pen, g, n);
+}
+[[gnu::target("avx512bw")]] int Runavx512(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
+  return Run<Avx512steps>(dst, pen, g, n);
+}
+#else
+#define Runavx2 Runportable
+#define Runavx512 Runportable
+#endif
+
+}  // namespace
+
+int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n) {
+  if (n <= 0) return -1;
+  if (Isdisplay(dst.bits) || dst.width <= 0 || dst.height <= 0) {
+    int drawn = 0;
+    for (int k = 0; k < n; ++k) {
+      const unsigned c = glyphs[k].code & 0xFF;
+      if (c >= glyphs[k].font->first && c <= glyphs[k].font->last) ++drawn;
+      Drawglyph(dst, *glyphs[k].font, pen, glyphs[k].code);
+    }
+    return static_cast<int16_t>(drawn ? drawn : -1);
+  }
+  int drawn;
+  switch (Vectorlevel()) {
+    case levelavx512: drawn = Runavx512(dst, pen, glyphs, n); break;
+    case levelavx2: drawn = Runavx2(dst, pen, glyphs, n); break;
+    default: drawn = Runportable(dst, pen, glyphs, n); break;
+  }
+  return static_cast<int16_t>(drawn);
+}
