@@ -27,9 +27,9 @@ bool Writepng(std::FILE* f, const Pngformat& format, const std::function<const u
     }
     png_set_PLTE(png, info, colours, format.colours);
   }
-  if (format.dpi > 0) {
-    const auto permetre = static_cast<png_uint_32>(std::lround(format.dpi / 0.0254));
-    png_set_pHYs(png, info, permetre, permetre, PNG_RESOLUTION_METER);
+  if (format.xdpi > 0 && format.ydpi > 0) {
+    const auto permetre = [](double dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); };
+    png_set_pHYs(png, info, permetre(format.xdpi), permetre(format.ydpi), PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
   if (format.inverted) png_set_invert_mono(png);

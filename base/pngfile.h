@@ -10,7 +10,7 @@ struct Pngformat {
   const uint32_t* palette;  // 0xRRGGBB colours of a palette image; null for grey
   int colours;
   bool inverted;            // grey: a set bit is black
-  double dpi;               // recorded in the file when above 0
+  double xdpi, ydpi;        // recorded in the file when above 0: across and down
 };
 
 // Writes the image to f. row(y) gives row y packed as the file stores it, the leftmost pixel

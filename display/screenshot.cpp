@@ -46,7 +46,7 @@ int Screenshot(const char* path) {
   uint32_t palette[16];
   for (unsigned i = 0; i < 16; ++i) palette[i] = Screencolour(mode, i);
   const std::size_t stride = (width + 7) / 8;
-  const bool written = Writepng(f, {width, height, 4, palette, 16, false, 0}, [&](int y) {
+  const bool written = Writepng(f, {width, height, 4, palette, 16, false, 0, 0}, [&](int y) {
     Packrow(mode, width, y * stride, row.data());
     return row.data();
   });

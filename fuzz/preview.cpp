@@ -2,7 +2,7 @@
 // laser or dots; bit 1: detected from the stream instead), the most sheets to put out (bits 2
 // and 3), the paper loaded (bits 4 to 6: 0 letter by default, 1 to 5 the papers by name; 7
 // letter with 9 pins named) and 24 pins (bit 7). Every sheet handed on must be a whole sheet
-// of a known paper at one of the kind's two resolutions, numbered in order.
+// of a known paper at one of the kind's resolutions, numbered in order.
 //
 // Commands and counts: when the byte after it is 0, the rest is no stream but a list of
 // commands that Program turns into one. Byte-level mutation rarely makes a value of 32767 or
@@ -23,9 +23,9 @@ const char* const papers[] = {"letter", "a4", "legal", "executive", "fanfold"};
 bool Knownsize(const Page& page) {
   for (const char* name : papers) {
     const Paper& paper = *Findpaper(name);
-    const int w = static_cast<int>((static_cast<int64_t>(paper.width) * page.dpi + 360) / 720);
-    const int h = static_cast<int>((static_cast<int64_t>(paper.height) * page.dpi + 360) / 720);
-    if (page.width == w && (page.height == h || (paper.continuous && page.height <= 22 * page.dpi)))
+    const int w = static_cast<int>((static_cast<int64_t>(paper.width) * page.xdpi + 360) / 720);
+    const int h = static_cast<int>((static_cast<int64_t>(paper.height) * page.ydpi + 360) / 720);
+    if (page.width == w && (page.height == h || (paper.continuous && page.height <= 22 * page.ydpi)))
       return true;
   }
   return false;
@@ -191,7 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int sheets = 0;
   const Preview p = Previewstream(stream, settings, [&](const Page& page, int number) {
     Require(number == ++sheets);
-    Require(page.dpi == base || page.dpi == 2 * base);
+    // Laser sheets are square; dot-kind ones 360 or 720 across and down a multiple of 360
+    // that makes the cursor's 1/2160 in steps whole.
+    Require(page.xdpi == base || page.xdpi == 2 * base);
+    Require(settings.kind == Streamkind::laser ? page.ydpi == page.xdpi
+                                               : page.ydpi % base == 0 && 2160 % page.ydpi == 0);
     Require(Knownsize(page));
     Require(page.stride == (page.width + 7) / 8);
     Require(page.bits.size() == static_cast<size_t>(page.stride) * page.height);

@@ -1,12 +1,18 @@
 #include "preview/escp.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
 
 constexpr int upi = 2160;  // cursor units an inch: 1/60 to 1/360 in steps are whole
 constexpr int64_t left = upi / 4, top = upi / 2, linewidth = 8 * upi;
+
+// Where a band of dots lies, in cursor units: its columns [x0, x1) and pin rows [y0, y1).
+struct Band {
+  int64_t x0, x1, y0, y1;
+};
 
 struct Dots {
   Press& p;
@@ -17,10 +23,23 @@ struct Dots {
   int modes[4] = {0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y, Z
   bool lq = false;
   int64_t pitch = upi / 10;  // a character's width: 10, 12 or 15 an inch
+  bool condensed = false;    // SI to DC2
+  bool wide = false;         // SO to DC4 or the line's end
   int64_t margin = left;     // where the carriage returns to (ESC l)
+  bool lineink = false;      // the line holds ink since its last return or feed
   std::vector<int> tabs{};   // ESC D stops in columns; none set, every 8 columns
   std::vector<uint8_t> pinrow{};  // one pin's dots of a band
+  std::vector<Band> bands{};      // dry run: the inked bands that later ones may overlap
 };
+
+// The width of a character: the pitch chosen, condensed (10 an inch to 7/120 in, 12 to 1/20)
+// and doubled as SI and SO say.
+int64_t Cell(const Dots& s) {
+  int64_t w = s.pitch;
+  if (s.condensed && s.pitch == upi / 10) w = 7 * upi / 120;
+  if (s.condensed && s.pitch == upi / 12) w = upi / 20;
+  return s.wide ? 2 * w : w;
+}
 
 // A bit-image mode: dots an inch across, dots a column, bytes a column.
 struct Mode {
@@ -42,12 +61,18 @@ int64_t Pinpitch(const Dots& s, const Mode& mode) {
   return s.pins == 24 && mode.dots == 8 ? upi / 60 : upi / 72;
 }
 
+// A new sheet: no band on it overlaps the old one's.
+bool Newsheet(Dots& s, size_t at) {
+  s.bands.clear();
+  return Putsheet(s.p, at);
+}
+
 // On fanfold, a cursor past the perforation goes on at the top of the next sheet.
 bool Pastperforation(Dots& s, size_t at) {
   Press& p = s.p;
-  while (p.paper.continuous && Pixels(p, s.y) >= p.page.height) {
-    if (!Putsheet(p, at)) return false;
-    s.y -= int64_t{p.page.height} * upi / p.dpi;
+  while (p.paper.continuous && Rows(p, s.y) >= p.page.height) {
+    if (!Newsheet(s, at)) return false;
+    s.y -= int64_t{p.page.height} * upi / p.ydpi;
   }
   return true;
 }
@@ -56,12 +81,28 @@ bool Pastperforation(Dots& s, size_t at) {
 // bottom edge.
 bool Place(Dots& s, size_t at, int h) {
   Press& p = s.p;
-  if (!p.paper.continuous && Pixels(p, s.y) + h > p.page.height) {
-    if (!Putsheet(p, at)) return false;
+  if (!p.paper.continuous && Rows(p, s.y) + h > p.page.height) {
+    if (!Newsheet(s, at)) return false;
     s.y = top;
   }
   p.marked = true;
+  s.lineink = true;
   return true;
+}
+
+// Dry run: a band that overlaps earlier ones at an offset finer than its dots is an
+// interleaved pass; the offsets' greatest common divisor is the finest step of the picture,
+// and its dots are drawn that wide and high.
+void Weave(Dots& s, const Band& b) {
+  Press& p = s.p;
+  std::erase_if(s.bands, [&](const Band& o) { return o.y1 <= b.y0; });  // feeds go down
+  for (const Band& o : s.bands)
+    if (o.x0 < b.x1 && b.x0 < o.x1 && o.y0 < b.y1 && b.y0 < o.y1) {
+      p.weavex = std::gcd(p.weavex, b.x0 > o.x0 ? b.x0 - o.x0 : o.x0 - b.x0);
+      p.weavey = std::gcd(p.weavey, b.y0 > o.y0 ? b.y0 - o.y0 : o.y0 - b.y0);
+    }
+  if (s.bands.size() == 256) s.bands.erase(s.bands.begin());
+  s.bands.push_back(b);
 }
 
 // One bit image of count columns at the cursor, which moves right past it. Dot j of a column
@@ -76,10 +117,16 @@ bool Image(Dots& s, size_t at, const std::string& name, const Mode& mode, int co
   if (bytes > rest)
     return Fail(p, at, name + ": " + std::to_string(bytes) +
                            " column bytes announced, the stream ends after " + std::to_string(rest));
-  Needpitch(p, mode.density);
   const int64_t step = upi / mode.density, pitch = Pinpitch(s, mode);
-  const int doth = Pixels(p, pitch);
-  if (!Place(s, at, mode.dots * doth)) return false;
+  // Interleaved passes: a dot as wide and high as the finest step between them.
+  const int64_t dotw = std::gcd(step, p.weavex), doth = std::gcd(pitch, p.weavey);
+  if (!Place(s, at, Rows(p, mode.dots * pitch))) return false;
+  if (p.dry) {
+    Needacross(p, s.x), Needacross(p, step), Needdown(p, s.y), Needdown(p, pitch);
+    const uint8_t* data = p.in.data() + p.pos;
+    if (std::any_of(data, data + bytes, [](uint8_t b) { return b != 0; }))
+      Weave(s, {s.x, s.x + count * step, s.y, s.y + mode.dots * pitch});
+  }
   int64_t y0 = s.y;
   bool whole = true;
   for (int j = 0; j < mode.dots; ++j) {
@@ -91,7 +138,8 @@ bool Image(Dots& s, size_t at, const std::string& name, const Mode& mode, int co
     const uint8_t* col = p.in.data() + p.pos + j / 8;
     for (int i = 0; i < count; ++i, col += mode.bytes)
       if (*col & (0x80 >> j % 8)) s.pinrow[i / 8] |= static_cast<uint8_t>(0x80 >> i % 8);
-    whole &= Inkrow(p, Pixels(p, s.x), Pixels(p, s.y), s.pinrow.data(), count, Pixels(p, step), doth);
+    whole &= Inkrow(p, Pixels(p, s.x), Rows(p, s.y), s.pinrow.data(), count, Pixels(p, step), Pixels(p, dotw),
+                    Rows(p, doth));
   }
   s.y = y0;
   if (!whole) Cut(p, at, name);
@@ -109,9 +157,12 @@ bool Params(Dots& s, size_t at, const std::string& name, int n, uint8_t* out) {
   return true;
 }
 
+// A feed of units, down or (negative) back up: not above the sheet's top edge, nor below a cut
+// sheet's bottom. The line ends with it.
 bool Feed(Dots& s, size_t at, int64_t units) {
-  s.y += units;
-  if (!s.p.paper.continuous) s.y = std::min(s.y, int64_t{s.p.page.height} * upi / s.p.dpi);
+  s.y = std::max<int64_t>(s.y + units, 0);
+  if (!s.p.paper.continuous) s.y = std::min(s.y, int64_t{s.p.page.height} * upi / s.p.ydpi);
+  s.lineink = s.wide = false;
   return Pastperforation(s, at);
 }
 
@@ -167,16 +218,18 @@ bool Motion(Dots& s, size_t at, uint8_t c) {
   const std::string name = "ESC " + Show(c);
   uint8_t b[2];
   const bool tall = s.pins == 24;
+  const int64_t fine = tall ? upi / 180 : upi / 216;  // the unit of ESC 3, J and j
   switch (c) {
     case '0': return s.spacing = upi / 8, true;
     case '1': return s.spacing = 7 * upi / 72, true;
     case '2': return s.spacing = upi / 6, true;
-    case '3': return Params(s, at, name, 1, b) && (s.spacing = b[0] * (tall ? upi / 180 : upi / 216), true);
+    case '3': return Params(s, at, name, 1, b) && (s.spacing = b[0] * fine, true);
     case 'A': return Params(s, at, name, 1, b) && (s.spacing = b[0] * (tall ? upi / 60 : upi / 72), true);
     case '+':
       s.p.tall = true;
       return Params(s, at, name, 1, b) && (s.spacing = b[0] * (upi / 360), true);
-    case 'J': return Params(s, at, name, 1, b) && Feed(s, at, b[0] * (tall ? upi / 180 : upi / 216));
+    case 'J': return Params(s, at, name, 1, b) && Feed(s, at, b[0] * fine);
+    case 'j': return Params(s, at, name, 1, b) && Feed(s, at, -b[0] * fine);
     case '$':
       if (!Params(s, at, name, 2, b)) return false;
       return s.x = std::min(s.margin + (b[0] + 256 * b[1]) * int64_t{upi / 60}, left + linewidth), true;
@@ -196,6 +249,7 @@ void Initialise(Dots& s) {
   for (int i = 0; i < 4; ++i) s.modes[i] = i;
   s.lq = false;
   s.pitch = upi / 10;
+  s.condensed = s.wide = false;
   s.tabs.clear();
 }
 
@@ -215,9 +269,10 @@ bool Tabstops(Dots& s, size_t at) {
 
 // The next tab stop right of the cursor; the cursor stays past the last.
 int64_t Nexttab(const Dots& s) {
-  if (s.tabs.empty()) return s.margin + ((s.x - s.margin) / (8 * s.pitch) + 1) * 8 * s.pitch;
+  const int64_t cell = Cell(s);
+  if (s.tabs.empty()) return s.margin + ((s.x - s.margin) / (8 * cell) + 1) * 8 * cell;
   for (int c : s.tabs)
-    if (s.margin + c * s.pitch > s.x) return s.margin + c * s.pitch;
+    if (s.margin + c * cell > s.x) return s.margin + c * cell;
   return s.x;
 }
 
@@ -230,7 +285,7 @@ bool Layout(Dots& s, size_t at, uint8_t c) {
     case 'g': return s.pitch = upi / 15, true;
     case 'l':
       if (!Params(s, at, "ESC l", 1, b)) return false;
-      return s.margin = std::min(left + b[0] * s.pitch, left + linewidth), true;
+      return s.margin = std::min(left + b[0] * Cell(s), left + linewidth), true;
     case 'Q': return Params(s, at, "ESC Q", 1, b);  // the line stays 8 in; ink past it is cut
     case 'D': return Tabstops(s, at);
   }
@@ -246,45 +301,90 @@ bool Escape(Dots& s, size_t at) {
     case '@': return Initialise(s), true;
     case 'x': return Params(s, at, "ESC x", 1, b) && (s.lq = b[0] & 1, true);
     case 'U': return Params(s, at, "ESC U", 1, b);
-    case '<': case '8': case '9': return true;  // print direction, paper-out sensing
+    // Colour (the sheet is one bit: every colour is ink), character tables and sets, and the
+    // typeface: the built-in font draws every printable byte.
+    case 'r': case 't': case 'R': case 'k': return Params(s, at, "ESC " + Show(c), 1, b);
+    // Print direction, paper-out sensing, super- and subscript off, upper control codes.
+    case '<': case '8': case '9': case 'T': case '6': case '7': return true;
+    case 0x0E: return s.wide = true, true;        // ESC SO
+    case 0x0F: return s.condensed = true, true;   // ESC SI
   }
   return Layout(s, at, c);
+}
+
+// The 24-pin printers' FS commands: of the NEC P6 family FS 3 n line spacing n/360 in, FS F
+// forward feeding (the only direction taken), FS $ n1 n2 the carriage to n/360 in from the
+// left margin; of Star's, FS Z n1 n2, 24-dot columns at 360 dpi.
+bool Fs(Dots& s, size_t at) {
+  Press& p = s.p;
+  if (p.pos == p.in.size()) return Fail(p, at, "FS: the stream ends inside the command");
+  const uint8_t c = p.in[p.pos++];
+  uint8_t b[2];
+  p.tall = true;
+  switch (c) {
+    case '3': return Params(s, at, "FS 3", 1, b) && (s.spacing = b[0] * (upi / 360), true);
+    case 'F': return true;
+    case 'Z':
+      if (!Params(s, at, "FS Z", 2, b)) return false;
+      return Image(s, at, "FS Z", Mode{360, 24, 3}, b[0] + 256 * b[1]);
+    case '$':
+      if (!Params(s, at, "FS $", 2, b)) return false;
+      return s.x = std::min(s.margin + (b[0] + 256 * b[1]) * int64_t{upi / 360}, left + linewidth), true;
+  }
+  return Fail(p, at, "FS " + Show(c) + ": unknown command");
 }
 
 // A form feed: the sheet out; on fanfold the length told by ESC C takes effect.
 bool Formfeed(Dots& s, size_t at) {
   Press& p = s.p;
-  if (!Putsheet(p, at)) return false;
+  if (!Newsheet(s, at)) return false;
   if (p.paper.continuous && s.formlength > 0) {
     Paper paper = p.paper;
     paper.height = static_cast<int>(s.formlength * 720 / upi);
     if (paper.height != p.paper.height) Loadpaper(p, paper);
   }
   s.x = s.margin, s.y = top;
+  s.lineink = s.wide = false;
+  return true;
+}
+
+// CAN empties the printer's line buffer. Ink is drawn as it comes, so ink already on the line
+// stays, with a warning; at the start of a line (where drivers send it) it changes nothing.
+bool Cancel(Dots& s, size_t at) {
+  if (s.lineink) Warn(s.p, at, "CAN: the line's ink is already drawn and stays");
+  s.x = s.margin;
   return true;
 }
 
 bool Control(Dots& s, size_t at, uint8_t c) {
   switch (c) {
-    case '\r': return s.x = s.margin, true;
+    case '\r': return s.x = s.margin, s.lineink = s.wide = false, true;
     case '\n': return s.x = s.margin, Feed(s, at, s.spacing);
     case '\f': return Formfeed(s, at);
-    case '\b': return s.x = std::max(s.x - s.pitch, s.margin), true;
+    case '\b': return s.x = std::max(s.x - Cell(s), s.margin), true;
     case '\t': return s.x = std::min(Nexttab(s), left + linewidth), true;
-    case 0x07: case 0x11: return true;  // the bell; DC1 selects the printer
+    case 0x00: case 0x07: case 0x11: return true;  // padding; the bell; DC1 selects the printer
+    case 0x0E: return s.wide = true, true;        // SO: double width for the line
+    case 0x14: return s.wide = false, true;       // DC4
+    case 0x0F: return s.condensed = true, true;   // SI
+    case 0x12: return s.condensed = false, true;  // DC2
+    case 0x18: return Cancel(s, at);
     case 0x1B: return Escape(s, at);
+    case 0x1C: return Fs(s, at);
   }
   return Stray(s.p, at, c);
 }
 
 bool Text(Dots& s, size_t at, uint8_t c) {
   Press& p = s.p;
-  const int h = p.dpi / 6;
+  const int h = p.ydpi / 6;
+  const int64_t cell = Cell(s);
   if (c != ' ') {
     if (!Place(s, at, h)) return false;
-    if (!Inkchar(p, c, Pixels(p, s.x), Pixels(p, s.y), Pixels(p, s.pitch), h)) Cut(p, at, "text");
+    if (p.dry) Needacross(p, s.x), Needacross(p, cell), Needdown(p, s.y);
+    if (!Inkchar(p, c, Pixels(p, s.x), Rows(p, s.y), Pixels(p, cell), h)) Cut(p, at, "text");
   }
-  s.x = std::min(s.x + s.pitch, left + linewidth);
+  s.x = std::min(s.x + cell, left + linewidth);
   return true;
 }
 
@@ -307,7 +407,7 @@ bool Runescp(Press& p, int pins) {
   Dots s{.p = p, .pins = pins};
   while (p.pos < p.in.size())
     if (!Step(s)) {
-      if (p.damaged) Markdamage(p, Pixels(p, s.y));
+      if (p.damaged) Markdamage(p, Rows(p, s.y));
       return false;
     }
   return !p.marked || Putsheet(p, p.pos);

@@ -58,7 +58,7 @@ std::string Writepagepng(const Page& page, const std::string& path) {
   if (!Openout(out, path)) return Cannot(path, std::strerror(errno));
   // A set bit is ink, and grey 0 is black.
   errno = 0;
-  const bool written = Writepng(out.f, {page.width, page.height, 1, nullptr, 0, true, static_cast<double>(page.dpi)}, [&](int y) {
+  const bool written = Writepng(out.f, {page.width, page.height, 1, nullptr, 0, true, static_cast<double>(page.xdpi), static_cast<double>(page.ydpi)}, [&](int y) {
     return page.bits.data() + static_cast<size_t>(y) * page.stride;
   });
   const int err = errno;
@@ -108,10 +108,10 @@ std::string Addpdfpage(Pdf* pdf, const Page& page) {
   cairo_surface_mark_dirty(mask);
 
   // Each page is as large as its sheet.
-  cairo_pdf_surface_set_size(pdf->surface, page.width * pointsperinch / page.dpi,
-                             page.height * pointsperinch / page.dpi);
+  cairo_pdf_surface_set_size(pdf->surface, page.width * pointsperinch / page.xdpi,
+                             page.height * pointsperinch / page.ydpi);
   cairo_t* cr = cairo_create(pdf->surface);
-  cairo_scale(cr, pointsperinch / page.dpi, pointsperinch / page.dpi);
+  cairo_scale(cr, pointsperinch / page.xdpi, pointsperinch / page.ydpi);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);

@@ -6,7 +6,8 @@
 
 #include "preview/preview.h"
 
-// Writes page to path as a 1-bit grey PNG, ink black, with the page's resolution recorded.
+// Writes page to path as a 1-bit grey PNG, ink black, with the page's resolution across and
+// down recorded.
 // Returns an error text, empty when the file is written.
 std::string Writepagepng(const Page& page, const std::string& path);
 

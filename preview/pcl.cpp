@@ -70,7 +70,7 @@ void Placepage(Laser& s) {
   Press& p = s.p;
   const Offsets o = Offsetsof(p.paper);
   p.turn = s.orientation;
-  p.offx = (s.orientation % 2 ? o.landscape : o.portrait) * p.dpi / 300;
+  p.offx = (s.orientation % 2 ? o.landscape : o.portrait) * p.xdpi / 300;
   p.offy = 0;
   p.clipx = p.clipy = 0;
   p.clipw = Logicalwidth(p);
@@ -183,7 +183,7 @@ bool Drawrow(Laser& s, size_t at) {
   const int64_t dot = upi / s.resolution;
   if (s.height > 0 && s.rows >= s.height) return true;
   ++s.rows;
-  const int scale = p.dpi / s.resolution;
+  const int scale = p.xdpi / s.resolution;
   const int top = Place(s, at, scale);
   if (top < 0) return false;
   Fitrow(s);
@@ -195,7 +195,7 @@ bool Drawrow(Laser& s, size_t at) {
   // The row's last byte holds ink: it lies past the reach whole, or in part.
   const int64_t lastbyte = s.rowlen - int64_t{1};
   const bool past = dots > reach && (reach <= lastbyte * 8 || (s.row[lastbyte] & 0xFF >> (reach - lastbyte * 8)));
-  if (!Inkrow(p, x, top, s.row.data(), reach, scale, scale) || past) Cut(p, at, "ESC * b W");
+  if (!Inkrow(p, x, top, s.row.data(), reach, scale, scale, scale) || past) Cut(p, at, "ESC * b W");
   s.y += dot;
   return true;
 }
@@ -229,7 +229,7 @@ bool Rastercommand(Laser& s, size_t at, uint8_t group, const Value& v, uint8_t t
   switch (group << 8 | term) {
     case 't' << 8 | 'R':
       for (int r : {75, 100, 150, 200, 300, 600})
-        if (n == r) return s.resolution = r, Needpitch(s.p, r), true;
+        if (n == r) return s.resolution = r, Needpitch(s.p, r, r), true;
       return Fail(s.p, at, name + ": " + v.text +
                                " dpi is none of the raster resolutions 75, 100, 150, 200, 300, 600");
     case 'r' << 8 | 'A':
@@ -410,7 +410,7 @@ bool Escape(Laser& s, size_t at) {
 
 bool Text(Laser& s, size_t at, uint8_t c) {
   Press& p = s.p;
-  if (c != ' ' && !Inkchar(p, c, Pixels(p, s.x), Pixels(p, s.y), p.dpi / 10, p.dpi / 6))
+  if (c != ' ' && !Inkchar(p, c, Pixels(p, s.x), Pixels(p, s.y), p.xdpi / 10, p.ydpi / 6))
     Cut(p, at, "text");
   s.x = Clampx(s.x + s.hmi);
   return true;

@@ -4,11 +4,14 @@
 // say which commands each takes and how).
 //
 // Sheet resolution: laser 300 dpi, or 600 when the stream asks for 200 or 600 dpi rasters, so
-// that a raster dot of 75, 100, 150, 200, 300 or 600 dpi is a whole square of pixels; dot
-// kind 360 dpi, or 720 when the stream uses 80, 144 or 240 dots an inch across, so that every
-// column density from 60 to 360 and the 1/72, 1/60 and 1/180 in rows of the pins are whole
-// pixels. Positions that fall between pixels (decipoints, 1/216 in line spacing) are rounded
-// down.
+// that a raster dot of 75, 100, 150, 200, 300 or 600 dpi is a whole square of pixels. Dot kind:
+// chosen for each axis from the stream's own steps, so that every dot, every feed and every move
+// is whole pixels: across, 360 dpi, or 720 when the stream uses 80, 144 or 240 dots an inch;
+// down, the least multiple of 360 dpi that holds every pin pitch (1/72, 1/60, 1/180 in) and
+// every feed and line spacing (1/216, 1/180, 1/360 in steps), 1080 dpi at most for one printer's
+// units (9-pin feeds of n/216 in that are no whole 1/72 in). The PNG's pHYs and the PDF's page
+// size carry both resolutions. Laser positions that fall between pixels (decipoints) are
+// rounded down.
 //
 // Cursor: a sheet starts with the cursor at the left margin (1/4 in) and the top margin
 // (1/2 in); everything is placed with its top-left corner at the cursor. Both printers reach
@@ -32,14 +35,15 @@
 
 enum class Streamkind { laser, dots };
 
-// One sheet as a 1-bit raster: rows of stride bytes, bit 7 the leftmost pixel, a set bit ink.
+// One sheet as a 1-bit raster: rows of stride bytes, bit 7 the leftmost pixel, a set bit ink;
+// xdpi pixels an inch across, ydpi down.
 struct Page {
-  int width = 0, height = 0, stride = 0, dpi = 0;
+  int width = 0, height = 0, stride = 0, xdpi = 0, ydpi = 0;
   std::vector<uint8_t> bits;
 };
 
-// A blank sheet of width x height pixels at dpi.
-Page Newpage(int width, int height, int dpi);
+// A blank sheet of width x height pixels at xdpi across and ydpi down.
+Page Newpage(int width, int height, int xdpi, int ydpi);
 
 // 1 for ink at (x, y); 0 for blank or outside the sheet.
 int Pagepixel(const Page& page, int x, int y);

@@ -14,8 +14,8 @@ constexpr Paper papers[] = {
     {"fanfold", 6120, 7920, true},
 };
 
-int Scale(const Press& p, int decipoints) {
-  return static_cast<int>((static_cast<int64_t>(decipoints) * p.dpi + 360) / 720);
+int Scale(int decipoints, int dpi) {
+  return static_cast<int>((static_cast<int64_t>(decipoints) * dpi + 360) / 720);
 }
 
 // The logical rectangle on the sheet, in sheet pixels, for the press's turn.
@@ -70,16 +70,28 @@ std::string Papernames() {
   return names;
 }
 
-int Pixels(const Press& p, int64_t units) {
-  // Far off any sheet is as good as at the limit, and leaves room to add a cell's size.
+namespace {
+
+// Far off any sheet is as good as at the limit, and leaves room to add a cell's size.
+int Topixels(int64_t units, int dpi, int upi) {
   constexpr int64_t far = int64_t{1} << 30;
-  return static_cast<int>(std::clamp<int64_t>(units * p.dpi / p.upi, -far, far));
+  return static_cast<int>(std::clamp<int64_t>(units * dpi / upi, -far, far));
+}
+
+}  // namespace
+
+int Pixels(const Press& p, int64_t units) {
+  return Topixels(units, p.xdpi, p.upi);
+}
+
+int Rows(const Press& p, int64_t units) {
+  return Topixels(units, p.ydpi, p.upi);
 }
 
 void Loadpaper(Press& p, const Paper& paper) {
   p.paper = paper;
-  const int w = Scale(p, paper.width), h = Scale(p, paper.height);
-  p.page = Page{w, h, (w + 7) / 8, p.dpi, {}};
+  const int w = Scale(paper.width, p.xdpi), h = Scale(paper.height, p.ydpi);
+  p.page = Page{w, h, (w + 7) / 8, p.xdpi, p.ydpi, {}};
   p.marked = false;
 }
 
@@ -119,8 +131,27 @@ std::string Show(uint8_t c) {
   return hex;
 }
 
-void Needpitch(Press& p, int perinch) {
-  p.lcm = std::lcm(p.lcm, perinch);
+void Needpitch(Press& p, int across, int down) {
+  if (across) p.xlcm = std::lcm(p.xlcm, across);
+  if (down) p.ylcm = std::lcm(p.ylcm, down);
+}
+
+namespace {
+
+// The dots an inch that make units of the cursor whole: 1/upi in reduced.
+int Perinch(const Press& p, int64_t units) {
+  units = units < 0 ? -units : units;
+  return units ? static_cast<int>(p.upi / std::gcd<int64_t>(units, p.upi)) : 1;
+}
+
+}  // namespace
+
+void Needacross(Press& p, int64_t units) {
+  Needpitch(p, Perinch(p, units), 0);
+}
+
+void Needdown(Press& p, int64_t units) {
+  Needpitch(p, 0, Perinch(p, units));
 }
 
 bool Putsheet(Press& p, size_t at) {
@@ -193,19 +224,20 @@ bool Plainrow(Press& p, int x, int y, const uint8_t* bits, int64_t n) {
 
 }  // namespace
 
-bool Inkrow(Press& p, int x, int y, const uint8_t* bits, int64_t n, int w, int h) {
+bool Inkrow(Press& p, int x, int y, const uint8_t* bits, int64_t n, int pitch, int w, int h) {
   p.marked = true;
   if (p.dry) return true;  // a dry run learns nothing from the dots
-  if (p.turn == 0 && w == 1 && h == 1) return Plainrow(p, x, y, bits, n);
+  if (p.turn == 0 && pitch == 1 && w == 1 && h == 1) return Plainrow(p, x, y, bits, n);
   bool whole = true;
   for (int64_t i = 0; i < n;) {
     if (!Bit(bits, i)) {
       ++i;
       continue;
     }
+    // Dots that touch are one block; dots narrower than their pitch each their own.
     int64_t j = i + 1;
-    while (j < n && Bit(bits, j)) ++j;
-    whole &= Ink(p, x + static_cast<int>(i) * w, y, static_cast<int>(j - i) * w, h);
+    while (j < n && pitch == w && Bit(bits, j)) ++j;
+    whole &= Ink(p, x + static_cast<int>(i) * pitch, y, static_cast<int>(j - i - 1) * pitch + w, h);
     i = j;
   }
   return whole;
@@ -221,14 +253,14 @@ void Markdamage(Press& p, int y) {
   if (p.dry) return;
   Allocate(p.page);
   // Drawn straight on the sheet, unturned and unclipped, so that it shows wherever it falls.
-  const int band = std::max(p.dpi / 8, 8);
+  const int band = std::max(p.ydpi / 8, 8);
   y = std::clamp(y, 0, std::max(p.page.height - 3 * band, 0));
   for (int r = 0; r < band; ++r)
     for (int x = (r * 2) % band - band; x < p.page.width; x += band) Fill(p.page, x, y + r, band / 2, 1);
   char text[64];
   std::snprintf(text, sizeof text, "DAMAGED STREAM, OFFSET %zu", p.failat);
-  const int cellw = p.dpi / 10, cellh = p.dpi / 6;
-  int x = p.dpi / 4;
+  const int cellw = p.xdpi / 10, cellh = p.ydpi / 6;
+  int x = p.xdpi / 4;
   for (const char* s = text; *s; ++s, x += cellw)
     Drawglyph(static_cast<uint8_t>(*s), cellw, cellh,
               [&](int dx, int dy, int dw, int dh) { Fill(p.page, x + dx, y + band + dy, dw, dh); });

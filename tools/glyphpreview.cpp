@@ -55,8 +55,9 @@ std::string Usage(const std::vector<Option>& table) {
          "PCL raster for laser printers or ESC/P for 9-pin and 24-pin dot-matrix printers, onto\n"
          "the sheets the printer would put out. Without --png and --pdf the prefix is STREAM\n"
          "without its extension (\"page\" for standard input). Sheets are 300 dpi for laser\n"
-         "streams (600 when they use 200 or 600 dpi rasters) and 360 dpi for dot-matrix streams\n"
-         "(720 when they use 80, 144 or 240 dots an inch), so that every dot is whole pixels.\n"
+         "streams (600 when they use 200 or 600 dpi rasters); dot-matrix sheets are 360 dpi\n"
+         "across (720 when the stream uses 80, 144 or 240 dots an inch) and 360 down (1080 when\n"
+         "it places dots at 1/216 in), so that every dot and every feed is whole pixels.\n"
          "A damaged stream renders up to the damage, on a sheet marked as damaged, and exits 1.\n" +
          Optionhelp(table);
 }

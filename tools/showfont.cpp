@@ -72,7 +72,7 @@ std::string Writesheet(const Font& f, const std::string& path) {
   for (int c = f.first; c <= f.last; ++c)
     if (Width(f, c) > 0) Draw(sheet, f, c, c % 16 * cellw + 1, c / 16 * cellh + 1);
 
-  Page page = Newpage(width * scale, height * scale, 75 * scale);
+  Page page = Newpage(width * scale, height * scale, 75 * scale, 75 * scale);
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
       const int16_t sx = static_cast<int16_t>(x / scale), sy = static_cast<int16_t>(y / scale);

@@ -168,10 +168,10 @@ TEST_F(Cups, AVectorPdfLandsAtItsTrueSizeAndPlace) {
       ASSERT_EQ(sheets.size(), 1u);
       const Extent& e = sheets[0];
       ASSERT_TRUE(e.inked());
-      EXPECT_NEAR(e.inches(e.left), 1.0, 0.1);
-      EXPECT_NEAR(e.inches(e.top), 1.0, 0.1);
-      EXPECT_NEAR(e.inches(e.right + 1), 7.5, 0.1);
-      EXPECT_NEAR(e.inches(e.bottom + 1), 10.0, 0.1);
+      EXPECT_NEAR(e.across(e.left), 1.0, 0.1);
+      EXPECT_NEAR(e.down(e.top), 1.0, 0.1);
+      EXPECT_NEAR(e.across(e.right + 1), 7.5, 0.1);
+      EXPECT_NEAR(e.down(e.bottom + 1), 10.0, 0.1);
     }
 }
 

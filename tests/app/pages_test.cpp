@@ -143,10 +143,10 @@ TEST_F(Pages, RastersKeepTheirSizeOnEveryPrinter) {
           EXPECT_EQ(Rasterdpi(d.stream), own);
         }
         const double slack = 0.1 + 1.0 / std::min(dpi, own);
-        EXPECT_NEAR(e.inches(e.left), 1.0, slack);
-        EXPECT_NEAR(e.inches(e.top), 1.0, slack);
-        EXPECT_NEAR(e.inches(e.right + 1), 7.5, slack);
-        EXPECT_NEAR(e.inches(e.bottom + 1), 10.0, slack);
+        EXPECT_NEAR(e.across(e.left), 1.0, slack);
+        EXPECT_NEAR(e.down(e.top), 1.0, slack);
+        EXPECT_NEAR(e.across(e.right + 1), 7.5, slack);
+        EXPECT_NEAR(e.down(e.bottom + 1), 10.0, slack);
       }
 }
 
@@ -176,8 +176,8 @@ TEST_F(Pages, AppleRastersAndTheJobsResolution) {
     EXPECT_EQ(Rasterdpi(d.stream), c.printed);
     const std::vector<Extent> sheets = Inked(d.stream, Streamkind::laser);
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_NEAR(sheets[0].inches(sheets[0].left), 1.0, 0.1 + 1.0 / c.printed);
-    EXPECT_NEAR(sheets[0].inches(sheets[0].bottom + 1), 10.0, 0.1 + 1.0 / c.printed);
+    EXPECT_NEAR(sheets[0].across(sheets[0].left), 1.0, 0.1 + 1.0 / c.printed);
+    EXPECT_NEAR(sheets[0].down(sheets[0].bottom + 1), 10.0, 0.1 + 1.0 / c.printed);
   }
 }
 
@@ -236,10 +236,10 @@ TEST_F(Pages, PicturesOneDotHighOrWidePrint) {
       ASSERT_TRUE(e.inked());
       // Fitted to the printable area (8 x 10 in; the printers print portrait by default): a
       // line across or down it, at its middle.
-      const double across = e.inches(e.right + 1 - e.left), down = e.inches(e.bottom + 1 - e.top);
+      const double across = e.across(e.right + 1 - e.left), down = e.down(e.bottom + 1 - e.top);
       EXPECT_NEAR(c.width > 1 ? across : down, c.width > 1 ? 8.0 : 10.0, 0.1);
       EXPECT_LT(c.width > 1 ? down : across, 0.1);
-      EXPECT_NEAR(e.inches(c.width > 1 ? e.top : e.left), c.width > 1 ? 5.5 : 4.25, 0.1);
+      EXPECT_NEAR((c.width > 1 ? e.down(e.top) : e.across(e.left)), c.width > 1 ? 5.5 : 4.25, 0.1);
       EXPECT_TRUE(Answers(printer));
     }
 }

@@ -158,10 +158,10 @@ TEST(Rasterpages, EveryPageKeepsItsSizeAndPlace) {
           const Extent& e = sheets[0];
           ASSERT_TRUE(e.inked());
           const double slack = 0.1 + 1.0 / std::min({dpi, printer.dots.x, printer.dots.y});
-          EXPECT_NEAR(e.inches(e.left), 1.0, slack);
-          EXPECT_NEAR(e.inches(e.top), 1.0, slack);
-          EXPECT_NEAR(e.inches(e.right + 1), 7.5, slack);
-          EXPECT_NEAR(e.inches(e.bottom + 1), 10.0, slack);
+          EXPECT_NEAR(e.across(e.left), 1.0, slack);
+          EXPECT_NEAR(e.down(e.top), 1.0, slack);
+          EXPECT_NEAR(e.across(e.right + 1), 7.5, slack);
+          EXPECT_NEAR(e.down(e.bottom + 1), 10.0, slack);
         }
 }
 
@@ -235,7 +235,7 @@ TEST(Rasterpages, ACanceledOrStoppedJobEndsWhereItStopped) {
   // 10 looks, 64 rows apart: the frame's top and sides, not its bottom.
   const std::vector<Extent> sheets = Inked(canceled.stream, Streamkind::laser);
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_LT(sheets[0].inches(sheets[0].bottom + 1), 3.0);
+  EXPECT_LT(sheets[0].down(sheets[0].bottom + 1), 3.0);
   EXPECT_EQ(std::string(canceled.stream.end() - 3, canceled.stream.end()), "\f\x1B" "E");
   const Printed stopped = Print(raster, Language::laser, {300, 300}, 5000);
   EXPECT_EQ(stopped.result.outcome, Outcome::stopped);

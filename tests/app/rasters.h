@@ -102,11 +102,12 @@ inline bool Writefile(const std::string& path, const Rasterbytes& bytes) {
 // The ink's extent on one sheet, in the preview's pixels; and the sheet's resolution.
 struct Extent {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  int dpi = 0;
+  int xdpi = 0, ydpi = 0;
   bool inked() const { return right >= left; }
-  // The edges in inches from the sheet's top-left corner: left, top, and the far edges of
-  // the rightmost and lowest pixels.
-  double inches(int pixel) const { return static_cast<double>(pixel) / dpi; }
+  // The edges in inches from the sheet's top-left corner, across (left, and the far edge of
+  // the rightmost pixel) and down (top, and the far edge of the lowest).
+  double across(int pixel) const { return static_cast<double>(pixel) / xdpi; }
+  double down(int pixel) const { return static_cast<double>(pixel) / ydpi; }
 };
 
 // The ink's extent on each sheet of a stream.
@@ -114,7 +115,7 @@ inline std::vector<Extent> Inked(const std::vector<uint8_t>& stream, Streamkind 
   std::vector<Extent> sheets;
   Previewstream(stream, kind, 1000, [&sheets](const Page& page, int) {
     Extent e;
-    e.dpi = page.dpi;
+    e.xdpi = page.xdpi, e.ydpi = page.ydpi;
     for (int y = 0; y < page.height; ++y)
       for (int k = 0; k < page.stride; ++k)
         if (page.bits[static_cast<size_t>(y) * page.stride + k])

@@ -16,8 +16,9 @@ struct Case {
   std::string stream;
   std::vector<Box> sheets;  // the ink of each sheet put out
   int pins = 0;
-  int dpi = 360;
+  int xdpi = 360;
   const char* paper = "letter";
+  int ydpi = 360;
 };
 
 void Check(const Case& c) {
@@ -27,27 +28,28 @@ void Check(const Case& c) {
   EXPECT_EQ(r.result.error, "");
   ASSERT_EQ(r.pages.size(), c.sheets.size());
   for (size_t i = 0; i < c.sheets.size(); ++i) {
-    EXPECT_EQ(r.pages[i].dpi, c.dpi);
+    EXPECT_EQ(r.pages[i].xdpi, c.xdpi);
+    EXPECT_EQ(r.pages[i].ydpi, c.ydpi);
     EXPECT_EQ(Inkbox(r.pages[i]), c.sheets[i]) << "sheet " << i + 1;
   }
 }
 
-// The left margin is 1/4 in, the top 1/2 in: (90, 180) at 360 dpi, (180, 360) at 720. A dot
+// The left margin is 1/4 in, the top 1/2 in: (90, 180) at 360 dpi, 180 across at 720. A dot
 // is as wide as its column and as high as its pin's row.
 TEST(Escp, EveryDensityAndPinSpacing) {
   const Case cases[] = {
       {"\x1BK\x01\x00\x80"s, {Block(90, 180, 6, 5)}},
       {"\x1BL\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
       {"\x1BY\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
-      {"\x1BZ\x01\x00\x80"s, {Block(180, 360, 3, 10)}, 0, 720},
+      {"\x1BZ\x01\x00\x80"s, {Block(180, 180, 3, 5)}, 0, 720},
       {"\x1B*\x00\x01\x00\x01"s, {Block(90, 180 + 7 * 5, 6, 5)}},  // bit 0: the eighth pin
       {"\x1B*\x01\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
       {"\x1B*\x02\x01\x00\x80"s, {Block(90, 180, 3, 5)}},
-      {"\x1B*\x03\x01\x00\x80"s, {Block(180, 360, 3, 10)}, 0, 720},
-      {"\x1B*\x04\x01\x00\x80"s, {Block(180, 360, 9, 10)}, 0, 720},
+      {"\x1B*\x03\x01\x00\x80"s, {Block(180, 180, 3, 5)}, 0, 720},
+      {"\x1B*\x04\x01\x00\x80"s, {Block(180, 180, 9, 5)}, 0, 720},
       {"\x1B*\x05\x01\x00\x80"s, {Block(90, 180, 5, 5)}},
       {"\x1B*\x06\x01\x00\x80"s, {Block(90, 180, 4, 5)}},
-      {"\x1B*\x07\x01\x00\x80"s, {Block(180, 360, 5, 10)}, 0, 720},
+      {"\x1B*\x07\x01\x00\x80"s, {Block(180, 180, 5, 5)}, 0, 720},
       // 24-dot images: three bytes a column, pins 1/180 in apart; the stream tells 24 pins.
       {"\x1B*\x20\x01\x00\x00\x00\x01"s, {Block(90, 180 + 23 * 2, 6, 2)}},
       {"\x1B*\x21\x01\x00\x00\x80\x00"s, {Block(90, 180 + 8 * 2, 3, 2)}},
@@ -151,6 +153,92 @@ TEST(Escp, Text) {
   EXPECT_EQ(fine.result.warning, "");
   const Rendered finecut = Renderstream("\x1Bg" + std::string(121, 'X'), {.kind = Streamkind::dots});
   EXPECT_EQ(finecut.result.warning, "offset 122: text: ink past the printable width is cut");
+}
+
+// The 24-pin printers' FS commands and the feeds back up: each probed by where a dot lands.
+TEST(Escp, FsCommandsAndReverseFeeds) {
+  const std::string dot = "\x1BK\x01\x00\x80"s;        // 6 x 6 pixels on 24 pins
+  const std::string col24 = "\x1B*\x27\x01\x00\x80\x00\x00"s;  // 2 x 2
+  const Case cases[] = {
+      {"\x1C" "3\x24\n" + dot, {Block(90, 216, 6, 6)}},             // 36/360 in, and 24 pins
+      {"\x1C" "F\x1C" "3\x48\n" + dot, {Block(90, 252, 6, 6)}},     // forward; 72/360 in
+      {"\x1C$\x68\x01"s + col24, {Block(90 + 360, 180, 2, 2)}},      // 360/360 in from the margin
+      {"\x1Bl\x05\x1C$\x24\x00"s + col24, {Block(90 + 180 + 36, 180, 2, 2)}},
+      {"\x1C" "Z\x02\x00\x80\x00\x00\x80\x00\x00"s, {Block(90, 180, 2, 2)}},  // 360 dpi columns
+      {"\x1B" "J\xB4\x1Bj\x5A"s + dot, {Block(90, 330, 6, 5)}},     // 180/216 down, 90 back
+      {"\x1B" "J\x24\x1Bj\x5A\x1Bj\x5A"s + dot, {Block(90, 0, 6, 5)}},  // not past the top edge
+      {"\x1B" "J\xB4\x1Bj\x5A"s + col24, {Block(90, 360, 2, 2)}},   // 1/180 in on 24 pins
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Characters narrower or wider than the pitch: condensed to DC2, double width to DC4 or the
+// line's end; the tab stops and the left margin count in the characters' width. Spaces move
+// the carriage by a character and leave no ink, so the dot after them shows the width.
+TEST(Escp, TextWidths) {
+  const std::string dot = "\x1BK\x01\x00\x80"s;
+  const Case cases[] = {
+      {"\x0F  " + dot, {Block(90 + 2 * 21, 180, 6, 5)}},  // 7/120 in each
+      {"\x1B\x0F  " + dot, {Block(90 + 2 * 21, 180, 6, 5)}},
+      {"\x1BM\x0F  \x12 "s + dot, {Block(90 + 2 * 18 + 30, 180, 6, 5)}},  // 1/20 in, then 1/12
+      {"\x1Bg\x0F  " + dot, {Block(90 + 2 * 24, 180, 6, 5)}},             // 15 an inch stays
+      {"\x0E  \x14 "s + dot, {Block(90 + 4 * 36 + 36, 180, 6, 5)}},
+      {"\x1B\x0E \r " + dot, {Block(90 + 36, 180, 6, 5)}},  // one line only
+      {"\x0F\t" + dot, {Block(90 + 8 * 21, 180, 6, 5)}},
+      {"\x0F\x1Bl\x0A\r"s + dot, {Block(90 + 10 * 21, 180, 6, 5)}},
+      {"\x0F  \x1B@ " + dot, {Block(90 + 36, 180, 6, 5)}},  // ESC @ cancels
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Control bytes a printer takes: NUL padding, CAN at the start of a line (as drivers send it),
+// and colour, character set and typeface commands, none of which changes the sheet; CAN after
+// ink on the line warns that the ink stays.
+TEST(Escp, ControlsAccepted) {
+  const std::string dot = "\x1BK\x01\x00\x80"s;
+  const Case cases[] = {
+      {std::string(3, '\0') + "\x18" + dot, {Block(90, 180, 6, 5)}},
+      {"\x1Br\x02\x1Bt\x01\x1BR\x00\x1Bk\x01\x1BT\x1B" "6\x1B" "7"s + dot, {Block(90, 180, 6, 5)}},
+      {dot + "\x18" + dot, {Block(90, 180, 6, 5)}},  // the carriage back to the margin
+  };
+  for (const Case& c : cases) Check(c);
+  EXPECT_EQ(Renderstream("\x18" + dot, {.kind = Streamkind::dots}).result.warning, "");
+  EXPECT_EQ(Renderstream("\r\n" + dot + "\n\x18", {.kind = Streamkind::dots}).result.warning, "");
+  EXPECT_EQ(Renderstream(dot + "\x18", {.kind = Streamkind::dots}).result.warning,
+            "offset 5: CAN: the line's ink is already drawn and stays");
+  // Padding alone puts nothing on paper.
+  const Rendered pad = Renderstream(std::string(4, '\0'), {.kind = Streamkind::dots});
+  EXPECT_EQ(pad.result.error, "");
+  EXPECT_EQ(pad.pages.size(), 0u);
+}
+
+// Each axis takes the resolution its steps need: 1/216 in feeds that are no whole 1/72 in make
+// the sheet 1080 dpi down and leave it 360 across; 240 dpi columns make it 720 across only.
+// Bands that overlap at a finer offset than their dots are passes: their dots are as high (or
+// wide) as the offset, so that three passes 1/216 in apart fill a 1/72 in row without
+// overlapping.
+TEST(Escp, ResolutionAndPasses) {
+  const std::string dot = "\x1BK\x01\x00\x80"s;
+  const std::string three = "\x1BK\x01\x00\xC0"s;  // pins 1 and 2
+  Case cases[] = {
+      // A single feed of 1/216 in: 5 rows at 1080 dpi, the dot still 1/72 in high.
+      {"\x1BJ\x01"s + dot, {Block(90, 545, 6, 15)}, 0, 360, "letter", 1080},
+      // Three passes 1/216 in apart: dots 1/216 in high, the two pins' rows filled in between.
+      {three + "\r\x1BJ\x01" + three + "\r\x1BJ\x01" + three, {Block(90, 540, 6, 30)}, 0, 360, "letter", 1080},
+      // 240 dpi columns across, 1/72 in rows down.
+      {"\x1BZ\x02\x00\x80\x80"s, {Block(180, 180, 6, 5)}, 0, 720, "letter", 360},
+      // Two passes of 180 dpi columns 1/360 in apart (FS $): dots 1/360 in wide.
+      {"\x1C$\x00\x00\x1B*\x27\x01\x00\x80\x00\x00\r\x1C$\x01\x00\x1B*\x27\x01\x00\x80\x00\x00"s,
+       {Block(90, 180, 2, 2)}, 0, 360, "letter", 360},
+  };
+  for (const Case& c : cases) Check(c);
+  // The woven dots are 1 pixel wide: the first pass's dot at 90, the second's a column
+  // (2 pixels) past its start at 91, so 90 and 93 are inked and nothing between.
+  const Rendered woven = Renderstream(
+      "\x1C$\x00\x00\x1B*\x27\x01\x00\x80\x00\x00\r\x1C$\x01\x00\x1B*\x27\x02\x00\x00\x00\x00\x80\x00\x00"s,
+      {.kind = Streamkind::dots});
+  ASSERT_EQ(woven.pages.size(), 1u);
+  EXPECT_EQ(Inkbox(woven.pages[0]), (Box{90, 180, 4, 2, 4}));
 }
 
 }  // namespace

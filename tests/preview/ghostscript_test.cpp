@@ -19,8 +19,11 @@
 namespace {
 
 // Everything well inside 8 in across, so that no printer clips it: a thick diagonal, a circle,
-// a filled triangle, a frame, and a zigzag of single-dot strokes.
+// a filled triangle, a frame, and a zigzag of single-dot strokes. All of it lies right of
+// 1.25 in: Ghostscript's epson device at 60 x 72 drops ink less than an inch from the paper's
+// left edge (its stream starts its dot columns there).
 const char* const page = R"(%!PS
+36 0 translate
 4 setlinewidth 72 90 moveto 500 700 lineto stroke
 newpath 300 420 150 0 360 arc stroke
 newpath 120 600 moveto 260 680 lineto 200 520 lineto closepath fill
@@ -74,32 +77,105 @@ bool Succeeds(const std::string& command) {
   return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
 }
 
+// Renders the page through Ghostscript: the device's stream, and pbmraw's bitmap at the same
+// resolution of the page moved by shift (PostScript, or empty).
+struct Rendering {
+  std::string stream;
+  Bitmap want;
+};
+
+bool Rendergs(const Tempdir& dir, const std::string& device, const std::string& resolution,
+              const std::string& shift, Rendering& r) {
+  const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -r" + resolution + " ";
+  Spill(dir / "want.ps", "%!PS\n" + shift + "\n" + page);
+  if (!Succeeds(gs + "-sDEVICE=" + device + " -sOutputFile='" + (dir / "out.prn") + "' '" + (dir / "page.ps") + "'") ||
+      !Succeeds(gs + "-sDEVICE=pbmraw -sOutputFile='" + (dir / "want.pbm") + "' '" + (dir / "want.ps") + "'"))
+    return false;
+  r.stream = Slurp(dir / "out.prn");
+  return Readpbm(Slurp(dir / "want.pbm"), r.want);
+}
+
+// The sheet against the bitmap from the top-left corners of their ink: every dot a whole
+// block of the sheet's pixels, and no ink on the sheet beyond them.
+void Expectdots(const Page& sheet, const Bitmap& want, int devx, int devy) {
+  ASSERT_EQ(sheet.xdpi % devx, 0) << sheet.xdpi << " dpi across";
+  ASSERT_EQ(sheet.ydpi % devy, 0) << sheet.ydpi << " dpi down";
+  const int dotw = sheet.xdpi / devx, doth = sheet.ydpi / devy;
+  int wx, wy, sx, sy;
+  Corner(want.width, want.height, [&](int x, int y) { return want.At(x, y); }, wx, wy);
+  Corner(sheet.width, sheet.height, [&](int x, int y) { return Pagepixel(sheet, x, y); }, sx, sy);
+  ASSERT_LT(wx, want.width);
+  int wrong = 0, first = -1;
+  long ink = 0;
+  for (int y = wy; y < want.height; ++y)
+    for (int x = wx; x < want.width; ++x) {
+      const int X = sx + (x - wx) * dotw, Y = sy + (y - wy) * doth;
+      bool same = true;
+      for (int j = 0; j < doth; ++j)
+        for (int i = 0; i < dotw; ++i) same &= Pagepixel(sheet, X + i, Y + j) == want.At(x, y);
+      if (!same && first < 0) first = y * want.width + x;
+      wrong += !same;
+      ink += want.At(x, y);
+    }
+  EXPECT_EQ(wrong, 0) << "first at " << first % want.width << "," << first / want.width;
+  long sheetink = 0;
+  for (int y = 0; y < sheet.height; ++y)
+    for (int x = 0; x < sheet.width; ++x) sheetink += Pagepixel(sheet, x, y);
+  EXPECT_EQ(sheetink, ink * dotw * doth);
+  EXPECT_GT(ink, 10000);
+}
+
 TEST(Ghostscript, PrinterDevicesPreviewAsTheirPage) {
   if (!Succeeds("command -v gs >/dev/null 2>&1")) GTEST_SKIP() << "gs not installed (Debian package ghostscript)";
   Tempdir dir;
   Spill(dir / "page.ps", page);
+  // Ghostscript's epson device rasterises the page 0.8 of a row higher than pbmraw does, at
+  // 72 and at 180 dpi down alike (at 72 dpi its frame is a row taller than pbmraw's). Its
+  // stream carries that raster exactly, each band where its ESC J feeds of 24/216 (or 24/180)
+  // in put it, and the preview follows the stream: pbmraw's page moved up by 0.8 row matches
+  // it dot for dot.
   struct Case {
     const char* device;
-    const char* resolution;  // the device's, across and down
+    int devx, devy;  // the device's resolution
     Streamkind kind;
-    int dotw, doth;          // a dot's pixels on the preview's sheet
+    bool raised = false;  // the device's raster lies 0.8 row up
   } cases[] = {
-      {"ljet4", "600", Streamkind::laser, 1, 1},
-      {"ljet3", "300", Streamkind::laser, 1, 1},
-      {"ibmpro", "120x72", Streamkind::dots, 3, 5},
+      {"ljet4", 600, 600, Streamkind::laser},
+      {"ljet3", 300, 300, Streamkind::laser},
+      // 9-pin: 8-dot bands of ESC K, L and * 3 (two passes of every other column at 240).
+      {"epson", 60, 72, Streamkind::dots, true},
+      {"epson", 120, 72, Streamkind::dots, true},
+      {"epson", 240, 72, Streamkind::dots, true},
+      {"ibmpro", 60, 72, Streamkind::dots},
+      {"ibmpro", 120, 72, Streamkind::dots},
+      {"ibmpro", 240, 72, Streamkind::dots},
+      // The same after CAN.
+      {"okiibm", 60, 72, Streamkind::dots},
+      {"okiibm", 120, 72, Streamkind::dots},
+      {"okiibm", 240, 72, Streamkind::dots},
+      // 9-pin, three passes 1/216 in apart.
+      {"eps9high", 60, 216, Streamkind::dots},
+      {"eps9high", 120, 216, Streamkind::dots},
+      {"eps9high", 240, 216, Streamkind::dots},
+      // 24-pin: ESC * 32, 33, 39 and 40 (two passes of every other column at 360).
+      {"epson", 60, 180, Streamkind::dots, true},
+      {"epson", 120, 180, Streamkind::dots, true},
+      {"epson", 180, 180, Streamkind::dots, true},
+      {"epson", 360, 180, Streamkind::dots, true},
+      // FS 3 and ESC + line spacing of 1/360 in: two passes of 1/180 in pins, a line feed apart.
+      {"necp6", 180, 180, Streamkind::dots},
+      {"necp6", 180, 360, Streamkind::dots},
+      {"lq850", 180, 180, Streamkind::dots},
+      {"lq850", 180, 360, Streamkind::dots},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.device);
-    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -r" +
-                           std::string(c.resolution) + " ";
-    const std::string input = " '" + (dir / "page.ps") + "'";
-    ASSERT_TRUE(Succeeds(gs + "-sDEVICE=" + c.device + " -sOutputFile='" + (dir / "out.prn") + "'" + input));
-    ASSERT_TRUE(Succeeds(gs + "-sDEVICE=pbmraw -sOutputFile='" + (dir / "want.pbm") + "'" + input));
-    Bitmap want;
-    ASSERT_TRUE(Readpbm(Slurp(dir / "want.pbm"), want));
-    const std::string stream = Slurp(dir / "out.prn");
+    const std::string resolution = std::to_string(c.devx) + "x" + std::to_string(c.devy);
+    SCOPED_TRACE(std::string(c.device) + " " + resolution);
+    Rendering r;
+    const std::string shift = c.raised ? "0 " + std::to_string(0.8 * 72 / c.devy) + " translate" : "";
+    ASSERT_TRUE(Rendergs(dir, c.device, resolution, shift, r));
     std::vector<Page> pages;
-    const Preview p = Previewstream(std::vector<uint8_t>(stream.begin(), stream.end()),
+    const Preview p = Previewstream(std::vector<uint8_t>(r.stream.begin(), r.stream.end()),
                                     {.kind = c.kind}, [&](const Page& page, int) {
                                       pages.push_back(page);
                                       return std::string();
@@ -107,31 +183,7 @@ TEST(Ghostscript, PrinterDevicesPreviewAsTheirPage) {
     EXPECT_EQ(p.error, "");
     EXPECT_EQ(p.warning, "");
     ASSERT_EQ(pages.size(), 1u);
-    const Page& sheet = pages[0];
-    int wx, wy, sx, sy;
-    Corner(want.width, want.height, [&](int x, int y) { return want.At(x, y); }, wx, wy);
-    Corner(sheet.width, sheet.height, [&](int x, int y) { return Pagepixel(sheet, x, y); }, sx, sy);
-    ASSERT_LT(wx, want.width);
-    // Every dot of Ghostscript's page, from its corner, is a whole block on the sheet, and
-    // the sheet holds no ink beyond them.
-    int wrong = 0, first = -1;
-    long ink = 0;
-    for (int y = wy; y < want.height; ++y)
-      for (int x = wx; x < want.width; ++x) {
-        const int X = sx + (x - wx) * c.dotw, Y = sy + (y - wy) * c.doth;
-        bool same = true;
-        for (int j = 0; j < c.doth; ++j)
-          for (int i = 0; i < c.dotw; ++i) same &= Pagepixel(sheet, X + i, Y + j) == want.At(x, y);
-        if (!same && first < 0) first = y * want.width + x;
-        wrong += !same;
-        ink += want.At(x, y);
-      }
-    EXPECT_EQ(wrong, 0) << "first at " << first % want.width << "," << first / want.width;
-    long sheetink = 0;
-    for (int y = 0; y < sheet.height; ++y)
-      for (int x = 0; x < sheet.width; ++x) sheetink += Pagepixel(sheet, x, y);
-    EXPECT_EQ(sheetink, ink * c.dotw * c.doth);
-    EXPECT_GT(ink, 10000);
+    Expectdots(pages[0], r.want, c.devx, c.devy);
   }
 }
 

@@ -14,8 +14,8 @@
 namespace {
 
 // A sheet of a fixed pseudo-random pattern, the bits past its width clear.
-Page Pattern(int width, int height, int dpi, uint32_t seed) {
-  Page page = Newpage(width, height, dpi);
+Page Pattern(int width, int height, int xdpi, int ydpi, uint32_t seed) {
+  Page page = Newpage(width, height, xdpi, ydpi);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       seed = seed * 1103515245u + 12345u;
@@ -61,12 +61,14 @@ bool Readpng(const std::string& path, Png& out) {
 TEST(Pageout, PngHoldsEveryPixelAndTheResolution) {
   Tempdir dir;
   struct Case {
-    int width, height, dpi;
-    png_uint_32 ppm;
-  } cases[] = {{37, 11, 300, 11811}, {2550, 3, 300, 11811}, {8, 1, 360, 14173}, {1, 2, 75, 2953}};
+    int width, height, xdpi, ydpi;
+    png_uint_32 xppm, yppm;
+  } cases[] = {{37, 11, 300, 300, 11811, 11811}, {2550, 3, 300, 300, 11811, 11811},
+               {8, 1, 360, 360, 14173, 14173}, {1, 2, 75, 75, 2953, 2953},
+               {9, 5, 720, 1080, 28346, 42520}, {3, 4, 360, 2160, 14173, 85039}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const Page page = Pattern(c.width, c.height, c.dpi, c.width);
+    const Page page = Pattern(c.width, c.height, c.xdpi, c.ydpi, c.width);
     const std::string path = dir / "p.png";
     ASSERT_EQ(Writepagepng(page, path), "");
     Png png;
@@ -76,8 +78,8 @@ TEST(Pageout, PngHoldsEveryPixelAndTheResolution) {
     EXPECT_EQ(png.depth, 1);
     EXPECT_EQ(png.colour, PNG_COLOR_TYPE_GRAY);
     EXPECT_EQ(png.unit, PNG_RESOLUTION_METER);
-    EXPECT_EQ(png.xppm, c.ppm);
-    EXPECT_EQ(png.yppm, c.ppm);
+    EXPECT_EQ(png.xppm, c.xppm);
+    EXPECT_EQ(png.yppm, c.yppm);
     int wrong = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
@@ -87,7 +89,7 @@ TEST(Pageout, PngHoldsEveryPixelAndTheResolution) {
 }
 
 TEST(Pageout, PngThatCannotBeWritten) {
-  const Page page = Newpage(8, 8, 300);
+  const Page page = Newpage(8, 8, 300, 300);
   EXPECT_EQ(Writepagepng(page, "/nonexistent/p.png"),
             "cannot write /nonexistent/p.png: No such file or directory");
 }
@@ -117,8 +119,8 @@ TEST(Pageout, PdfHasALetterPagePerSheet) {
     for (int i = 0; i < sheets; ++i) {
       // Laser and dot-kind rasters alike fill the 612 x 792 pt page.
       const int dpi = i % 2 ? 360 : 300;
-      Page page = Newpage(dpi * 17 / 2, dpi * 11, dpi);
-      const Page patch = Pattern(64, 64, dpi, 7 + i);
+      Page page = Newpage(dpi * 17 / 2, dpi * 11, dpi, dpi);
+      const Page patch = Pattern(64, 64, dpi, dpi, 7 + i);
       for (int y = 0; y < 64; ++y)
         for (int k = 0; k < 8; ++k) page.bits[(200 + y) * page.stride + 20 + k] = patch.bits[y * patch.stride + k];
       EXPECT_EQ(Addpdfpage(pdf, page), "");
@@ -132,21 +134,22 @@ TEST(Pageout, PdfHasALetterPagePerSheet) {
 }
 
 // Each page is as large as its sheet: legal, A4 and letter sheets in one file, at either
-// resolution.
+// resolution, and at another down than across.
 TEST(Pageout, PdfPagesTakeTheirSheetsSize) {
   Tempdir dir;
   struct Sheet {
-    int width, height, dpi;
+    int width, height, xdpi, ydpi;
     std::string box;
   } sheets[] = {
-      {2550, 4200, 300, "/MediaBox [ 0 0 612 1008 ]"},
-      {2480, 3508, 300, "/MediaBox [ 0 0 595.2 841.92 ]"},
-      {6120, 7920, 720, "/MediaBox [ 0 0 612 792 ]"},
+      {2550, 4200, 300, 300, "/MediaBox [ 0 0 612 1008 ]"},
+      {2480, 3508, 300, 300, "/MediaBox [ 0 0 595.2 841.92 ]"},
+      {6120, 7920, 720, 720, "/MediaBox [ 0 0 612 792 ]"},
+      {3060, 15120, 360, 1080, "/MediaBox [ 0 0 612 1008 ]"},
   };
   std::string error;
   Pdf* pdf = Openpdf(dir / "x.pdf", error);
   ASSERT_NE(pdf, nullptr) << error;
-  for (const Sheet& s : sheets) EXPECT_EQ(Addpdfpage(pdf, Newpage(s.width, s.height, s.dpi)), "");
+  for (const Sheet& s : sheets) EXPECT_EQ(Addpdfpage(pdf, Newpage(s.width, s.height, s.xdpi, s.ydpi)), "");
   EXPECT_EQ(Closepdf(pdf), "");
   const std::string text = Slurp(dir / "x.pdf");
   size_t at = 0;

@@ -30,7 +30,8 @@ void Check(const Case& c) {
     const Page& page = r.pages[i];
     EXPECT_EQ(page.width, c.width);
     EXPECT_EQ(page.height, c.height);
-    EXPECT_EQ(page.dpi, c.dpi);
+    EXPECT_EQ(page.xdpi, c.dpi);
+    EXPECT_EQ(page.ydpi, c.dpi);
     const Box got = Inkbox(page);
     EXPECT_EQ(got, c.sheets[i]) << "sheet " << i + 1 << ": " << Showbox(got);
   }

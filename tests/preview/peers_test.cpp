@@ -69,7 +69,7 @@ bool Encode(const Tempdir& dir, const std::string& command, const Picture& pic, 
 
 // The sheet the picture must come out as: each dot a w x h block, the first at (x0, y0).
 Page Expected(const Page& like, const Picture& pic, int x0, int y0, int w, int h) {
-  Page page = Newpage(like.width, like.height, like.dpi);
+  Page page = Newpage(like.width, like.height, like.xdpi, like.ydpi);
   for (int y = 0; y < pic.height; ++y)
     for (int x = 0; x < pic.width; ++x)
       if (pic.At(x, y))
@@ -81,9 +81,10 @@ Page Expected(const Page& like, const Picture& pic, int x0, int y0, int w, int h
 
 // The first pixel where the sheets differ, or "".
 std::string Differ(const Page& got, const Page& want) {
-  if (got.width != want.width || got.height != want.height || got.dpi != want.dpi)
+  if (got.width != want.width || got.height != want.height || got.xdpi != want.xdpi ||
+      got.ydpi != want.ydpi)
     return "sheet " + std::to_string(got.width) + "x" + std::to_string(got.height) + " at " +
-           std::to_string(got.dpi) + " dpi";
+           std::to_string(got.xdpi) + " x " + std::to_string(got.ydpi) + " dpi";
   for (size_t i = 0; i < got.bits.size(); ++i)
     if (got.bits[i] != want.bits[i])
       for (int b = 0; b < 8; ++b)
@@ -131,7 +132,8 @@ TEST(Peers, PbmtoljEveryResolutionAndCompression) {
       EXPECT_EQ(result.warning, "");
       ASSERT_EQ(pages.size(), 1u);
       const int dpi = resolution % 200 == 0 ? 600 : 300, scale = dpi / resolution;
-      EXPECT_EQ(pages[0].dpi, dpi);
+      EXPECT_EQ(pages[0].xdpi, dpi);
+      EXPECT_EQ(pages[0].ydpi, dpi);
       // The logical page begins 1/4 in from the left edge; the top margin is 1/2 in or zeroed.
       const Page want = Expected(pages[0], pic, dpi / 4, o.top ? 0 : dpi / 2, scale, scale);
       EXPECT_EQ(Differ(pages[0], want), "");
@@ -161,10 +163,11 @@ TEST(Peers, PbmtoepsonEveryProtocolAndDensity) {
         EXPECT_EQ(result.error, "");
         EXPECT_EQ(result.warning, "");
         ASSERT_EQ(pages.size(), 1u);
-        const int sheetdpi = 360 % density == 0 ? 360 : 720;
-        EXPECT_EQ(pages[0].dpi, sheetdpi);
-        const Page want = Expected(pages[0], pic, sheetdpi / 4, sheetdpi / 2, sheetdpi / density,
-                                   sheetdpi / (tall ? 60 : 72));
+        // Across, 720 dpi for the densities that 360 does not hold; down, the pins' 360.
+        const int xdpi = 360 % density == 0 ? 360 : 720, ydpi = 360;
+        EXPECT_EQ(pages[0].xdpi, xdpi);
+        EXPECT_EQ(pages[0].ydpi, ydpi);
+        const Page want = Expected(pages[0], pic, xdpi / 4, ydpi / 2, xdpi / density, ydpi / (tall ? 60 : 72));
         EXPECT_EQ(Differ(pages[0], want), "");
       }
   // Every density has a protocol and adjacency that takes it.

@@ -46,7 +46,7 @@ struct Sheet {
   int right;  // the first column past the printable width
   explicit Sheet(Streamkind k) : kind(k), right(Pagelayout(k).right) {
     const int dpi = Pagelayout(kind).dpi;
-    page = Newpage(dpi * 17 / 2, dpi * 11, dpi);
+    page = Newpage(dpi * 17 / 2, dpi * 11, dpi, dpi);
   }
   void Block(int x, int y, int w, int h) {
     for (int r = y; r < y + h; ++r)
@@ -71,9 +71,10 @@ struct Sheet {
 
 // The first pixel where page and want differ, or "".
 std::string Differ(const Page& page, const Page& want) {
-  if (page.width != want.width || page.height != want.height || page.dpi != want.dpi)
+  if (page.width != want.width || page.height != want.height || page.xdpi != want.xdpi ||
+      page.ydpi != want.ydpi)
     return "size " + std::to_string(page.width) + "x" + std::to_string(page.height) + " at " +
-           std::to_string(page.dpi) + " dpi";
+           std::to_string(page.xdpi) + " x " + std::to_string(page.ydpi) + " dpi";
   for (int y = 0; y < page.height; ++y)
     for (int x = 0; x < page.width; ++x)
       if (Pagepixel(page, x, y) != Pagepixel(want, x, y))
@@ -272,19 +273,22 @@ TEST(Preview, LaserResolutionsColumnsAndStartModes) {
 }
 
 // Line spacing and carriage moves of the dot kind, one dot (3 x 5) per band: a band of one
-// column at the cursor after what the case sends from the top-left.
+// column at the cursor after what the case sends from the top-left. A feed of 1/216 in that is
+// no whole 1/72 in takes the sheet to 1080 dpi down, where the dot is 3 x 15.
 TEST(Preview, DotSpacingAndCarriage) {
   struct Case {
     std::string moves;
     int x, y;
+    int ydpi = 360;
   } cases[] = {
       {"", 90, 180},
       {"\r\n", 90, 240},                        // the default 1/6 in
       {"\x1B" "3\x18\n", 90, 220},               // 24/216 in: 8 dot rows
       {"\x1B" "3\x24\n\n", 90, 300},            // 36/216 in twice
       {"\x1B" "3\x18\x1B" "2\n", 90, 240},      // ESC 2: back to 1/6 in
-      {"\x1B" "3\x01\n", 90, 181},               // 1/216 in is 5/3 of a pixel
-      {"\x1B" "3\x01\n\n\n", 90, 185},          // three of them: exactly 5
+      {"\x1B" "3\x01\n", 90, 545, 1080},          // 1/216 in: 5 rows at 1080 dpi
+      {"\x1B" "3\x01\n\n\n", 90, 185},          // three of them: 1/72 in, 5 rows at 360
+      {"\x1B" "3\x02\n\n\n\n", 90, 580, 1080},   // 8/216 in
       {"\x1B" "3\x00\n"s, 90, 180},
       {"\x1BL\x02\x00\x00\x00"s, 96, 180},         // the head moves on by two columns
       {"\x1BL\x02\x00\x00\x00\r"s, 90, 180},
@@ -296,7 +300,8 @@ TEST(Preview, DotSpacingAndCarriage) {
     Append(b, c.moves);
     Append(b, {0x1B, 'L', 1, 0, 0x80});
     Sheet want(Streamkind::dots);
-    want.Block(c.x, c.y, 3, 5);
+    want.page = Newpage(want.page.width, 11 * c.ydpi, want.page.xdpi, c.ydpi);
+    want.Block(c.x, c.y, 3, c.ydpi / 72);
     const Rendered r = Render(b, Streamkind::dots);
     EXPECT_EQ(r.result.error, "");
     Expectsheets(r, {want});
@@ -475,8 +480,11 @@ TEST(Preview, MalformedStreams) {
       {Streamkind::dots, "\x1B" "D\x05", "offset 0: ESC D: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1B" "C", "offset 0: ESC C: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1B" "C\x00"s, "offset 0: ESC C: the stream ends inside the command", 1},
-      {Streamkind::dots, "\x1B" "3\x18\r\n!\x0F", "offset 6: stray byte 0x0F outside a command", 1},
-      {Streamkind::dots, std::string(1, '\0'), "offset 0: stray byte 0x00 outside a command", 1},
+      {Streamkind::dots, "\x1B" "3\x18\r\n!\x10", "offset 6: stray byte 0x10 outside a command", 1},
+      {Streamkind::dots, "\x1B" "3\x18\r\n!\x0B", "offset 6: stray byte 0x0B outside a command", 1},
+      {Streamkind::dots, "\x1C" "3", "offset 0: FS 3: the stream ends inside the command", 1},
+      {Streamkind::dots, "\x1C" "R", "offset 0: FS R: unknown command", 1},
+      {Streamkind::dots, "\x1C", "offset 0: FS: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1BL\x01\x00\x01\f\x1B"s, "offset 6: ESC: the stream ends inside the command", 2},
   };
   for (const Case& c : cases) {
