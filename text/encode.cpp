@@ -128,7 +128,6 @@ void Setencoding(Encoding& e, const Charmap& map) {
     else
       e.beyond.emplace(c, code);
   }
-  e.wrapping.blanks.reset(), e.wrapping.openers.reset(), e.wrapping.closers.reset();
   Setbreaks(e.wrapping, map);
 }
 

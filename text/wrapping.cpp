@@ -1,6 +1,10 @@
 #include "text/wrapping.h"
 
+#include <linebreak.h>
+#include <linebreakdef.h>
+
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -40,9 +44,52 @@ std::size_t Fitting(const Wrapping& w, std::span<const GlyphCode> codes) {
   return codes.size();
 }
 
-// Codes of the numbered fonts, and of the punctuation font.
-bool Chinese(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) != 0; }
-bool Punctuation(GlyphCode code) { return !(code & 0x8000) && (code >> 8 & 0x3F) == 0; }
+// libunibreak's class of c, from its own table.
+int Breakclass(char32_t c) {
+  for (const LineBreakProperties* p = lb_prop_default; p->prop != LBP_Undefined; ++p)
+    if (c >= p->start && c <= p->end) return p->prop;
+  return LBP_XX;
+}
+
+bool Hangul(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) ||
+         (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
+// The character the breaker is given for c: the ideographic space as a space (both are
+// dropped at a break); Hangul as a letter, so that Korean breaks between words, as it is set;
+// a conditional Japanese starter (small kana, ー) as a non-starter, the strict Japanese rule,
+// where libunibreak would take it for an ideograph.
+char32_t Breakchar(char32_t c) {
+  if (c == 0x3000) return U' ';
+  if (Hangul(c)) return U'a';
+  if (c >= 0x3000 && c <= 0x31FF && Breakclass(c) == LBP_CJ) return 0x3005;
+  return c;
+}
+
+bool Letter(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F);
+}
+
+// For each k from start + 1 to e - 1 whether the line may break before code k, as allowed[k -
+// start - 1]: libunibreak over the codes' characters from start to e.
+void Breaks(const Wrapping& w, std::span<const GlyphCode> line, std::size_t start,
+            std::size_t e, std::vector<char>& allowed) {
+  static std::once_flag started;
+  std::call_once(started, init_linebreak);
+  thread_local std::vector<utf32_t> text;
+  text.resize(e - start);
+  for (std::size_t k = start; k < e; ++k) text[k - start] = w.breakchars[line[k]];
+  // A right quote between letters is an apostrophe (don’t), which no language breaks at.
+  for (std::size_t k = 1; k + 1 < text.size(); ++k)
+    if (text[k] == 0x2019 && Letter(text[k - 1]) && Letter(text[k + 1])) text[k] = U'\'';
+  const bool chinese = w.quote && w.ideograph && !w.steps.empty() &&
+                       w.steps[w.quote].advance >= w.steps[w.ideograph].advance;
+  allowed.resize(text.size());
+  set_linebreaks_utf32(text.data(), text.size(), chinese ? "zh" : nullptr, allowed.data());
+  for (char& b : allowed) b = b == LINEBREAK_ALLOWBREAK || b == LINEBREAK_MUSTBREAK;
+}
 
 }  // namespace
 
@@ -68,27 +115,34 @@ void Measurewith(Wrapping& wrapping, const FontSet* set) {
 }
 
 void Setbreaks(Wrapping& wrapping, const Charmap& map) {
-  const auto codes = [&](std::u32string_view chars, std::bitset<0x10000>& set) {
-    for (char32_t c : chars)
-      if (auto it = map.code.find(c); it != map.code.end()) set.set(it->second);
+  wrapping.breakchars.assign(0x10000, 0xFFFD);
+  for (const auto& [code, c] : map.character) wrapping.breakchars[code] = Breakchar(c);
+  wrapping.breakchars[tabcode] = U' ';
+  wrapping.blanks.reset();
+  wrapping.blanks.set(tabcode);
+  for (char32_t c : {U' ', U'\u3000'})
+    if (auto it = map.code.find(c); it != map.code.end()) wrapping.blanks.set(it->second);
+  const auto code = [&](char32_t c) -> GlyphCode {
+    const auto it = map.code.find(c);
+    return it == map.code.end() ? 0 : it->second;
   };
-  codes(U" \u3000", wrapping.blanks);
-  codes(U"([{‘“（［｛〈《「『【〔〖〘〚〝｟｢", wrapping.openers);
-  codes(U")]}!,.:;?%’”…·、。，．：；？！）］｝〉》」』】〕〗〙〛〞〟｠｣％～", wrapping.closers);
+  wrapping.quote = code(U'“');
+  wrapping.ideograph = code(U'中') ? code(U'中') : code(U'一');
 }
 
 std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, bool last,
                      std::vector<std::span<const GlyphCode>>& out, bool& dropping) {
   const std::size_t n = line.size();
-  const auto blank = [&](std::size_t k) {
-    return line[k] == tabcode || wrapping.blanks[line[k]];
-  };
-  const auto wide = [&](std::size_t k) { return Chinese(line[k]) || Punctuation(line[k]); };
-  // Whether a line may break before code k (start < k).
+  const auto blank = [&](std::size_t k) { return wrapping.blanks[line[k]]; };
+  thread_local std::vector<char> allowed;
+  std::size_t from = 0, end = 0;  // the codes allowed covers
+  // Whether a line may break before code k (from < k < end); before a run of blanks when the
+  // break after the run is allowed, the blanks then dropped.
   const auto breakable = [&](std::size_t k) {
-    if (blank(k)) return !blank(k - 1);
-    if (wrapping.closers[line[k]] || wrapping.openers[line[k - 1]]) return false;
-    return wide(k) || wide(k - 1);
+    if (blank(k - 1)) return false;
+    std::size_t m = k;
+    while (m < n && blank(m)) ++m;
+    return m >= end || allowed[m - from - 1] != 0;
   };
   const bool measured = !wrapping.steps.empty();
   std::size_t start = 0;
@@ -108,6 +162,12 @@ std::size_t Wrapsome(const Wrapping& wrapping, std::span<const GlyphCode> line, 
     }
     std::size_t cut = i, next = i;
     if (measured) {
+      // What the breaker must see: up to the first code that does not fit, the blanks after
+      // it and one more.
+      from = start, end = i;
+      while (end < n && blank(end)) ++end;
+      end = std::min(n, end + 1);
+      Breaks(wrapping, line, from, end, allowed);
       std::size_t k = i;
       while (k > start && !breakable(k)) --k;
       if (k > start)

@@ -34,23 +34,29 @@ struct Codestep {
 struct Wrapping {
   std::vector<Codestep> steps;  // a step for every code; empty: lines are only cut at maxcodes
   int16_t lastcolumn = printwidth - 1;
-  // Sets of codes, a bit a code.
-  std::bitset<0x10000> blanks;   // spaces, dropped where a line breaks
-  std::bitset<0x10000> openers;  // marks no line ends with: ( [ 《 “ ...
-  std::bitset<0x10000> closers;  // marks no line begins with: , . ， 。 ” ...
+  std::bitset<0x10000> blanks;  // spaces and the tab, dropped where a line breaks
+  // The character the line breaker takes each code for (text/wrapping.cpp), U+FFFD for a
+  // code the map lacks; and the codes of “ and of an ideograph, 0 when the map lacks them:
+  // where “ is as wide as the hanzi, quotes break as Chinese text takes them.
+  std::vector<char32_t> breakchars;
+  GlyphCode quote = 0, ideograph = 0;
 };
 
 // Lines are measured with the fonts of set, or only cut at maxcodes when set is null.
 void Measurewith(Wrapping& wrapping, const FontSet* set);
 
-// The break classes of map's characters: its spaces, opening and closing marks.
+// What the line breaker takes map's characters for: its spaces, its quotes and ideographs.
 void Setbreaks(Wrapping& wrapping, const Charmap& map);
 
 // The lines of codes that fit, for a line that may come in pieces. Measured, a line breaks at
-// the last place that lets it fit: at a space, or beside a Chinese character or a punctuation
-// font code, unless a closer would begin the next line or an opener end this one; where there
-// is no such place, at the first code that does not fit. The spaces at a break are dropped.
-// Unmeasured, a line is cut every maxcodes codes and keeps every code.
+// the last place that lets it fit where the Unicode line breaking algorithm (UAX #14, through
+// libunibreak) allows a break: after spaces, beside Chinese and Japanese characters but never
+// before 。，、）」 and the like nor after （「, not inside "——" or "……", not before a
+// combining mark; Korean between words only (사용할 수 breaks before 수, never inside 사용할),
+// Japanese never before a small kana or ー; quotes as Chinese text takes them where the set
+// sets them full-width. Where there is no such place, at the first code that does not fit. The
+// spaces at a break are dropped. Unmeasured, a line is cut every maxcodes codes and keeps
+// every code.
 //
 // Puts the lines that are settled into out, as parts of line, and returns how many codes of
 // line they took (spaces dropped at a break included). When last, line holds the whole rest of
