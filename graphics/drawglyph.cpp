@@ -37,27 +37,6 @@ bool Quickglyph(Bitmap& dst, const Font& font, int16_t locn, int gx, int gy, int
   return true;
 }
 
-// Every other glyph: clipped, inverted, underlined. Out of line, with its rectangle worked
-// out again: inlined, it kept the plain path's values on the stack.
-[[gnu::noinline]] void Drawany(Bitmap& dst, const Font& font, Point pen, unsigned i) {
-  const Rect g{static_cast<int16_t>(pen.x - font.bearing),
-               static_cast<int16_t>(pen.y - font.ascent), static_cast<int8_t>(font.widths[i]),
-               font.height};
-  const bool underline = curstyle > 127;
-  if (underline) curstyle -= 128;
-  const Bitmap strip{static_cast<int16_t>(font.rowbytes * 8), font.height, font.bits};
-  const Point from{font.locns[i], 0};
-  if (curstyle == 1)
-    Ropbits(&strip, from, dst, g, g, ropnotcopy, 0, patnone);
-  else
-    Copybits(&strip, from, dst, g, g);
-  if (underline) {
-    const Rect u{g.x, pen.y, g.w, 1};
-    const uint16_t pattern = curstyle == 1 || curstyle == 3 ? 0x0000 : 0xFFFF;
-    Ropbits(&dst, pen, dst, u, u, ropkeep, pattern, patreplace);
-  }
-}
-
 // How far a mark at g must move, up (negative) for a mark above the baseline or down for one
 // below it, to keep a blank row (and column) between its ink and the ink already in dst; 0
 // when nothing is in the way or the mark straddles the baseline.
@@ -99,10 +78,12 @@ int Clearance(const Bitmap& dst, const Bitmap& strip, Point from, const Rect& g,
   return above ? std::max(move, -(g.y + top)) : std::min(move, dst.height - 1 - (g.y + bottom));
 }
 
-// A combining mark (fonts/font.h): its glyph begins k pixels left of the pen, is merged with
-// what is there (a plain copy would wipe out the character it marks) and leaves the pen.
-[[gnu::noinline]] int16_t Drawmark(Bitmap& dst, const Font& font, Point pen, unsigned i,
-                                   unsigned k) {
+// Every other glyph: clipped, inverted, underlined, or a combining mark (fonts/font.h) whose
+// glyph begins k pixels left of the pen, merged with what is there (a plain copy would wipe
+// out the character it marks). Out of line, with its rectangle worked out again: inlined, it
+// kept the plain path's values on the stack.
+[[gnu::noinline]] void Drawany(Bitmap& dst, const Font& font, Point pen, unsigned i,
+                               unsigned k) {
   Rect g{static_cast<int16_t>(pen.x - font.bearing - static_cast<int>(k)),
          static_cast<int16_t>(pen.y - font.ascent), static_cast<int8_t>(font.widths[i]),
          font.height};
@@ -110,15 +91,20 @@ int Clearance(const Bitmap& dst, const Bitmap& strip, Point from, const Rect& g,
   if (underline) curstyle -= 128;
   const Bitmap strip{static_cast<int16_t>(font.rowbytes * 8), font.height, font.bits};
   const Point from{font.locns[i], 0};
-  // An inverted character is ink all over its cell: a mark on it only clears its own pixels.
-  if (curstyle != 1) g.y = static_cast<int16_t>(g.y + Clearance(dst, strip, from, g, pen.y));
-  Ropbits(&strip, from, dst, g, g, curstyle == 1 ? ropnotsandd : ropor, 0, patnone);
+  if (k) {
+    // An inverted character is ink all over its cell: a mark on it only clears its pixels.
+    if (curstyle != 1) g.y = static_cast<int16_t>(g.y + Clearance(dst, strip, from, g, pen.y));
+    Ropbits(&strip, from, dst, g, g, curstyle == 1 ? ropnotsandd : ropor, 0, patnone);
+  } else if (curstyle == 1) {
+    Ropbits(&strip, from, dst, g, g, ropnotcopy, 0, patnone);
+  } else {
+    Copybits(&strip, from, dst, g, g);
+  }
   if (underline) {
     const Rect u{g.x, pen.y, g.w, 1};
     const uint16_t pattern = curstyle == 1 || curstyle == 3 ? 0x0000 : 0xFFFF;
     Ropbits(&dst, pen, dst, u, u, ropkeep, pattern, patreplace);
   }
-  return 0;
 }
 
 }  // namespace
@@ -127,14 +113,15 @@ int16_t Drawglyph(Bitmap& dst, const Font& font, Point& pen, uint16_t code) {
   const unsigned c = code & 0xFF;
   if (c > font.last || c < font.first) return -1;
   const unsigned i = Glyphindex(font, c);
-  if (const unsigned k = Markoffset(font, i)) return Drawmark(dst, font, pen, i, k);
+  // A combining mark lies over the character before it and leaves the pen.
+  if (const unsigned k = Markoffset(font, i)) return Drawany(dst, font, pen, i, k), 0;
   const int8_t width = static_cast<int8_t>(font.widths[i]);
   // Styles 0, 2 and 3 without the underline draw the plain glyph.
   const uint16_t style = curstyle;
   if (style == 1 || style > 127 ||
       !Quickglyph(dst, font, font.locns[i], static_cast<int16_t>(pen.x - font.bearing),
                   static_cast<int16_t>(pen.y - font.ascent), width))
-    Drawany(dst, font, pen, i);
+    Drawany(dst, font, pen, i, 0);
   const int16_t adv = static_cast<int16_t>((font.fixed ? font.cellwidth : width) + font.bearing);
   pen.x = static_cast<int16_t>(pen.x + adv);
   return adv;
