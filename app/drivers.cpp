@@ -79,16 +79,6 @@ void Common(pappl_pr_driver_data_t& data) {
   Media(data);
 }
 
-// What a printer keeps beside PAPPL's driver data.
-struct Printerstate {
-  std::mutex lock;
-};
-
-void Forget(pappl_printer_t*, pappl_pr_driver_data_t* data) {
-  delete static_cast<Printerstate*>(data->extension);
-  data->extension = nullptr;
-}
-
 // The command sets an IEEE 1284 device ID names (its CMD: or COMMAND SET: field).
 std::vector<std::string> Commandsets(const char* id) {
   std::vector<std::string> sets;
@@ -114,8 +104,6 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
   if (!name || !data || !attrs) return false;
   Common(*data);
   Rastercallbacks(*data);
-  data->extension = new Printerstate;
-  data->delete_cb = Forget;
   Everywhere(*attrs);
   if (std::strcmp(name, "laser") == 0 || std::strcmp(name, "laser-300") == 0) {
     Laserdriver(*data, std::strcmp(name, "laser-300") == 0);
@@ -126,12 +114,6 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
     return true;
   }
   return false;
-}
-
-std::mutex& Joblock(pappl_job_t* job) {
-  pappl_pr_driver_data_t data;
-  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
-  return static_cast<Printerstate*>(data.extension)->lock;
 }
 
 Sheet Largestsheet(const pappl_pr_driver_data_t& data) {

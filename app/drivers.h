@@ -7,8 +7,6 @@
 // coarsest, high the finest). Documents: PWG and Apple raster, JPEG, PNG, and UTF-8 text.
 #include <pappl/pappl.h>
 
-#include <mutex>
-
 #include "app/bands.h"
 
 extern pappl_pr_driver_t drivers[];
@@ -20,11 +18,6 @@ bool Setdriver(pappl_system_t* system, const char* name, const char* uri, const 
 
 // PAPPL's auto-add callback: the driver for a device's IEEE 1284 ID, null when none fits.
 const char* Matchdriver(const char* info, const char* uri, const char* id, void* context);
-
-// One job at a time on a printer. PAPPL 1.3 can start a printer's jobs on several threads at
-// once (a job sent while another is canceled), which would mix their streams on the device;
-// each job holds its printer's lock while it prints.
-std::mutex& Joblock(pappl_job_t* job);
 
 // The printer language of a printer's driver: the dot printer's for "dots", else the laser's.
 Language Languageof(pappl_printer_t* printer);

@@ -114,7 +114,6 @@ Fit Placepicture(int width, int height, Pagesize page, Place printable, pappl_sc
 }
 
 bool Printimage(pappl_job_t* job, pappl_device_t* device, void*) {
-  const std::lock_guard<std::mutex> printing(Joblock(job));
   std::vector<uint8_t> bytes;
   if (!Readfile(papplJobGetFilename(job), bytes))
     return Failjob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,

@@ -99,7 +99,6 @@ extern "C" void _papplJobProcessRaster(pappl_job_t* job, pappl_client_t* client)
 }
 
 bool Printrasterjob(pappl_job_t* job, pappl_device_t* device, void*) {
-  const std::lock_guard<std::mutex> printing(Joblock(job));
   if (const std::string why = Spoolfailure(job); !why.empty())
     return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, why);
   // A job canceled before it started has no file any more.

@@ -21,7 +21,6 @@ bool Copy(pappl_job_t* job, int fd, pappl_device_t* device) {
 }  // namespace
 
 bool Printraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  const std::lock_guard<std::mutex> printing(Joblock(job));
   const char* name = papplJobGetFilename(job);
   const int fd = name ? open(name, O_RDONLY) : -1;
   if (fd < 0) return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/drivers.h"
+#include "app/gate.h"
 #include "app/image.h"
 #include "app/raster.h"
 #include "app/raw.h"
@@ -155,6 +156,10 @@ std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
 }
 
 App* Newapp(const Appconfig& config) {
+  if (const std::string error = Opengate(); !error.empty()) {
+    std::cerr << "glyphprint-app: " << error << "\n";
+    return nullptr;
+  }
   // A printer that goes away mid-job must show as a failed write, not end the server.
   std::signal(SIGPIPE, SIG_IGN);
   pappl_system_t* system = Create(config);

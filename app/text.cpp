@@ -66,7 +66,6 @@ int Copies(pappl_job_t* job) {
 }  // namespace
 
 bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
-  const std::lock_guard<std::mutex> printing(Joblock(job));
   const auto& set = *static_cast<const Textset*>(data);
   const PrinterKind kind = Languageof(papplJobGetPrinter(job)) == Language::dots ? 1 : 0;
   // A job canceled before it started has no file any more.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +97,7 @@ inline bool Installed(const std::string& program) {
 }
 
 // A network printer on a loopback port that takes everything sent to it, one connection
-// after another, until it is stopped; every wait is 100 ms at most.
+// after another, until it is stopped; every wait is 100 ms at most. It keeps what it took.
 class Sink {
  public:
   Sink() {
@@ -118,6 +119,12 @@ class Sink {
   }
   std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
   size_t Taken() const { return taken_; }
+  // Everything taken so far, the connections one after the other, and how many there were.
+  std::string Bytes() const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return bytes_;
+  }
+  int Connections() const { return connections_; }
 
  private:
   bool Wait(int fd) {
@@ -129,16 +136,24 @@ class Sink {
   void Take() {
     while (Wait(fd_)) {
       const int c = accept(fd_, nullptr, nullptr);
+      ++connections_;
       char buf[65536];
       ssize_t n = 1;
       while (n > 0 && Wait(c))
-        if ((n = read(c, buf, sizeof buf)) > 0) taken_ += static_cast<size_t>(n);
+        if ((n = read(c, buf, sizeof buf)) > 0) {
+          const std::lock_guard<std::mutex> hold(lock_);
+          bytes_.append(buf, static_cast<size_t>(n));
+          taken_ += static_cast<size_t>(n);
+        }
       close(c);
     }
   }
   int fd_, port_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> taken_{0};
+  std::atomic<int> connections_{0};
+  mutable std::mutex lock_;
+  std::string bytes_;
   std::thread thread_;
 };
 
