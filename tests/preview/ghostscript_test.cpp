@@ -95,6 +95,16 @@ bool Rendergs(const Tempdir& dir, const std::string& device, const std::string& 
   return Readpbm(Slurp(dir / "want.pbm"), r.want);
 }
 
+// The P6 and LQ850 print no two adjacent dots at 360 dpi across: the devices clear the
+// second last dot of every run in a row (and a run of two keeps its last), which the bitmap
+// is put through before it is compared.
+void Thinruns(Bitmap& b) {
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x + 1 < b.width; ++x)
+      if (b.At(x, y) && b.At(x + 1, y) && (x + 2 == b.width || !b.At(x + 2, y)))
+        b.px[static_cast<size_t>(y) * b.width + x] = 0;
+}
+
 // The sheet against the bitmap from the top-left corners of their ink: every dot a whole
 // block of the sheet's pixels, and no ink on the sheet beyond them.
 void Expectdots(const Page& sheet, const Bitmap& want, int devx, int devy) {
@@ -139,6 +149,7 @@ TEST(Ghostscript, PrinterDevicesPreviewAsTheirPage) {
     int devx, devy;  // the device's resolution
     Streamkind kind;
     bool raised = false;  // the device's raster lies 0.8 row up
+    bool thinned = false;  // the device thins runs of dots (Thinruns)
   } cases[] = {
       {"ljet4", 600, 600, Streamkind::laser},
       {"ljet3", 300, 300, Streamkind::laser},
@@ -167,6 +178,11 @@ TEST(Ghostscript, PrinterDevicesPreviewAsTheirPage) {
       {"necp6", 180, 360, Streamkind::dots},
       {"lq850", 180, 180, Streamkind::dots},
       {"lq850", 180, 360, Streamkind::dots},
+      // ESC * 40 at 360 dpi across, thinned by the devices.
+      {"necp6", 360, 180, Streamkind::dots, false, true},
+      {"necp6", 360, 360, Streamkind::dots, false, true},
+      {"lq850", 360, 180, Streamkind::dots, false, true},
+      {"lq850", 360, 360, Streamkind::dots, false, true},
   };
   for (const Case& c : cases) {
     const std::string resolution = std::to_string(c.devx) + "x" + std::to_string(c.devy);
@@ -183,6 +199,7 @@ TEST(Ghostscript, PrinterDevicesPreviewAsTheirPage) {
     EXPECT_EQ(p.error, "");
     EXPECT_EQ(p.warning, "");
     ASSERT_EQ(pages.size(), 1u);
+    if (c.thinned) Thinruns(r.want);
     Expectdots(pages[0], r.want, c.devx, c.devy);
   }
 }
