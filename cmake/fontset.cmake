@@ -11,19 +11,19 @@ endif()
 set(gp_fontset ${PROJECT_BINARY_DIR}/fontset)
 
 if(TARGET glyphfont AND EXISTS ${GP_FONT_SOURCE})
-  set(files qlm.map qlmpyin.fnt qlmpunc.fnt)
-  foreach(n RANGE 1 21)
-    list(APPEND files qlm${n}.fnt)
-  endforeach()
-  list(TRANSFORM files PREPEND ${gp_fontset}/ OUTPUT_VARIABLE outputs)
+  # The set's files are glyphfont's to name (base/layout.h): the build knows the map, which
+  # glyphfont puts in place last, and installs the folder as it is.
+  set(map ${gp_fontset}/qlm.map)
   # Made afresh each time, so that no file of an older set stays behind.
-  add_custom_command(OUTPUT ${outputs}
+  add_custom_command(OUTPUT ${map}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${gp_fontset}
     COMMAND glyphfont build ${GP_FONT_SOURCE} ${gp_fontset}
     DEPENDS glyphfont ${GP_FONT_SOURCE}
     COMMENT "Building the default font set from ${GP_FONT_SOURCE}" VERBATIM)
-  add_custom_target(fontset ALL DEPENDS ${outputs})
-  install(FILES ${outputs} LICENSE.fonts DESTINATION ${gp_fontsdir})
+  add_custom_target(fontset ALL DEPENDS ${map})
+  install(DIRECTORY ${gp_fontset}/ DESTINATION ${gp_fontsdir}
+          FILES_MATCHING PATTERN "*.fnt" PATTERN "qlm.map")
+  install(FILES LICENSE.fonts DESTINATION ${gp_fontsdir})
 else()
   set(gp_fontset "")
   message(WARNING "${GP_FONT_SOURCE} is missing (Debian package unifont): building without "

@@ -235,7 +235,7 @@ int16_t Sendall(Pipe& p) {
 std::vector<Window*> Windows(int n) {
   std::vector<Window*> ws;
   ws.reserve(n);
-  const Point size{650, 25};
+  const Point size{line75.width, line75.height};
   for (int i = 0; i < n; ++i) {
     Window* w = Newwindow(&size);
     if (w == nowindow) break;

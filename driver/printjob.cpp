@@ -3,21 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "printers/prnstream.h"
-
-bool printfailed = false;
-
-Font* Fontof(const FontSet& fonts, uint16_t code) {
-  if (code & 0x8000) return fonts.pinyin;
-  const int slot = code >> 8 & 0x3F;
-  return slot < 22 ? fonts.table[slot] : nullptr;
-}
-
-int16_t Tabstop(int16_t pen) {
-  for (int16_t stop : {81, 161, 241, 321, 401, 481, 561})
-    if (stop > pen) return stop;
-  return -1;
-}
 
 namespace {
 
@@ -27,7 +12,7 @@ void Checkprinter(Printjob& job) {
   if (std::ferror(job.out)) job.refused = job.failed = true;
 }
 
-constexpr Rect area{0, 0, 650, 25};
+constexpr Rect area{0, 0, line75.width, line75.height};
 
 // The job's own bytes; none once the printer has refused.
 void Send(Printjob& job, const char* bytes, size_t n) {
@@ -83,7 +68,7 @@ void Openjob(Printjob& job) {
   Checkprinter(job);
   if (job.kind == 0) Send(job, "\x1B" "E", 2);
   Send(job, "\r\n", 2);
-  const Point size{650, 25};
+  const Point size{line75.width, line75.height};
   job.window = Newwindow(&size);
   if (job.window == nowindow) {
     // No window to render into: the job ends without lines, framed as usual.
@@ -97,7 +82,7 @@ void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes) {
   // The whole bitmap, not only the view Clearwindow clears: ink that a tall glyph left on the
   // outer rows or columns would print again under every later line.
   Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
-  w.pen = Point{5, 17};
+  w.pen = Point{line75.penx, line75.baseline};
   Drawcodes(w, fonts, codes);
 }
 
@@ -167,25 +152,4 @@ Linesource Codelines(FILE* file) {
     line.codes = buffer.data();
     return Readline(file, buffer.data(), codelinesize, line.report);
   };
-}
-
-int16_t Printfile(const char* name) {
-  if (Openread(name) != statusok) {
-    std::printf("File %s not found\n", name);
-    printfailed = true;
-    return 0;
-  }
-  std::printf("Now printing %s...\n", name);
-  prnstream = Printerstream();
-  Catchstops();
-  Printjob job{printerkind, &fontset, prnstream, &stopsignal};
-  job.threads = Linethreads();
-  Printsource(job, [](Jobline& line) {
-    line.codes = linebuf;
-    return Readline(codefile, linebuf, codelinesize, line.report);
-  });
-  if (job.failed) printfailed = true;
-  std::fflush(prnstream);
-  Closefile();
-  return 0;
 }

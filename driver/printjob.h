@@ -25,8 +25,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "driver/codetext.h"
-#include "driver/driver.h"
+#include "driver/codefile.h"
+#include "fonts/fontset.h"
+#include "printers/kinds.h"
 #include "printers/linebytes.h"
 #include "windows/window.h"
 

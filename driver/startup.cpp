@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,10 +99,9 @@ void Loadfonts() {
   // The report after the loads gives the error the loading left, "Success" when no call of it
   // failed; not one left by the checks before it (a printer file not made yet).
   errno = 0;
-  const auto load = [&](const std::string& file) { return Readfont((dir + file).c_str(), failed); };
-  fontset.pinyin = load("qlmpyin.fnt");
-  fontset.table[0] = load("qlmpunc.fnt");
-  for (int k = 1; k <= 21; ++k) fontset.table[k] = load("qlm" + std::to_string(k) + ".fnt");
+  // A font that does not load leaves its slot empty and the others load on.
+  for (int k = 0; k < setsize; ++k)
+    Fontat(fontset, k) = Readfont((dir + Fontfile(k)).c_str(), failed);
   // A damaged font still prints what it holds, but the run has not gone as it should.
   if (failed) printfailed = true;
   if (!fontset.table[21]) {
@@ -141,27 +139,4 @@ int Runprint(int argc, char** argv) {
   }
   // 0 when every file was opened and read to its clean end, and every line sent.
   return printfailed ? 1 : 0;
-}
-
-std::atomic<int> stopsignal = 0;
-
-namespace {
-
-void Askstop(int signal) { stopsignal = signal; }
-
-}  // namespace
-
-void Catchstops() {
-  struct sigaction ask {};
-  ask.sa_handler = Askstop;
-  sigemptyset(&ask.sa_mask);
-  // Writes under way go on, so the line being sent is finished; a second signal ends the
-  // program at once.
-  ask.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction was;
-    // A signal ignored when the run began (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
-      sigaction(signal, &ask, nullptr);
-  }
 }

@@ -468,10 +468,9 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   for (const Fontplan& f : p.fonts)
     for (const Placed& g : f.glyphs) widest = std::max(widest, g.width);
   for (int k = 0; k < setsize; ++k) {
-    (k == 0 ? set.fonts.pinyin : set.fonts.table[k - 1]) = Drawfont(p, k, widest);
-    const int high = k == 0 ? 0x80 : k - 1;
+    Fontat(set.fonts, k) = Drawfont(p, k, widest);
     for (const Placed& g : p.fonts[k].glyphs)
-      set.entries.push_back({g.c, static_cast<GlyphCode>(high << 8 | g.glyph)});
+      set.entries.push_back({g.c, Codeat(k, static_cast<uint8_t>(g.glyph))});
   }
   std::sort(set.entries.begin(), set.entries.end(),
             [](const Mapentry& a, const Mapentry& b) { return a.code < b.code; });

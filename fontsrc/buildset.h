@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "fonts/fontset.h"
 #include "fontsrc/charlists.h"
 #include "text/charmap.h"
 #include "text/fontset.h"

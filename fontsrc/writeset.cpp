@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Font& Setfont(const Builtset& set, int k) {
-  return k == 0 ? *set.fonts.pinyin : *set.fonts.table[k - 1];
-}
+const Font& Setfont(const Builtset& set, int k) { return *Fontat(set.fonts, k); }
 
 // The length Writefont gives the font's file.
 long Filelength(const Font& f) {
@@ -163,7 +161,7 @@ void Summary(const Builtset& set, const std::string& source, const std::string& 
   std::size_t perfont[setsize] = {}, hanzi = 0;
   int used = 0;
   for (const Mapentry& e : set.entries) {
-    const int k = e.code & 0x8000 ? 0 : (e.code >> 8) + 1;
+    const int k = Fontindex(e.code);
     ++perfont[k];
     if (k >= 2) ++hanzi, used += perfont[k] == 1;
   }

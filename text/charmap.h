@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/codetext.h"
+#include "base/layout.h"
 
 // Codes with a meaning of their own, which no glyph may take: the line terminator, tab, line
 // end and the reserved code.

@@ -8,7 +8,7 @@
 
 #include "base/outfile.h"
 #include "text/charmap.h"
-#include "text/codefile.h"
+#include "driver/codefile.h"
 #include "text/encode.h"
 #include "text/fontset.h"
 #include "text/utf8.h"
@@ -117,14 +117,14 @@ std::string Where(const Conversion& c, int64_t line, std::size_t code) {
 }
 
 // Why line number n did not read.
-std::string Unread(const Conversion& c, Codes got, int64_t n, std::size_t count) {
+std::string Unread(const Conversion& c, Lineread got, int64_t n, std::size_t count) {
   const std::string line = Inname(c) + ": line " + std::to_string(n) + ": ";
   switch (got) {
-    case Codes::cut:
+    case Lineread::cut:
       return line + "the file ends inside the line";
-    case Codes::reserved:
+    case Lineread::reserved:
       return Where(c, n, count) + "0xFFFF, which no code text file holds (it ends the file)";
-    case Codes::toolong:
+    case Lineread::toolong:
       return line + "more than " + std::to_string(maxcodes) + " codes";
     default:
       return Inname(c) + ": cannot read: " + Reason();
@@ -138,9 +138,9 @@ template <typename Each>
 bool Walkcodes(const Conversion& c, std::FILE* in, int64_t& faults, Each each) {
   std::vector<GlyphCode> codes;
   for (int64_t n = 1;; ++n) {
-    const Codes got = Readcodes(in, codes);
-    if (got == Codes::end) return true;
-    if (got != Codes::line) return Fault(c, faults, Unread(c, got, n, codes.size())), false;
+    const Lineread got = Readcodes(in, codes);
+    if (got == Lineread::end) return true;
+    if (got != Lineread::line) return Fault(c, faults, Unread(c, got, n, codes.size())), false;
     for (std::size_t k = 0; k < codes.size(); ++k)
       if (codes[k] == 0)
         Fault(c, faults, Where(c, n, k + 1) + "code 0x0000 ends the line: what follows never prints");
@@ -186,16 +186,16 @@ int Decodelines(const Conversion& c, const Charmap& map, std::FILE* in, Outfile&
 // "  8041  pinyin   glyph 0x41  U+0041 'A'"
 void Listcode(GlyphCode code, const Charmap& map) {
   char text[64];
-  const int slot = code >> 8 & 0x3F;
+  const int slot = Slotof(code);
   if (code == tabcode)
     std::snprintf(text, sizeof text, "tab");
   else if (code == 0)
     std::snprintf(text, sizeof text, "ends the line: the codes after it never print");
-  else if (code & 0x8000)
+  else if (Ispinyin(code))
     std::snprintf(text, sizeof text, "pinyin   glyph 0x%02X", code & 0xFF);
   else
     std::snprintf(text, sizeof text, "slot %-3d glyph 0x%02X%s", slot, code & 0xFF,
-                  slot > 21 ? " (no font)" : "");
+                  Fontindex(code) < 0 ? " (no font)" : "");
   std::string what = text;
   if (auto it = map.character.find(code); code != tabcode && it != map.character.end())
     what += "  " + Describe(it->second);

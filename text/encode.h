@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/codetext.h"
+#include "driver/codefile.h"
 #include "text/charmap.h"
 #include "text/textread.h"
 #include "text/wrapping.h"

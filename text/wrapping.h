@@ -12,12 +12,11 @@
 #include <span>
 #include <vector>
 
-#include "driver/codetext.h"
-#include "driver/driver.h"
+#include "driver/codefile.h"
+#include "fonts/fontset.h"
 #include "text/charmap.h"
 
-constexpr int maxcodes = codelinesize - 2;
-constexpr int16_t startx = 5, printwidth = 650;
+constexpr int16_t printwidth = line75.width;
 // The laser printer's line: 8 inches at 75 dpi, 600 of the line window's 650 columns. It fits
 // the dot-matrix paper too, so lines encoded for no printer in particular take it.
 constexpr int16_t laserwidth = 600;

@@ -1,10 +1,8 @@
 // glyphlp: UTF-8 text files printed in one step, through the print job that glyphprint uses.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "base/options.h"
 #include "base/outfile.h"
+#include "base/stops.h"
 #include "fontsrc/documentset.h"
 #include "printers/device.h"
 #include "text/needs.h"
@@ -200,22 +199,6 @@ bool Closeprinter(const Options& o, Printer& p, bool keep) {
   return Closeout(p.file) || (Fail(o.output + ": cannot write: " + std::strerror(errno)), false);
 }
 
-// The signal that asked the run to stop (SIGINT, SIGTERM, SIGHUP), 0 for none. A handler can
-// reach nothing else: the job reads it through its stop pointer.
-std::atomic<int> stopsignal{0};
-
-void Stop(int signal) { stopsignal = signal; }
-
-// A signal ends the job after the line being sent, with the job's closing bytes, so that the
-// printer is left ready for the next job.
-void Catchsignals() {
-  struct sigaction action {};
-  action.sa_handler = Stop;
-  action.sa_flags = SA_RESTART;  // a write to the printer goes on where it was
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
 // Prints every input as a job of its own; the exit status.
 int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& set, Printer& printer) {
   int status = 0;
@@ -249,7 +232,7 @@ int Run(Options& o) {
   }
   Printer printer;
   const bool ready = set && Covered(o, inputs, *set) && Openprinter(o, printer);
-  if (ready) Catchsignals();
+  if (ready) Catchstops();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)
     if (in.f && in.f != stdin) std::fclose(in.f);

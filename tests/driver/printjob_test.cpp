@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "driver/codetext.h"
 #include "driver/printjob.h"
 #include "tests/driver/fixture.h"
 

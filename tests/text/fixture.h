@@ -4,7 +4,7 @@
 // marks in the punctuation font and 啊, 阿 and 200 hanzi from 一 on in slot 1, 16 pixels wide
 // with a bearing of 1.
 #include "fonts/font.h"
-#include "driver/driver.h"
+#include "fonts/fontset.h"
 #include "text/charmap.h"
 
 inline Charmap Fixturemap() {

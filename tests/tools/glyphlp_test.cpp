@@ -193,11 +193,13 @@ TEST_F(Glyphlp, StopsAtALineOnASignal) {
   // The program blocks on the full pipe while the signal comes.
   const std::string script = "cd '" + dir.path() + "' && { '" GP_BUILD_DIR "/glyphlp' --fonts '" +
                              Setdir() + "' -P laser -o fifo in.txt 2>err & pid=$!; exec 3<fifo; " +
-                             "head -c 100000 <&3 >part; kill -INT $pid; cat <&3 >>part; " +
-                             "wait $pid; echo $? >status; }";
+                             "head -c 100000 <&3 >part; kill -INT $pid; kill -TERM $pid; " +
+                             "cat <&3 >>part; wait $pid; echo $? >status; }";
   Spill(dir / "stop.sh", script);
   ASSERT_EQ(std::system(("bash '" + dir / "stop.sh" + "'").c_str()), 0);
-  EXPECT_EQ(Slurp(dir / "status"), "130\n");
+  // The shell starts a program in the background with SIGINT ignored, and ignored it stays, as
+  // under nohup: SIGTERM stops it.
+  EXPECT_EQ(Slurp(dir / "status"), "143\n");
   const std::string part = Slurp(dir / "part");
   ASSERT_GT(part.size(), 100000u);
   ASSERT_LT(part.size(), whole.size());
