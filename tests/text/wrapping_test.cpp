@@ -36,7 +36,7 @@ struct Fixture {
   }
   // The lines text wraps into when `fit` 16-pixel characters fill a line.
   std::vector<std::string> Wrap(const std::u32string& text, int fit) {
-    wrapping.lastcolumn = static_cast<int16_t>(startx + 16 * fit - 1);
+    wrapping.lastcolumn = static_cast<int16_t>(line75.penx + 16 * fit - 1);
     std::vector<GlyphCode> codes;
     for (char32_t c : text) codes.push_back(map.code.at(c));
     std::vector<std::span<const GlyphCode>> out;
