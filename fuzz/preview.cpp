@@ -31,8 +31,10 @@ bool Knownsize(const Page& page) {
   return false;
 }
 
-// A stream made from commands is kept under this: each run stays a fraction of a second.
-constexpr size_t maxprogram = 4 << 20;
+// A stream made from commands is kept under this, which holds the 16,384 moves and 20,000
+// rows of the seeds: past it, streams of text and rows only cost more in proportion, and the
+// fuzzer runs slower.
+constexpr size_t maxprogram = 256 << 10;
 
 // Turns the fuzz input into a stream of whole commands. Each command is an op byte, its value
 // and a count of repeats:
