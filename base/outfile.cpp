@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -47,10 +48,50 @@ bool Taken(const std::string& name) {
   return stat(name.c_str(), &st) == 0;
 }
 
+std::string Directory(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// An unnamed file in target's directory, or -1 where the file system has none to give.
+int Unnamed(const std::string& target) {
+#ifdef O_TMPFILE
+  return open(Directory(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  return -1;
+#endif
+}
+
+// Gives the unnamed temporary of out its name: the target's when no file has it (then out.temp
+// is empty and nothing is left to rename), else a name beside it of the mkstemp kind, tried
+// afresh while another file has it, to be renamed over the target at once.
+bool Linkname(Outfile& out) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fileno(out.f));
+  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, out.target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    out.temp.clear();
+    out.unnamed = false;
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned seed = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(&out));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = out.target + ".";
+    for (int i = 0; i < 6; ++i) name += letters[((seed = seed * 1103515245u + 12345u) >> 16) % 62];
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      out.temp = name;
+      out.unnamed = false;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Openout(Outfile& out, const std::string& name) {
-  out = Outfile{name, name, {}, nullptr, nullptr};
+  out = Outfile{name, name, {}, false, nullptr, nullptr};
   if (name == "-") {
     out.f = stdout;
     return true;
@@ -64,7 +105,9 @@ bool Openout(Outfile& out, const std::string& name) {
   }
   out.target = Resolve(name);
   std::string temp = out.target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  int fd = Unnamed(out.target);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) fd = mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t mode;
   if (exists) {
@@ -77,11 +120,12 @@ bool Openout(Outfile& out, const std::string& name) {
   if (fchmod(fd, mode) != 0 || !(out.f = fdopen(fd, "wb"))) {
     const int err = errno;
     close(fd);
-    unlink(temp.c_str());
+    if (!unnamed) unlink(temp.c_str());
     errno = err;
     return false;
   }
   out.temp = temp;
+  out.unnamed = unnamed;
   Buffer(out);
   return true;
 }
@@ -98,13 +142,18 @@ bool Closeout(Outfile& out) {
   // The bytes of a file that replaces one must be on disk before the rename makes them the
   // file; whether one is replaced is asked now, as another program may have made it meanwhile.
   if (ok && Taken(out.target)) ok = fsync(fileno(f)) == 0;
-  ok = Closestream(out, ok) && std::rename(out.temp.c_str(), out.target.c_str()) == 0;
-  if (!ok) {
+  // Named only now that every byte is written; until then a crash leaves no file.
+  if (ok && out.unnamed) ok = std::fflush(f) == 0 && Linkname(out);
+  const bool named = !out.unnamed;
+  if (ok && !out.temp.empty()) ok = std::rename(out.temp.c_str(), out.target.c_str()) == 0;
+  if (!ok && named && !out.temp.empty()) {
     const int err = errno;
     unlink(out.temp.c_str());
     errno = err;
   }
+  ok = Closestream(out, ok);
   out.temp.clear();
+  out.unnamed = false;
   return ok;
 }
 
@@ -112,8 +161,9 @@ void Dropout(Outfile& out) {
   if (out.f && out.f != stdout) std::fclose(out.f);
   out.f = nullptr;
   out.buffer.reset();
-  if (!out.temp.empty()) unlink(out.temp.c_str());
+  if (!out.temp.empty() && !out.unnamed) unlink(out.temp.c_str());
   out.temp.clear();
+  out.unnamed = false;
 }
 
 bool Samefile(const std::string& out, std::FILE* in) {

@@ -2,7 +2,11 @@
 // Writing an output without harming what the name stands for.
 //
 // A regular file, or a name not taken yet, is written to a temporary file beside it that is
-// renamed into place when every byte is written. When it replaces a file, the bytes are on disk
+// renamed into place when every byte is written. The temporary has no name until then
+// (O_TMPFILE, where the file system takes it), so a run killed part-way leaves nothing behind:
+// a new file is given the target's name at once, one that replaces a file a name beside it
+// that the next call renames over the target. Elsewhere it is named TARGET.XXXXXX from the
+// start. When it replaces a file, the bytes are on disk
 // first (a crash then leaves the old file or the whole new one); a name not taken when the
 // output closes gets it without that wait, as any program's output does: a crash could only
 // cost the new file, which a run that was cut short would not have left either. A file
@@ -20,6 +24,7 @@ struct Outfile {
   std::string name;    // as the user gave it, for messages
   std::string target;  // the file replaced in the end
   std::string temp;    // the temporary beside target; empty when written in place
+  bool unnamed = false;  // the temporary has no name yet: temp is what it will be linked as
   std::FILE* f = nullptr;
   std::unique_ptr<char[]> buffer;  // f's, until it is closed
 };

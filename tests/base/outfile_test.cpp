@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/tempdir.h"
 
@@ -92,6 +95,31 @@ TEST(Outfile, DroppedOutputLeavesTheOldFile) {
   Dropout(out);
   EXPECT_EQ(Slurp(dir / "keep"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// While it is written the new file has no name: a run killed then leaves nothing beside the
+// target (the file system here takes unnamed files, as ext4, xfs, btrfs and tmpfs do).
+TEST(Outfile, NothingNamedUntilItIsWhole) {
+  Tempdir dir;
+  Spill(dir / "old", "old");
+  const auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) all.push_back(e.path().filename());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  for (const std::string name : {"new", "old"}) {
+    const std::vector<std::string> before = names();
+    Outfile out;
+    ASSERT_TRUE(Openout(out, dir / name));
+    if (!out.unnamed) GTEST_SKIP() << dir.path() << " takes no unnamed files (O_TMPFILE)";
+    std::fputs("written", out.f);
+    ASSERT_EQ(std::fflush(out.f), 0);
+    EXPECT_EQ(names(), before) << name;
+    EXPECT_TRUE(Closeout(out));
+    EXPECT_EQ(Slurp(dir / name), "written");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(Outfile, UnwritableDirectoryFailsCleanly) {
