@@ -71,14 +71,24 @@ void Cut(Textreader& r, std::vector<Textchar>& chars) {
   if (unsettled) Normalise(chars, r.room);
 }
 
+// The length of the line end at at: 2 for CR LF, else 1 (a LF, or a CR alone, which ends a
+// line as well: texts from old Macintosh editors have nothing else).
+std::size_t Endlength(const Textreader& r, std::size_t at) {
+  return r.buf[at] == '\r' && at + 1 < r.len && r.buf[at + 1] == '\n' ? 2 : 1;
+}
+
 // Whether the buffer holds the line end of the piece from r.pos; then end is where the piece
-// ends (before the CR of a CR LF) and next where the text goes on.
+// ends (at its CR or LF) and next where the text goes on. A CR at the end of what is read may
+// be the first half of a CR LF: it ends the line only at the end of the text.
 bool Findline(const Textreader& r, std::size_t& end, std::size_t& next) {
-  const void* nl = std::memchr(r.buf.data() + r.pos, '\n', r.len - r.pos);
-  if (!nl) return false;
-  const std::size_t at = static_cast<const char*>(nl) - r.buf.data();
-  end = at > r.pos && r.buf[at - 1] == '\r' ? at - 1 : at;
-  next = at + 1;
+  const char* from = r.buf.data() + r.pos;
+  const void* nl = std::memchr(from, '\n', r.len - r.pos);
+  const std::size_t upto = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : r.len - r.pos;
+  const void* cr = std::memchr(from, '\r', upto);
+  if (!cr && !nl) return false;
+  end = static_cast<std::size_t>(static_cast<const char*>(cr ? cr : nl) - r.buf.data());
+  if (cr && end + 1 == r.len && !r.eof) return false;
+  next = end + Endlength(r, end);
   return true;
 }
 
@@ -109,7 +119,7 @@ bool Peekline(Textreader& r, std::string_view& line) {
 
 void Passline(Textreader& r, std::string_view line) {
   r.pos = static_cast<std::size_t>(line.data() + line.size() - r.buf.data());
-  r.pos += r.buf[r.pos] == '\r' ? 2 : 1;
+  r.pos += Endlength(r, r.pos);
   r.lineended = true;
 }
 

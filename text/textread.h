@@ -1,9 +1,9 @@
 #pragma once
 // UTF-8 text read a piece at a time, in memory that does not grow with the text or its lines.
 //
-// A piece is the rest of a line, up to its line end ("\n" or "\r\n", not part of the piece)
-// or to the end of the text; a line longer than the buffer comes in several pieces, each cut
-// before a stable character (text/normalise.h) so that normalising them one by one is
+// A piece is the rest of a line, up to its line end ("\n", "\r\n" or a lone "\r", not part of
+// the piece) or to the end of the text; a line longer than the buffer comes in several pieces,
+// each cut before a stable character (text/normalise.h) so that normalising them one by one is
 // normalising the line. A UTF-8 byte order mark at the start of the text is dropped. Pieces
 // come decoded and in NFC; each byte that is not UTF-8 is a Textchar of its own.
 #include <cstdint>

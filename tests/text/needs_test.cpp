@@ -40,6 +40,13 @@ TEST(Needs, EachCharacterOnceWhereItFirstStands) {
   EXPECT_EQ(Describe("t", needs.badbytes[1]), "t:3:4: not UTF-8 (byte 0xFF)");
   // Without page breaks a form feed is a character the text needs.
   EXPECT_EQ(Read("\fa", false).chars.front().c, U'\f');
+  // A CR alone ends a line as CR LF does: no character of its own.
+  const Needs cr = Read("a\rb\r\nc\rd\r");
+  ASSERT_EQ(cr.chars.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(cr.chars[i].c, U'a' + i);
+    EXPECT_EQ(cr.chars[i].line, static_cast<int64_t>(i + 1));
+  }
 }
 
 TEST(Needs, LackingIsWhatTheMapHasNoCodeFor) {
@@ -59,7 +66,7 @@ TEST(Needs, LackingIsWhatTheMapHasNoCodeFor) {
 // order mark only at the start, CR LF, form feeds, lines longer than a part.
 TEST(Needs, PartsFindWhatTheWholeFinds) {
   Tempdir dir;
-  const char* bits[] = {"a", "文", "\xC3", "\r\n", "\n", "\f", "\t", "a\xCC\x8C", "\xEF\xBB\xBF",
+  const char* bits[] = {"a", "文", "\xC3", "\r\n", "\n", "\r", "\f", "\t", "a\xCC\x8C", "\xEF\xBB\xBF",
                         "\U00020000", "\xFF", " ", "\u1100\u1161", "\u0301"};
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pick(0, std::size(bits) - 1);

@@ -94,6 +94,29 @@ TEST(Textread, LinesComeOutInNfc) {
   }
 }
 
+// A CR alone ends a line as CR LF and LF do, at every place the buffer may cut the text: a CR
+// read last, its LF still unread, is held until the next read tells which it is.
+TEST(Textread, LoneCarriageReturnsEndLines) {
+  const struct {
+    std::string text, lines;
+  } cases[] = {
+      {"a\rb\rc", "a\nb\nc\n"},
+      {"a\r\nb\nc\r", "a\nb\nc\n"},
+      {"a\r\rb\r\n\r\n", "a\n\nb\n\n"},
+      {"\r", "\n"},
+      {"e\u0301\ra\u030C\r\n", "\u00E9\n\u01CE\n"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+      const std::string pad(shift, 'x');
+      for (std::size_t bufsize : {std::size_t{64}, std::size_t{1} << 16}) {
+        EXPECT_EQ(Readback(pad + c.text, bufsize), pad + c.lines)
+            << testing::PrintToString(c.text) << ", shifted " << shift << ", buffer " << bufsize;
+      }
+    }
+  }
+}
+
 TEST(Textread, TutorsComeOutInNfc) {
   int read = 0;
   for (const char* tutor : {"/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8",
