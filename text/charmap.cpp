@@ -43,10 +43,10 @@ std::string_view Word(std::string_view line, std::size_t& pos) {
 // Longer lines are no map's: a line holds one entry and a short note.
 constexpr std::size_t maxmapline = 4096;
 
-enum class Linestatus { line, end, toolong, failed };
+enum class Linestatus { line, end, cut, toolong, failed };
 
-// The next line of in without its line end (and a CR before it); a last line without a line
-// end counts. Reads at most maxmapline bytes of a line.
+// The next line of in without its line end (and a CR before it); cut for a last line without
+// its line end. Reads at most maxmapline bytes of a line.
 Linestatus Getline(std::FILE* in, std::string& line) {
   line.clear();
   int ch;
@@ -56,6 +56,7 @@ Linestatus Getline(std::FILE* in, std::string& line) {
   }
   if (ch == EOF && std::ferror(in)) return Linestatus::failed;
   if (ch == EOF && line.empty()) return Linestatus::end;
+  if (ch == EOF) return Linestatus::cut;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return Linestatus::line;
 }
@@ -132,22 +133,28 @@ bool Readmap(const std::string& path, Charmap& map, std::string& error) {
   std::string line;
   int number = 1;
   Linestatus status;
-  while ((status = Getline(in, line)) == Linestatus::line) {
+  bool faulty = false;
+  while ((status = Getline(in, line)) == Linestatus::line || status == Linestatus::cut) {
     const std::string fault = Mapline(map, line, number);
-    if (!fault.empty()) {
+    if ((faulty = !fault.empty())) {
       error = path + ":" + std::to_string(number) + ": " + fault;
       break;
     }
+    if (status == Linestatus::cut) break;
     ++number;
   }
   const int saved = errno;
   std::fclose(in);
-  if (status == Linestatus::line) return false;
+  if (faulty) return false;
   if (status == Linestatus::failed) {
     error = path + ": cannot read the character map: " + std::strerror(saved);
   } else if (status == Linestatus::toolong) {
     error = path + ":" + std::to_string(number) + ": line longer than " +
             std::to_string(maxmapline) + " bytes";
+  } else if (status == Linestatus::cut) {
+    // Every map ends its lines; one that stops inside a line that reads as an entry was cut
+    // short, and would be taken for a smaller set.
+    error = path + ":" + std::to_string(number) + ": the map ends inside this line: it is cut short";
   } else if (map.code.empty()) {
     error = path + ": no characters in the character map";
   } else {

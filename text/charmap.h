@@ -3,7 +3,9 @@
 //
 // Map file: UTF-8 text, one glyph a line, "U+XXXX 0xCCCC" (the character as 4 to 6 hex
 // digits, the glyph code as 4), then optionally blanks and anything (glyphfont writes the
-// character itself there). Blank lines and lines that begin with '#' are ignored. A code may
+// character itself there), and a line end (LF or CR LF) after every line: a map that ends
+// inside a line is cut short, and refused. Blank lines and lines that begin with '#' are
+// ignored. A code may
 // stand once only; a character may have several codes, and its first line gives the code that
 // text is encoded with.
 //

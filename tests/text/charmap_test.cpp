@@ -50,6 +50,10 @@ TEST(Charmap, RefusesBadLines) {
       {"U+0041 0x8041\n#" + std::string(4095, 'x') + "\n#" + std::string(4096, 'x') + "\n",
        "m.map:3: line longer than 4096 bytes"},
       {"", "m.map: no characters in the character map"},
+      // Cut short, inside the note of an entry or before its line end.
+      {"U+0067 0x8067 g\nU+0068 0x8068 ", "m.map:2: the map ends inside this line: it is cut short"},
+      {"U+0067 0x8067 g\nU+0068 0x8068", "m.map:2: the map ends inside this line: it is cut short"},
+      {"U+0067 0x8067 g\nU+00", "m.map:2: expected \"U+XXXX 0xCCCC\""},
       {"# only a note\n\n", "m.map: no characters in the character map"},
   };
   for (const auto& c : cases) {
