@@ -122,10 +122,10 @@ void Describe(pappl_system_t* system) {
 
 // The font set of text jobs, and the filter that prints them when it loads.
 void Addtext(App& app, const Appconfig& config) {
-  const std::string dir =
-      Fontdirectory(config.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
-  std::string error;
-  app.texts = Newtextset(dir, error);
+  const std::vector<std::string> installed = Installedfonts();
+  const std::string dir = Fontdirectory(config.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+  std::string error = dir.empty() ? Noset(installed, "fonts=DIR") : "";
+  app.texts = dir.empty() ? nullptr : Newtextset(dir, error);
   if (!app.texts) {
     papplLog(app.system, PAPPL_LOGLEVEL_WARN, "No text jobs: %s", error.c_str());
     return;

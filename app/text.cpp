@@ -9,6 +9,7 @@
 #include "app/device.h"
 #include "app/drivers.h"
 #include "app/failjob.h"
+#include "fontsrc/documentset.h"
 #include "text/needs.h"
 
 namespace {
@@ -41,8 +42,11 @@ class Cancelwatch {
   std::thread thread_;
 };
 
-// Why the text cannot be printed with set, empty when it can; text is read to its end.
-std::string Unprintable(const Textset& set, std::FILE* text) {
+// Why the text cannot be printed, empty when it can; text is read to its end. When set lacks
+// characters of it, doc gets a set built for it as glyphlp builds one, which prints what no
+// font has as a box.
+std::string Unprintable(pappl_job_t* job, const Textset& set, const char* name, std::FILE* text,
+                        Documentset& doc) {
   Needs needs;
   int error = 0;
   if (!Readneeds(text, true, needs, error)) return "The document cannot be read.";
@@ -50,10 +54,12 @@ std::string Unprintable(const Textset& set, std::FILE* text) {
     return "The text is not UTF-8 (line " + std::to_string(needs.badbytes[0].line) + ").";
   const std::vector<Needed> lacking = Lacking(needs, set.encoding);
   if (lacking.empty()) return "";
-  char first[16];
-  std::snprintf(first, sizeof first, "U+%04X", static_cast<unsigned>(lacking[0].c));
-  return "The font set lacks " + std::to_string(lacking.size()) + " of the text's characters, " +
-         first + " first (line " + std::to_string(lacking[0].line) + ").";
+  std::string why;
+  if (!Newdocumentset(set.map.identity, Defaultfallbacks(), {name}, doc, why)) return why;
+  papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+              "The font set lacks %zu of the text's characters: printing with a set built for it.",
+              lacking.size());
+  return "";
 }
 
 int Copies(pappl_job_t* job) {
@@ -72,11 +78,13 @@ bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
   const char* name = papplJobGetFilename(job);
   std::FILE* text = name ? std::fopen(name, "rb") : nullptr;
   if (!text) return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");
-  const std::string why = Unprintable(set, text);
+  Documentset doc;
+  const std::string why = Unprintable(job, set, name, text, doc);
   if (!why.empty()) {
     std::fclose(text);
     return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, why);
   }
+  const Textset& with = doc.set ? *doc.set : set;
   std::FILE* out = Opendevice(device);
   int16_t status = out ? statuseof : statusrefused;
   {
@@ -86,13 +94,14 @@ bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
       int readerror = 0;
       long pages = 0;
       status = std::fseek(text, 0, SEEK_SET) == 0
-                   ? Printtext(set, kind, text, out, watch.flag(), readerror, &pages)
+                   ? Printtext(with, kind, text, out, watch.flag(), readerror, &pages)
                    : statuserror;
       if (copy == 0) papplJobSetImpressions(job, static_cast<int>(pages));
       papplJobSetImpressionsCompleted(job, static_cast<int>(pages));
     }
   }
   std::fclose(text);
+  Freetextset(doc.set);
   const bool sent = out && Closedevice(out);
   if (status == statuserror)
     return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");

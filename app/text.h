@@ -4,9 +4,10 @@
 // printer's 120 x 72), so a job sends exactly the bytes glyphlp sends for the same text. A
 // form feed starts a new page; every copy is a job of its own.
 //
-// A text with bytes that are not UTF-8 or characters the font set lacks is refused before
-// anything is printed, its first such character named in the job's message, as glyphlp refuses
-// it without --for-this-document.
+// A text with bytes that are not UTF-8 is refused before anything is printed, its first such
+// byte's line named in the job's message. One with characters the font set lacks prints as
+// glyphlp prints it: with a set built for it from the set's source and the fallback fonts
+// (fontsrc/documentset.h), a character no font has as a box.
 #include <pappl/pappl.h>
 
 #include "text/textprint.h"

@@ -64,13 +64,17 @@ Parsed Parseoptions(std::span<const Option> table, int argc, char** argv, int fi
 }
 
 std::string Optionhelp(std::span<const Option> table) {
+  // Every program's own two, after its table.
+  std::vector<Option> rows(table.begin(), table.end());
+  rows.push_back({"--help", nullptr, "this text", nullptr});
+  rows.push_back({"--version", nullptr, "the program's version", nullptr});
   std::size_t width = 0;
   const auto head = [](const Option& o) {
     return std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
   };
-  for (const Option& o : table) width = std::max(width, head(o).size());
+  for (const Option& o : rows) width = std::max(width, head(o).size());
   std::string text;
-  for (const Option& o : table) {
+  for (const Option& o : rows) {
     const std::string h = head(o);
     text += "  " + h + std::string(width - h.size() + 2, ' ') + o.help + "\n";
   }

@@ -24,7 +24,7 @@ enum class Parsed { run, help, version, error };
 Parsed Parseoptions(std::span<const Option> table, int argc, char** argv, int first,
                     std::vector<std::string>& operands, std::string& error);
 
-// The table as help lines, "  --width N   text", aligned.
+// The table as help lines, "  --width N   text", aligned, then those of --help and --version.
 std::string Optionhelp(std::span<const Option> table);
 
 // What a main does with its command line: parses it (from argv[first]); on --help prints usage,

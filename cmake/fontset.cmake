@@ -1,13 +1,7 @@
-# The default font set: built from Debian's unifont by this build's own `glyphfont build`, in
-# build/fontset, and installed in <datadir>/glyphprint/fonts with its map and licence, where
-# glyphlp looks when no set is named. Without the source font the build goes on without it.
-set(GP_FONT_SOURCE /usr/share/unifont/unifont.hex CACHE FILEPATH
-    "Source font of the default font set (Debian package unifont)")
-set(gp_fontsdir ${CMAKE_INSTALL_DATADIR}/glyphprint/fonts)
-# glyphlp --for-this-document builds the set a document needs from the same source.
-if(TARGET glyphlp)
-  target_compile_definitions(glyphlp PRIVATE GP_FONT_SOURCE="${GP_FONT_SOURCE}")
-endif()
+# The default font set: built from Debian's unifont (GP_FONT_SOURCE, cmake/paths.cmake) by this
+# build's own `glyphfont build`, in build/fontset, and installed in <datadir>/glyphprint/fonts
+# with its map and licence, where glyphlp looks when no set is named. Without the source font
+# the build goes on without it.
 set(gp_fontset ${PROJECT_BINARY_DIR}/fontset)
 
 if(TARGET glyphfont AND EXISTS ${GP_FONT_SOURCE})

@@ -9,7 +9,6 @@ find_program(GP_SCDOC scdoc)
 cmake_policy(POP)
 file(GLOB gp_manpages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.scd)
 if(GP_SCDOC)
-  set(GP_FONTSDIR ${CMAKE_INSTALL_FULL_DATADIR}/glyphprint/fonts)
   set(pages "")
   foreach(source IN LISTS gp_manpages)
     get_filename_component(page ${source} NAME_WLE)  # glyphprint.1

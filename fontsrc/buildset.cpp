@@ -363,7 +363,14 @@ bool Plan(Planner& p, const Wanted& w, std::string& error) {
   chars.insert(chars.end(), overflow.begin(), overflow.end());
   Placenumbered(p, chars);
   if (w.exact && !p.leftout.empty()) {
-    error = "the documents use " + std::to_string(all.size()) + " distinct characters, " +
+    // The documents' own characters are those beside ASCII and the pinyin letters; what no
+    // font has takes no room, but is theirs all the same.
+    std::unordered_set<char32_t> used(w.group[punctgroup].begin(), w.group[punctgroup].end());
+    used.insert(w.group[numberedgroup].begin(), w.group[numberedgroup].end());
+    const auto nofont = std::count_if(p.missing.begin(), p.missing.end(),
+                                      [&](char32_t c) { return used.count(c) > 0; });
+    error = "the documents use " + std::to_string(used.size()) + " distinct characters" +
+            (nofont ? " (" + std::to_string(nofont) + " of them in no font)" : "") + ", " +
             std::to_string(p.leftout.size()) + " more than the 23 fonts hold; left out: " +
             Listed(p.leftout, 20);
     return false;
@@ -461,6 +468,12 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   Sourcefont font;
   if (!Readsource(source, Sourceoptions{options.size, options.face, &wanted}, font, error))
     return false;
+  return Newbuiltset(font, w, options, set, error);
+}
+
+bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& options,
+                 Builtset& set, std::string& error) {
+  set = Builtset{};
   Planner p(font);
   p.gap = options.gap >= 0 ? options.gap : Sourcegap(font);
   if (!Plan(p, w, error) || !Checkwidths(p, error)) return false;

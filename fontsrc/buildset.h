@@ -24,6 +24,7 @@
 
 #include "fonts/fontset.h"
 #include "fontsrc/charlists.h"
+#include "fontsrc/sourcefont.h"
 #include "text/charmap.h"
 #include "text/fontset.h"
 
@@ -48,6 +49,10 @@ struct Builtset {
 // at fault, and nothing allocated; also when documents use more characters than fit.
 bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtset& set,
                  std::string& error);
+// The same from a source font read already (with the glyphs of several fonts, say) and the
+// characters wanted of it (options.chars is not read again).
+bool Newbuiltset(const Sourcefont& font, const Wanted& wanted, const Buildoptions& options,
+                 Builtset& set, std::string& error);
 void Freebuiltset(Builtset& set);
 
 // Writes the 23 font files and the character map into outdir, all of them or none: they are

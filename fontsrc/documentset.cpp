@@ -1,32 +1,111 @@
 #include "fontsrc/documentset.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 #include <utility>
 
 #include "fontsrc/buildset.h"
+#include "fontsrc/sourcefont.h"
+#include "paths.h"
 #include "text/fontset.h"
 
-Textset* Newdocumentset(const std::string& setdir, const std::string& fallback,
-                        const std::vector<std::string>& documents, std::string& error) {
+namespace {
+
+// Noncharacters: no document means anything by them, so one that the documents do not use
+// can stand for the box.
+char32_t Boxcharacter(const std::unordered_set<char32_t>& wanted) {
+  for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
+    if (!wanted.count(c)) return c;
+  return 0;
+}
+
+// A hollow rectangle as wide as the font is high above the baseline, from the baseline up to
+// three quarters of the size: seen at once for what it is, whatever the script around it.
+Sourceglyph Box(int size) {
+  Sourceglyph g;
+  g.above = std::clamp(size * 3 / 4, 4, maxabove);
+  g.width = g.above * 3 / 4 + 1;
+  g.below = 0;
+  const int stride = (g.width + 7) / 8;
+  g.bits.assign(static_cast<std::size_t>(stride) * g.above, 0);
+  for (int y = 0; y < g.above; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (y == 0 || y == g.above - 1 || x == 0 || x == g.width - 1)
+        g.bits[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> x % 8);
+  return g;
+}
+
+std::string Samepath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
+std::vector<std::string> Defaultfallbacks() {
+  std::vector<std::string> fonts;
+  std::error_code ec;
+  for (const char* font : {unifontsource, unifontupper})
+    if (std::filesystem::is_regular_file(font, ec)) fonts.push_back(font);
+  return fonts;
+}
+
+bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fallbacks,
+                    const std::vector<std::string>& documents, Documentset& out,
+                    std::string& error) {
+  out = Documentset{};
   Buildoptions options;
   options.chars.documents = documents;
-  Charmap named;
-  std::string source = fallback, unread;
-  if (Readmap((std::filesystem::path(setdir) / mapfile).string(), named, unread) &&
-      !named.identity.source.empty()) {
-    source = named.identity.source;
-    if (named.identity.size > 0) options.size = named.identity.size;
-    options.face = named.identity.face;
+  std::vector<std::string> fonts = fallbacks;
+  if (!look.source.empty()) {
+    fonts.insert(fonts.begin(), look.source);
+    if (look.size > 0) options.size = look.size;
+    options.face = look.face;
+  }
+  if (fonts.empty()) {
+    error = "no font to build a set for the documents from";
+    return false;
+  }
+  Wanted w;
+  if (!Wantedchars(options.chars, w, error)) return false;
+  std::unordered_set<char32_t> wanted;
+  for (const auto& g : w.group) wanted.insert(g.begin(), g.end());
+  // Each font is read for what the ones before it lack; the first gives the set its name.
+  Sourcefont font;
+  std::unordered_set<std::string> read;
+  for (std::size_t k = 0; k < fonts.size() && !wanted.empty(); ++k) {
+    if (!read.insert(Samepath(fonts[k])).second) continue;
+    Sourcefont part;
+    const int face = k == 0 && !look.source.empty() ? options.face : 0;
+    if (!Readsource(fonts[k], Sourceoptions{options.size, face, &wanted}, part, error)) return false;
+    if (k == 0) font.path = part.path, font.size = part.size;
+    if (!part.glyphs.empty()) out.fonts.push_back(fonts[k]);
+    for (auto& [c, g] : part.glyphs) {
+      wanted.erase(c);
+      font.glyphs.emplace(c, std::move(g));
+    }
+  }
+  std::unordered_set<char32_t> all;
+  for (const auto& g : w.group) all.insert(g.begin(), g.end());
+  const char32_t box = Boxcharacter(all);
+  if (box) {
+    font.glyphs.emplace(box, Box(font.size ? font.size : options.size));
+    w.group[symbolgroup].push_back(box);
   }
   Builtset built;
-  if (!Newbuiltset(source, options, built, error)) return nullptr;
+  if (!Newbuiltset(font, w, options, built, error)) return false;
   Charmap map;
+  GlyphCode boxcode = 0;
   for (const Mapentry& e : built.entries) {
+    if (e.character == box) boxcode = e.code;
     map.code.emplace(e.character, e.code);
     map.character.emplace(e.code, e.character);
   }
-  Textset* set = Newtextset(built.fonts, std::move(map));
+  out.set = Newtextset(built.fonts, std::move(map));
+  out.set->encoding.replacement = boxcode;
   built.fonts = FontSet{};  // the set has them now
   Freebuiltset(built);
-  return set;
+  return true;
 }

@@ -1,14 +1,30 @@
 #pragma once
 // A font set for documents, built in memory and ready to print them with (text/textprint.h):
 // exactly ASCII, the pinyin letters and the characters the documents use (fontsrc/buildset.h,
-// --for), from the source font and size that a set's character map names, so that the
-// documents print in the look of that set.
+// --for), in the look of a set: from the source font, size and face its character map names.
+//
+// A character that font lacks comes from the fallback fonts, the first that has it, read at
+// the same size: by default unifont for plane 0 and unifont_upper for plane 1, where they are
+// installed, then those the caller adds. A character no font has is drawn as the replacement
+// box, a hollow rectangle that is the set's encoding's replacement code; the box stands for no
+// character a document may hold.
 #include <string>
 #include <vector>
 
 #include "text/textprint.h"
 
-// The set for documents (UTF-8 files, read by path), from the source font the map of setdir
-// names, else from fallback at 16 pixels. Null with a message naming the file at fault.
-Textset* Newdocumentset(const std::string& setdir, const std::string& fallback,
-                        const std::vector<std::string>& documents, std::string& error);
+// unifont.hex and unifont_upper.otf, those of them that are installed.
+std::vector<std::string> Defaultfallbacks();
+
+struct Documentset {
+  Textset* set = nullptr;          // Freetextset frees it
+  std::vector<std::string> fonts;  // the fonts its glyphs came from, in the order looked in
+};
+
+// Builds the set for documents (UTF-8 files, read by path) from look's source font (at its
+// size and face), then the fallbacks in order; without a source in look, from the first
+// fallback at 16 pixels. False with a message naming the file at fault: a font that cannot be
+// read, a document, or documents that use more characters than the fonts hold.
+bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fallbacks,
+                    const std::vector<std::string>& documents, Documentset& out,
+                    std::string& error);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/spool.h"
+
 #include "text/utf8.h"
 
 namespace {
@@ -81,35 +83,9 @@ bool Looksbinary(std::string_view bytes) {
 
 }  // namespace
 
-// Standard input copied into an unnamed temporary file of at most cap bytes, so that it is read
-// as a regular file is: a pipe or a device may never end.
-std::FILE* Spoolinput(long cap, std::string& error) {
-  std::FILE* t = std::tmpfile();
-  if (!t) return error = Syserror("standard input", "cannot keep"), nullptr;
-  char chunk[1 << 16];
-  std::size_t n;
-  long total = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-    total += static_cast<long>(n);
-    if (total > cap) {
-      error = "standard input: larger than " + std::to_string(cap >> 20) + " MiB";
-      break;
-    }
-    if (std::fwrite(chunk, 1, n, t) != n) {
-      error = Syserror("standard input", "cannot keep");
-      break;
-    }
-  }
-  if (error.empty() && std::ferror(stdin)) error = Syserror("standard input", "cannot read");
-  if (error.empty() && (std::fflush(t) != 0 || std::fseek(t, 0, SEEK_SET) != 0))
-    error = Syserror("standard input", "cannot keep");
-  if (error.empty()) return t;
-  std::fclose(t);
-  return nullptr;
-}
-
 std::FILE* Openinput(const std::string& path, long cap, std::string& error) {
-  if (path == "-") return Spoolinput(cap, error);
+  // Standard input is read as a regular file is, from a copy.
+  if (path == "-") return Spool(stdin, "standard input", cap, error);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = Syserror(path, "cannot open");

@@ -1,12 +1,10 @@
 #include "text/textprint.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <utility>
 
+#include "paths.h"
 #include "text/fontset.h"
 
 namespace {
@@ -45,32 +43,35 @@ void Freetextset(Textset* set) {
 
 int16_t Linewidth(PrinterKind kind) { return kind == 0 ? laserwidth : printwidth; }
 
+std::vector<std::string> Installedfonts() {
+  std::vector<std::string> places;
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) places.push_back((self.parent_path() / fontsfrombin).lexically_normal().string());
+  if (places.empty() || places[0] != installedfonts) places.push_back(installedfonts);
+  return places;
+}
+
 std::string Fontdirectory(const std::string& named, const char* environment,
-                          const std::string& installed) {
+                          const std::vector<std::string>& installed) {
   if (!named.empty()) return named;
   if (environment && *environment) return environment;
   std::error_code ec;
-  if (!installed.empty() && std::filesystem::exists(std::filesystem::path(installed) / mapfile, ec))
-    return installed;
-  return ".";
+  for (const std::string& dir : installed)
+    if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / mapfile, ec)) return dir;
+  if (std::filesystem::exists(mapfile, ec)) return ".";
+  return "";
 }
 
-std::FILE* Rereadable(std::FILE* f, int& error) {
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) return f;
-  std::FILE* copy = std::tmpfile();
-  if (!copy) return error = errno, nullptr;
-  char buf[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    if (std::fwrite(buf, 1, n, copy) != n) break;
-  if (std::ferror(f) || std::ferror(copy) || std::fflush(copy) != 0) {
-    error = errno;
-    std::fclose(copy);
-    return nullptr;
-  }
-  std::rewind(copy);
-  return copy;
+std::string Noset(const std::vector<std::string>& installed, const std::string& option) {
+  std::string text = "no font set found (no " + std::string(mapfile) + ") in";
+  for (const std::string& dir : installed) text += " " + dir + ",";
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  text += " nor in the current directory" + (ec ? "" : " " + here.string()) +
+          "; name one with " + option + " or GLYPHPRINT_FONTS=DIR, or run in its directory "
+          "(glyphfont build FONT DIR makes one)";
+  return text;
 }
 
 int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/printjob.h"
 #include "text/charmap.h"
@@ -30,15 +31,19 @@ void Freetextset(Textset* set);
 // The columns of kind's line: 600 for the laser kind (its 8-inch line), 650 for dot matrix.
 int16_t Linewidth(PrinterKind kind);
 
-// The font directory, in order: the one named (an option), the environment's, the installed
-// default set when it holds a character map, the current directory.
-std::string Fontdirectory(const std::string& named, const char* environment,
-                          const std::string& installed);
+// The places the default set is installed, to be looked in in order: under the running
+// program's own directory (<bindir>/../share/glyphprint/fonts, so an install under any prefix,
+// through DESTDIR or moved whole finds its own set), then where this build installs it.
+std::vector<std::string> Installedfonts();
 
-// The text of f where it can be read twice (once for the characters it needs, once to print):
-// f itself when it is a regular file, else a temporary copy of it (then f is read to its end).
-// Null when a read or the copy fails (error holds errno).
-std::FILE* Rereadable(std::FILE* f, int& error);
+// The font directory, in order: the one named (an option), the environment's, the first
+// installed set that holds a character map, the current directory when it holds one. Empty
+// when there is none: then Noset says where it looked.
+std::string Fontdirectory(const std::string& named, const char* environment,
+                          const std::vector<std::string>& installed);
+// "no font set found", every place looked, and the ways to name one; option is the program's
+// option for a set directory ("--fonts DIR").
+std::string Noset(const std::vector<std::string>& installed, const std::string& option);
 
 // Prints the text read from text as one job of kind on out, drawn on the job's usual threads
 // (Linethreads), the text encoded ahead of them on a thread of the job. Returns the job's status:

@@ -12,9 +12,12 @@
 
 #include "base/options.h"
 #include "base/outfile.h"
+#include "base/spool.h"
 #include "base/stops.h"
+#include "fontsrc/charlists.h"
 #include "fontsrc/documentset.h"
 #include "printers/device.h"
+#include "text/fontset.h"
 #include "text/needs.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
@@ -25,7 +28,8 @@ struct Options {
   PrinterKind kind = 1;
   std::string output;  // empty: the printer
   std::string fonts;
-  bool fordocument = false;
+  bool fordocument = false, strict = false;
+  std::vector<std::string> fallbacks;
   std::vector<std::string> files;
 };
 
@@ -35,7 +39,7 @@ std::vector<Option> Table(Options& o) {
        [&](const char* v) {
          const std::string kind = v;
          if (kind != "laser" && kind != "epson" && kind != "pro")
-           return std::string("is laser, epson or pro");
+           return "is laser, epson or pro, not " + kind;
          o.kind = kind == "laser" ? 0 : 1;
          return std::string();
        }},
@@ -49,8 +53,14 @@ std::vector<Option> Table(Options& o) {
          return o.fonts = v, std::string();
        }},
       {"--for-this-document", nullptr,
-       "build the set the text needs from the installed set's source font",
+       "print with a set of exactly the text's characters, from the source of the set in use",
        [&](const char*) { return o.fordocument = true, std::string(); }},
+      {"--fallback", "FONT",
+       "a font for characters the set's source and unifont lack (more than one: in order)",
+       [&](const char* v) { return o.fallbacks.push_back(v), std::string(); }},
+      {"--strict", nullptr,
+       "refuse a text with characters the set lacks, or that no font has, and print nothing",
+       [&](const char*) { return o.strict = true, std::string(); }},
   };
 }
 
@@ -58,11 +68,13 @@ std::string Usage(const std::vector<Option>& table) {
   return "usage: glyphlp [OPTION...] [FILE...]\n"
          "Prints UTF-8 text files (standard input when there are none, or for -) in one step:\n"
          "each is normalised to NFC, encoded with the font set's character map, wrapped to the\n"
-         "printer's line and printed as a job of its own; a form feed starts a new page. The\n"
-         "printer is GLYPHPRINT_PRINTER (a file or device, |command, or - standard output),\n"
-         "/dev/usb/lp0 when it is unset. The font set is --fonts DIR, else GLYPHPRINT_FONTS,\n"
-         "else the installed set, else the current directory. An output that is one of the\n"
-         "texts is refused.\n" +
+         "printer's line and printed as a job of its own; a form feed starts a new page. When\n"
+         "the set lacks characters of the texts, a set for them is built from the set's source\n"
+         "font and the fallback fonts (unifont, unifont_upper, then --fallback), and a\n"
+         "character no font has prints as a box. The printer is GLYPHPRINT_PRINTER (a file or\n"
+         "device, |command, or - standard output), /dev/usb/lp0 when it is unset. The font set\n"
+         "is --fonts DIR, else GLYPHPRINT_FONTS, else the installed set, else the current\n"
+         "directory. An output that is one of the texts is refused.\n" +
          Optionhelp(table);
 }
 
@@ -71,9 +83,13 @@ int Fail(const std::string& text) {
   return 1;
 }
 
+// A text: read once for the characters it needs, then again at its turn to print. A regular
+// file is closed between the two, so that any number of texts can be printed; standard input
+// and texts that cannot be read twice (pipes, devices) are kept, as a copy, until the end.
 struct Input {
   std::string name;
-  std::FILE* f = nullptr;
+  std::FILE* kept = nullptr;
+  struct stat was {};  // the regular file as it was read
   Needs needs;
 };
 
@@ -87,63 +103,178 @@ int Parts(std::FILE* f) {
   return static_cast<int>(std::clamp<off_t>(st.st_size >> 20, 1, Linethreads() + 1));
 }
 
-// Opens each input where it can be read twice and notes the characters it needs.
+// Where the stream goes: -o's file, or the printer setting's file ("-" standard output for
+// either). Writing it while it is also an input would replace that text or, appended to it, grow
+// it without end: refused, naming both, before the console is moved off standard output.
+bool Apart(const Options& o, const Input& in, std::FILE* f) {
+  const std::string out = o.output.empty() ? Printername() : o.output;
+  if (out[0] == '|' || !Samefile(out, f)) return true;
+  const std::string what = o.output.empty() ? "the printer " : "the output ";
+  Fail(what + (out == "-" ? "standard output" : out) + " is also the input " + Inname(in.name) +
+       (o.output.empty() ? "; name another printer or use -o" : "; name another output"));
+  return false;
+}
+
+// Reads each input for the characters it needs, one at a time.
 bool Readinputs(const Options& o, std::vector<Input>& inputs) {
   for (const std::string& name : o.files) {
     Input& in = inputs.emplace_back();
     in.name = name;
-    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    int error = errno;
-    if (f) in.f = Rereadable(f, error);
-    if (in.f != f && f && f != stdin) std::fclose(f);
-    if (in.f && Readneedsparts(in.f, true, Parts(in.f), in.needs, error) &&
-        std::fseek(in.f, 0, SEEK_SET) == 0)
-      continue;
-    Fail(Inname(name) + ": cannot read: " + std::strerror(error ? error : errno));
-    return false;
+    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rbe");
+    if (!f) return Fail(name + ": cannot read: " + std::strerror(errno)), false;
+    if (!Apart(o, in, f)) {
+      if (f != stdin) std::fclose(f);
+      return false;
+    }
+    std::string error;
+    std::FILE* r = Rereadable(f, Inname(name), maxdocumentbytes, error);
+    if (r != f && f != stdin) std::fclose(f);
+    if (!r) return Fail(error), false;
+    int readerror = 0;
+    const bool named = r == f && f != stdin;
+    const bool read = Readneedsparts(r, true, Parts(r), in.needs, readerror) &&
+                      std::fseek(r, 0, SEEK_SET) == 0 && (!named || fstat(fileno(r), &in.was) == 0);
+    if (!read) Fail(Inname(name) + ": cannot read: " + std::strerror(readerror ? readerror : errno));
+    if (named)
+      std::fclose(r);
+    else
+      in.kept = r;
+    if (!read) return false;
   }
   return true;
 }
 
-// Names the bytes that are not UTF-8 and the characters the set lacks, with the hint at
-// --for-this-document where a set built for the text could hold them; true when there are none.
-bool Covered(const Options& o, const std::vector<Input>& inputs, const Textset& set) {
-  int64_t faults = 0, printable = 0;
-  const auto say = [&](const std::string& text) {
-    if (++faults <= maxfaults) Fail(text);
-  };
+// The text of in at its turn to print: the file opened again, and refused when it is no longer
+// the one whose characters were read.
+std::FILE* Openturn(const Input& in, std::string& error) {
+  if (in.kept && std::fseek(in.kept, 0, SEEK_SET) == 0) return in.kept;
+  if (in.kept) return error = Inname(in.name) + ": cannot read: " + std::strerror(errno), nullptr;
+  std::FILE* f = std::fopen(in.name.c_str(), "rbe");
+  struct stat now;
+  if (!f || fstat(fileno(f), &now) != 0) {
+    error = in.name + ": cannot read: " + std::strerror(errno);
+    if (f) std::fclose(f);
+    return nullptr;
+  }
+  if (now.st_dev != in.was.st_dev || now.st_ino != in.was.st_ino || now.st_size != in.was.st_size ||
+      now.st_mtim.tv_sec != in.was.st_mtim.tv_sec || now.st_mtim.tv_nsec != in.was.st_mtim.tv_nsec) {
+    error = in.name + ": changed since its characters were read; not printed";
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// The path the text of in can be read again by: /proc/self/fd for standard input or a copy.
+std::string Path(const Input& in) {
+  return in.kept ? "/proc/self/fd/" + std::to_string(fileno(in.kept)) : in.name;
+}
+
+// Names up to maxfaults faults (then counts the rest).
+struct Faults {
+  int64_t count = 0;
+  void Say(const std::string& text) {
+    if (++count <= maxfaults) Fail(text);
+  }
+  void Counted(int64_t more) { count += more; }
+  bool End() {
+    if (count > maxfaults) Fail("and " + std::to_string(count - maxfaults) + " more");
+    return count == 0;
+  }
+};
+
+// Names the bytes that are not UTF-8, with the way to convert such a text; true when there
+// are none.
+bool Utf8(const std::vector<Input>& inputs) {
+  Faults faults;
+  std::string first;
   for (const Input& in : inputs) {
-    for (const Textfault& f : in.needs.badbytes) say(Describe(Inname(in.name), f));
-    faults += in.needs.bad - static_cast<int64_t>(in.needs.badbytes.size());
+    for (const Textfault& f : in.needs.badbytes) faults.Say(Describe(Inname(in.name), f));
+    faults.Counted(in.needs.bad - static_cast<int64_t>(in.needs.badbytes.size()));
+    if (in.needs.bad && first.empty()) first = in.name == "-" ? " -" : " " + in.name;
+  }
+  if (faults.End()) return true;
+  Fail("convert the text to UTF-8 first: iconv -f GB18030" + first +
+       " | glyphlp for Chinese, iconv -f latin1 for Western European text");
+  return false;
+}
+
+// The characters of the texts that set has no code for, each with where it first stands:
+// "in.txt:2:1: U+4E2D '中' is " + what. The number of them.
+int64_t Listlacking(const std::vector<Input>& inputs, const Textset& set, const std::string& what) {
+  Faults faults;
+  for (const Input& in : inputs)
+    for (const Needed& n : Lacking(in.needs, set.encoding))
+      faults.Say(Inname(in.name) + ":" + std::to_string(n.line) + ":" + std::to_string(n.column) +
+                 ": " + Describe(n.c) + " is " + what +
+                 (n.uses > 1 ? " (" + std::to_string(n.uses) + " times)" : ""));
+  faults.End();
+  return faults.count;
+}
+
+// Whether set lacks characters of the texts; printable, whether any of them is more than a
+// control character, which no font holds.
+bool Anylacking(const std::vector<Input>& inputs, const Textset& set, bool* printable = nullptr) {
+  bool any = false;
+  for (const Input& in : inputs)
     for (const Needed& n : Lacking(in.needs, set.encoding)) {
-      say(Inname(in.name) + ":" + std::to_string(n.line) + ":" + std::to_string(n.column) + ": " +
-          Describe(n.c) + " is not in the font set" +
-          (n.uses > 1 ? " (" + std::to_string(n.uses) + " times)" : ""));
-      // No font holds a control character: a set built for the text would lack it too.
-      if (n.c >= 0x20 && !(n.c >= 0x7F && n.c < 0xA0)) ++printable;
+      any = true;
+      if (printable && n.c >= 0x20 && !(n.c >= 0x7F && n.c < 0xA0)) *printable = true;
+    }
+  return any;
+}
+
+// The look of the set in dir, for a set built for the texts: what its map names, if it has one.
+Setidentity Lookof(const std::string& dir) {
+  Charmap map;
+  std::string unread;
+  if (dir.empty() || !Readmap(dir + "/" + mapfile, map, unread)) return {};
+  return map.identity;
+}
+
+std::string Listfonts(const std::vector<std::string>& fonts) {
+  std::string text;
+  for (const std::string& f : fonts) text += (text.empty() ? "" : ", ") + f;
+  return text;
+}
+
+// The set the texts print with: the set found, or, when it lacks characters of them (or with
+// --for-this-document), one built for them. Null after the messages when they cannot be printed.
+Textset* Chooseset(const Options& o, const std::vector<Input>& inputs) {
+  const std::vector<std::string> installed = Installedfonts();
+  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+  std::string error;
+  Textset* found = nullptr;
+  if (!o.fordocument) {
+    if (dir.empty()) return Fail(Noset(installed, "--fonts DIR")), nullptr;
+    if (!(found = Newtextset(dir, error))) return Fail(error), nullptr;
+    if (!Anylacking(inputs, *found)) return found;
+    if (o.strict) {
+      Listlacking(inputs, *found, "not in the font set");
+      bool printable = false;
+      Anylacking(inputs, *found, &printable);
+      if (printable) Fail("without --strict, glyphlp prints them from the set's source font and fallbacks");
+      Freetextset(found);
+      return nullptr;
     }
   }
-  if (faults > maxfaults) Fail("and " + std::to_string(faults - maxfaults) + " more");
-  if (printable && !o.fordocument)
-    Fail("--for-this-document prints with a set built for the text from the source font");
-  return faults == 0;
-}
-
-// The path the text of in can be read again by: /proc/self/fd for a copy of standard input.
-std::string Path(const Input& in) {
-  if (in.name != "-" && in.f != stdin) {
-    struct stat st;
-    if (stat(in.name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return in.name;
-  }
-  return "/proc/self/fd/" + std::to_string(fileno(in.f));
-}
-
-// A set of exactly the characters the texts use, built in memory from the source font of the
-// set in dir (else the default set's).
-Textset* Documentset(const std::string& dir, const std::vector<Input>& inputs, std::string& error) {
-  std::vector<std::string> paths;
+  std::vector<std::string> fallbacks = Defaultfallbacks(), paths;
+  fallbacks.insert(fallbacks.end(), o.fallbacks.begin(), o.fallbacks.end());
   for (const Input& in : inputs) paths.push_back(Path(in));
-  return Newdocumentset(dir, GP_FONT_SOURCE, paths, error);
+  Documentset doc;
+  const bool made = Newdocumentset(found ? found->map.identity : Lookof(dir), fallbacks, paths, doc, error);
+  if (!made) Fail(error);
+  if (made && found)
+    Fail("the font set lacks characters of the text; printing with a set built for it from " +
+         Listfonts(doc.fonts));
+  Freetextset(found);
+  if (!made) return nullptr;
+  const std::string what = o.strict ? "in none of the fonts" : "in none of the fonts; printed as a box";
+  if (Listlacking(inputs, *doc.set, what) > 0 && o.strict) {
+    Freetextset(doc.set);
+    return nullptr;
+  }
+  return doc.set;
 }
 
 // The printer stream: -o's file, standard output, or the printer.
@@ -153,20 +284,9 @@ struct Printer {
   bool standard = false, printer = false;
 };
 
-// Where the stream goes: -o's file, or the printer setting's file ("-" standard output for
-// either). Writing it while it is also an input would replace that text or, appended to it, grow
-// it without end: refused, naming both, before the console is moved off standard output.
-bool Apart(const Options& o, const std::vector<Input>& inputs) {
-  const std::string out = o.output.empty() ? Printername() : o.output;
-  if (out[0] == '|') return true;
-  for (const Input& i : inputs) {
-    if (!Samefile(out, i.f)) continue;
-    const std::string what = o.output.empty() ? "the printer " : "the output ";
-    Fail(what + (out == "-" ? "standard output" : out) + " is also the input " + Inname(i.name) +
-         (o.output.empty() ? "; name another printer or use -o" : "; name another output"));
-    return false;
-  }
-  return true;
+// The output as messages name it.
+std::string Outname(const Options& o) {
+  return o.output == "-" ? "standard output" : o.output.empty() ? Printername() : o.output;
 }
 
 bool Openprinter(const Options& o, Printer& p) {
@@ -187,55 +307,69 @@ bool Openprinter(const Options& o, Printer& p) {
   return p.f != nullptr;
 }
 
-bool Closeprinter(const Options& o, Printer& p, bool keep) {
+// Closes the stream, keeping a file written only when keep. False after a message naming the
+// output when any of it was lost; lost (an errno, -1 when it is not known) is set when the job
+// found the output refusing it.
+bool Closeprinter(const Options& o, Printer& p, bool keep, int lost) {
+  // The printer's own layer names it when it fails.
   if (p.printer) return ::Closeprinter() == 0;
+  const bool flushed = std::fflush(p.f) == 0 && !std::ferror(p.f) && lost == 0;
+  const int error = lost > 0 ? lost : errno;
   if (p.standard) {
-    const bool ok = std::fflush(p.f) == 0 && !std::ferror(p.f);
-    const int error = errno;
     std::fclose(p.f);
-    return ok || (Fail("cannot write standard output: " + std::string(std::strerror(error))), false);
+  } else if (!keep || !flushed) {
+    Dropout(p.file);
+  } else if (!Closeout(p.file)) {
+    return Fail(o.output + ": cannot write: " + std::strerror(errno)), false;
   }
-  if (!keep) return Dropout(p.file), true;
-  return Closeout(p.file) || (Fail(o.output + ": cannot write: " + std::strerror(errno)), false);
+  if (flushed) return true;
+  Fail(Outname(o) + ": cannot write: " +
+       (lost < 0 || error == 0 ? std::string("part of the output was lost") : std::strerror(error)));
+  return false;
 }
 
 // Prints every input as a job of its own; the exit status.
 int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& set, Printer& printer) {
-  int status = 0;
+  int status = 0, lost = 0;
   for (const Input& in : inputs) {
+    std::string error;
+    std::FILE* text = Openturn(in, error);
+    if (!text) {
+      status = 1;
+      Fail(error);
+      continue;
+    }
     int readerror = 0;
-    const int16_t got = Printtext(set, o.kind, in.f, printer.f, &stopsignal, readerror);
+    const int16_t got = Printtext(set, o.kind, text, printer.f, &stopsignal, readerror);
+    // The errno of the write the printer refused, before anything else sets it.
+    if (got == statusrefused) lost = errno ? errno : -1;
+    if (text != in.kept) std::fclose(text);
     if (got == statusstopped) {
       status = 128 + stopsignal;
       break;
     }
     if (got != statuseof) status = 1;
     if (readerror) Fail(Inname(in.name) + ": cannot read: " + std::strerror(readerror));
+    if (got == statusrefused) break;
   }
   // What was printed before a stop is a whole job, kept like any other.
-  if (!Closeprinter(o, printer, status == 0 || stopsignal) && status == 0) status = 1;
+  if (!Closeprinter(o, printer, status == 0 || stopsignal, lost) && status == 0) status = 1;
   return status;
 }
 
 int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
-  const bool readable = Readinputs(o, inputs) && Apart(o, inputs);
+  const bool readable = Readinputs(o, inputs);
   // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
   if (o.output.empty()) Redirectconsole();
-  std::string error;
-  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), GP_INSTALLED_FONTS);
-  Textset* set = nullptr;
-  if (readable) {
-    set = o.fordocument ? Documentset(dir, inputs, error) : Newtextset(dir, error);
-    if (!set) Fail(error);
-  }
+  Textset* set = readable && Utf8(inputs) ? Chooseset(o, inputs) : nullptr;
   Printer printer;
-  const bool ready = set && Covered(o, inputs, *set) && Openprinter(o, printer);
+  const bool ready = set && Openprinter(o, printer);
   if (ready) Catchstops();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)
-    if (in.f && in.f != stdin) std::fclose(in.f);
+    if (in.kept && in.kept != stdin) std::fclose(in.kept);
   Freetextset(set);
   return status;
 }

@@ -191,16 +191,29 @@ TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
   }
 }
 
+// Characters the set lacks print as glyphlp prints them, from a set built for the text.
+TEST_F(Application, TextTheFontSetLacksPrintsAsGlyphlpPrintsIt) {
+  if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
+  Spill(dir / "emoji.txt", "fine\nnow \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBD too\n");
+  const Ran r = Submit("laser", {"emoji", "text/plain", dir / "emoji.txt", {}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  pappl_job_t* ended = Endedjob(Printer("laser"));
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+  const Ran lp = Shell(GP_BUILD_DIR "/glyphlp -P laser --fonts " GP_BUILD_DIR "/fontset -o " +
+                       dir / "emoji.expect" + " " + dir / "emoji.txt");
+  ASSERT_EQ(lp.status, 0) << lp.out;
+  EXPECT_TRUE(Landed("laser", "emoji") == Slurp(dir / "emoji.expect"));
+}
+
 TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
-  Spill(dir / "emoji.txt", "fine\nnot \xF0\x9F\x98\x80 this\n");
   Spill(dir / "latin1.txt", "caf\xE9\n");
   struct Case {
     const char* file;
     const char* message;
   };
   const Case cases[] = {
-      {"emoji.txt", "The font set lacks 1 of the text's characters, U+1F600 first (line 2)."},
       {"latin1.txt", "The text is not UTF-8 (line 1)."},
   };
   for (const Case& c : cases) {

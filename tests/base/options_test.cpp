@@ -77,7 +77,9 @@ TEST(Options, HelpLinesAreAligned) {
   EXPECT_EQ(Optionhelp(Table(g)),
             "  --width N  columns\n"
             "  --quiet    say less\n"
-            "  -o FILE    output\n");
+            "  -o FILE    output\n"
+            "  --help     this text\n"
+            "  --version  the program's version\n");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The set for documents follows the source font, size and face that a set's map names, and
-// falls back to the font given when the map names none.
+// The set for documents follows the source font, size and face that a set's map names, takes
+// what it lacks from the fallbacks in order, and a box for what none has.
 #include "fontsrc/documentset.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fontsrc/buildset.h"
@@ -19,6 +20,28 @@ std::string Hexline(char32_t c, const char* row) {
   std::string line = head;
   for (int r = 0; r < 16; ++r) line += row;
   return line + "\n";
+}
+
+// The glyph of code as strip rows, '#' for ink.
+std::string Glyphat(const FontSet& fonts, GlyphCode code) {
+  const Font* f = code & 0x8000 ? fonts.pinyin : fonts.table[code >> 8 & 0x3F];
+  std::string rows;
+  for (int y = 0; y < f->height; ++y)
+    for (int x = f->locns[code & 0xFF]; x < f->locns[code & 0xFF] + f->widths[code & 0xFF]; ++x)
+      rows += f->bits[y * f->rowbytes + x / 8] >> (7 - x % 8) & 1 ? '#' : '.';
+  return rows;
+}
+
+std::string Glyph(const FontSet& fonts, const Charmap& map, char32_t c) {
+  return Glyphat(fonts, map.code.at(c));
+}
+
+// What a set's map names as its look.
+Setidentity Look(const std::string& dir) {
+  Charmap map;
+  std::string error;
+  EXPECT_TRUE(Readmap(dir + "/qlm.map", map, error)) << error;
+  return map.identity;
 }
 
 TEST(Documentset, FollowsTheSetsSource) {
@@ -37,9 +60,11 @@ TEST(Documentset, FollowsTheSetsSource) {
 
   Spill(dir / "doc.txt", "A啊中\n");
   for (const bool named : {true, false}) {
-    Textset* set = Newdocumentset(named ? dir / "set" : dir / "none", dir / "fallback.hex",
-                                  {dir / "doc.txt"}, error);
-    ASSERT_NE(set, nullptr) << error;
+    Documentset d;
+    ASSERT_TRUE(Newdocumentset(named ? Look(dir / "set") : Setidentity{}, {dir / "fallback.hex"},
+                               {dir / "doc.txt"}, d, error))
+        << error;
+    Textset* set = d.set;
     EXPECT_EQ(set->map.code.count(U'中'), named ? 1u : 0u);
     const GlyphCode code = set->map.code.at(U'啊');
     const Font* f = set->fonts.table[code >> 8 & 0x3F];
@@ -48,15 +73,50 @@ TEST(Documentset, FollowsTheSetsSource) {
   }
 }
 
-// The glyph of c as strip rows, '#' for ink.
-std::string Glyph(const FontSet& fonts, const Charmap& map, char32_t c) {
-  const GlyphCode code = map.code.at(c);
-  const Font* f = code & 0x8000 ? fonts.pinyin : fonts.table[code >> 8 & 0x3F];
-  std::string rows;
-  for (int y = 0; y < f->height; ++y)
-    for (int x = f->locns[code & 0xFF]; x < f->locns[code & 0xFF] + f->widths[code & 0xFF]; ++x)
-      rows += f->bits[y * f->rowbytes + x / 8] >> (7 - x % 8) & 1 ? '#' : '.';
-  return rows;
+// Each character from the first font that has it: the set's source, then the fallbacks in
+// order; one that none has prints as the box, a hollow rectangle no character maps to.
+TEST(Documentset, FallbacksInOrderThenTheBox) {
+  Tempdir dir;
+  Spill(dir / "named.hex", Hexline(U'A', "7E") + Hexline(U'啊', "7FFE"));
+  Spill(dir / "first.hex", Hexline(U'啊', "3C") + Hexline(U'中', "0180"));
+  Spill(dir / "second.hex", Hexline(U'中', "FFFF") + Hexline(U'文', "0FF0"));
+  Spill(dir / "doc.txt", "A啊中文\U0010FFFD\n");
+  Setidentity look;
+  look.source = dir / "named.hex";
+  Documentset d;
+  std::string error;
+  ASSERT_TRUE(Newdocumentset(look, {dir / "first.hex", dir / "second.hex"}, {dir / "doc.txt"}, d, error))
+      << error;
+  const auto ink = [&](char32_t c) {
+    const std::string g = Glyph(d.set->fonts, d.set->map, c);
+    return std::count(g.begin(), g.end(), '#');
+  };
+  EXPECT_EQ(ink(U'啊'), 14 * 16);  // the source's, not the first fallback's 4 columns
+  EXPECT_EQ(ink(U'中'), 2 * 16);   // the first fallback's, not the second's 16 columns
+  EXPECT_EQ(ink(U'文'), 8 * 16);
+  EXPECT_EQ(d.fonts, (std::vector<std::string>{dir / "named.hex", dir / "first.hex", dir / "second.hex"}));
+  EXPECT_EQ(Codeof(d.set->encoding, U'\U0010FFFD'), 0);
+  const GlyphCode box = d.set->encoding.replacement;
+  ASSERT_NE(box, 0);
+  for (const auto& [c, code] : d.set->map.code) EXPECT_TRUE(code != box || c >= 0xFDD0) << "the box is no character";
+  // Its rows, top to bottom: blank, one full row, rows inked at their two ends only, a full
+  // row on the baseline, blank below it.
+  const Font* f = box & 0x8000 ? d.set->fonts.pinyin : d.set->fonts.table[box >> 8 & 0x3F];
+  const std::string rows = Glyphat(d.set->fonts, box);
+  const int w = f->widths[box & 0xFF];
+  std::string shape;
+  for (int y = 0; y < f->height; ++y) {
+    const std::string row = rows.substr(static_cast<size_t>(y * w), static_cast<size_t>(w));
+    const size_t first = row.find('#'), last = row.rfind('#');
+    shape += first == std::string::npos ? ' '
+             : row.find('.', first) > last ? '='
+             : row.substr(first + 1, last - first - 1).find('#') == std::string::npos ? '|' : '?';
+  }
+  EXPECT_EQ(shape.substr(shape.find('=')), "=" + std::string(10, '|') + "=  ") << shape;
+  Freetextset(d.set);
+  // A fallback that cannot be read is named, once a character sends the search there.
+  EXPECT_FALSE(Newdocumentset(look, {dir / "first.hex", dir / "none.hex"}, {dir / "doc.txt"}, d, error));
+  EXPECT_EQ(error, dir / "none.hex" + ": cannot open: No such file or directory");
 }
 
 // A set from the bitmap face of a collection: the set for documents takes the same face.
@@ -81,10 +141,10 @@ TEST(Documentset, FollowsTheSetsFace) {
     Freebuiltset(built);
   }
   ASSERT_NE(faces[0], faces[2]) << "the outline and the strike differ";
-  Textset* set = Newdocumentset(dir / "set", "/none", {dir / "doc.txt"}, error);
-  ASSERT_NE(set, nullptr) << error;
-  EXPECT_EQ(Glyph(set->fonts, set->map, U'田'), faces[2]);
-  Freetextset(set);
+  Documentset d;
+  ASSERT_TRUE(Newdocumentset(Look(dir / "set"), {}, {dir / "doc.txt"}, d, error)) << error;
+  EXPECT_EQ(Glyph(d.set->fonts, d.set->map, U'田'), faces[2]);
+  Freetextset(d.set);
 }
 
 }  // namespace

@@ -137,6 +137,40 @@ TEST_F(Sample, PrintsWithTheInstalledSet) {
   }
 }
 
+// Installed under another prefix than the build's, then moved whole, glyphlp finds the set
+// installed with it from its own place, from a directory of its own and with no setting; with
+// the set gone it names every place it looked and the ways to give one.
+TEST_F(Sample, InstalledProgramsFindTheirSet) {
+  if (std::string(GP_FONTSET).empty()) GTEST_SKIP() << "this build has no default font set";
+  const std::string built = Twosteps(GP_BUILD_DIR "/", GP_FONTSET, "laser");
+  const std::string elsewhere = work / "elsewhere", moved = work / "moved";
+  const Ran install = Runshell(work, GP_CMAKE " --install " + Quote(GP_BUILD_DIR) + " --prefix " + Quote(elsewhere));
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  fs::create_directory(work / "empty");
+  const auto print = [&](const std::string& root) {
+    return Runshell(work, "cd empty && env -u GLYPHPRINT_FONTS " + Quote(root + "/bin/glyphlp") +
+                              " -P laser -o ../out.prn " + sample);
+  };
+  for (const std::string& root : {elsewhere, prefix}) {
+    const Ran r = print(root);
+    EXPECT_EQ(r.status, 0) << root << r.err;
+    EXPECT_EQ(Slurp(work / "out.prn"), built) << root;
+  }
+  fs::rename(elsewhere, moved);
+  Ran r = print(moved);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(work / "out.prn"), built);
+  // No set there, nor where this build installs one.
+  if (fs::exists(GP_PREFIX "/" GP_FONTSDIR "/qlm.map")) GTEST_SKIP() << "a set is installed in " GP_PREFIX;
+  fs::remove_all(moved + "/" GP_FONTSDIR);
+  r = print(moved);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphlp: no font set found (no qlm.map) in " + moved + "/" GP_FONTSDIR ", " GP_PREFIX
+                   "/" GP_FONTSDIR ", nor in the current directory " + (work / "empty") +
+                   "; name one with --fonts DIR or GLYPHPRINT_FONTS=DIR, or run in its directory "
+                   "(glyphfont build FONT DIR makes one)\n");
+}
+
 // Every installed program answers --version with its name and the one version number.
 TEST_F(Installed, ProgramsTellTheirVersion) {
   std::istringstream programs(GP_PROGRAMS);

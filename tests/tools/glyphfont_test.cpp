@@ -676,6 +676,15 @@ TEST(Glyphfont, DocumentsBeyondTheFontsAreAnError) {
             0u)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "set"));
+  // 3,000 more that no font has are counted with the rest (once only those in the font were).
+  for (char32_t c = 0x4E00 + 6000; c < 0x4E00 + 9000; ++c) Appendutf8(text, c);
+  Spill(dir / "doc.txt", text);
+  const Ran more = Runtool(dir, "glyphfont", "build --for doc.txt f.hex set");
+  EXPECT_EQ(more.err.rfind("glyphfont: the documents use 9000 distinct characters (3000 of them in "
+                           "no font), 233 more than the 23 fonts hold; ",
+                           0),
+            0u)
+      << more.err;
 }
 
 TEST(Glyphfont, ShowsHeaderTablesAndGlyphs) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/toolrun.h"
+#include "paths.h"
 #include "text/charmap.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
@@ -287,17 +288,18 @@ TEST_F(Glyphlp, FormFeedsStartPages) {
   }
 }
 
-TEST_F(Glyphlp, NamesWhatTheSetLacks) {
+// With --strict a character the set lacks is an error naming each one with its line and
+// column, and nothing is printed.
+TEST_F(Glyphlp, StrictNamesWhatTheSetLacks) {
   const struct {
     std::string name, text, err;
   } cases[] = {
       {"in.txt", "ab\n中文 中\n",
        "glyphlp: in.txt:2:1: U+4E2D '中' is not in the font set (2 times)\n"
        "glyphlp: in.txt:2:2: U+6587 '文' is not in the font set\n"
-       "glyphlp: --for-this-document prints with a set built for the text from the source "
-       "font\n"},
-      {"bad.txt", "a\xC3(\n", "glyphlp: bad.txt:1:2: not UTF-8 (byte 0xC3)\n"},
-      // No font holds a control character, so a set built for the text is no help.
+       "glyphlp: without --strict, glyphlp prints them from the set's source font and "
+       "fallbacks\n"},
+      // No font holds a control character: no word of the fallbacks.
       {"ctl.txt", std::string("a\0b\x07\x1B[1m\xC2\x85\n", 10),
        "glyphlp: ctl.txt:1:2: U+0000 is not in the font set\n"
        "glyphlp: ctl.txt:1:4: U+0007 is not in the font set\n"
@@ -307,7 +309,7 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   Spill(dir / "out.prn", "old");
   for (const auto& c : cases) {
     Spill(dir / c.name, c.text);
-    const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn " + c.name);
+    const Ran r = Runtool(dir, "glyphlp", "--strict --fonts '" + Setdir() + "' -o out.prn " + c.name);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(Slurp(dir / "out.prn"), "old") << c.name;
@@ -316,7 +318,7 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   std::string many;
   for (char32_t c = U'丁'; c < U'丁' + 25; ++c) Appendutf8(many, c);
   Spill(dir / "many.txt", many);
-  const Ran counted = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn many.txt");
+  const Ran counted = Runtool(dir, "glyphlp", "--strict --fonts '" + Setdir() + "' -o out.prn many.txt");
   EXPECT_EQ(counted.status, 1);
   EXPECT_NE(counted.err.find("glyphlp: many.txt:1:20: U+4E14"), std::string::npos) << counted.err;
   EXPECT_EQ(counted.err.find("many.txt:1:21:"), std::string::npos) << counted.err;
@@ -326,23 +328,198 @@ TEST_F(Glyphlp, NamesWhatTheSetLacks) {
   EXPECT_EQ(none.err, "glyphlp: none.txt: cannot read: No such file or directory\n");
 }
 
+// Text that is not UTF-8 is refused whatever the set, with the way to convert it.
+TEST_F(Glyphlp, TextThatIsNotUtf8) {
+  Spill(dir / "bad.txt", "caf\xE9\n");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn bad.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "glyphlp: bad.txt:1:4: not UTF-8 (byte 0xE9)\n"
+            "glyphlp: convert the text to UTF-8 first: iconv -f GB18030 bad.txt | glyphlp for "
+            "Chinese, iconv -f latin1 for Western European text\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+}
+
+// A line ends at a CR alone as at CR LF and LF.
+TEST_F(Glyphlp, CarriageReturnsEndLines) {
+  const std::string lf = Print("ab\n啊\n\nA\n", "-P laser");
+  EXPECT_TRUE(Print("ab\r啊\r\rA\r", "-P laser") == lf);
+  EXPECT_TRUE(Print("ab\r\n啊\r\r\nA", "-P laser") == lf);
+  EXPECT_EQ(last.err, "");
+}
+
+bool Fallbacksinstalled() {
+  return std::filesystem::exists(unifontsource) && std::filesystem::exists(unifontupper);
+}
+
+// Characters the set lacks print from a set built for the text, with one line that says so:
+// a check mark and a rare hanzi from unifont, an emoji from unifont_upper; a character no
+// font has prints as the box and is listed. --strict refuses them all and sends nothing.
+TEST_F(Glyphlp, PrintsWhatTheSetLacksFromTheFallbacks) {
+  if (!Fallbacksinstalled()) GTEST_SKIP() << "needs " << unifontsource << " (unifont) and " << unifontupper << " (fonts-unifont)";
+  const std::string text = "ab ✓ 龘 😀 \U0010FFFD\n";
+  Spill(dir / "in.txt", text);
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -P laser -o out.prn in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string source = (std::filesystem::path(set->path()) / "f.hex").string();
+  EXPECT_EQ(r.err,
+            "glyphlp: the font set lacks characters of the text; printing with a set built for it "
+            "from " + source + ", " + unifontsource + ", " + unifontupper + "\n"
+            "glyphlp: in.txt:1:10: U+10FFFD '\U0010FFFD' is in none of the fonts; printed as a box\n");
+  const std::string printed = Slurp(dir / "out.prn");
+  // Each character on a line of its own: the box is one glyph for every character no font has,
+  // and no blank; the others are glyphs of their own.
+  const auto alone = [&](const std::string& c) {
+    Spill(dir / "alone.txt", c + "\n");
+    const Ran one = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -P laser -o alone.prn alone.txt");
+    EXPECT_EQ(one.status, 0) << c << one.err;
+    return Slurp(dir / "alone.prn");
+  };
+  const std::string box = alone("\U0010FFFD"), blank = alone(" ");
+  EXPECT_TRUE(alone("\U0010FFFE") == box);
+  EXPECT_FALSE(box == blank);
+  for (const std::string c : {"✓", "龘", "😀"}) {
+    const std::string got = alone(c);
+    EXPECT_FALSE(got == box) << c;
+    EXPECT_FALSE(got == blank) << c;
+  }
+  EXPECT_FALSE(printed == blank);
+  // --strict: each one named, nothing sent.
+  std::filesystem::remove(dir / "out.prn");
+  const Ran strict = Runtool(dir, "glyphlp", "--strict --fonts '" + Setdir() + "' -P laser -o out.prn in.txt");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err,
+            "glyphlp: in.txt:1:4: U+2713 '✓' is not in the font set\n"
+            "glyphlp: in.txt:1:6: U+9F98 '龘' is not in the font set\n"
+            "glyphlp: in.txt:1:8: U+1F600 '😀' is not in the font set\n"
+            "glyphlp: in.txt:1:10: U+10FFFD '\U0010FFFD' is not in the font set\n"
+            "glyphlp: without --strict, glyphlp prints them from the set's source font and "
+            "fallbacks\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+  // A font the user names comes after the others: here it holds what none of them has.
+  Spill(dir / "mine.hex", Hexfont({U'\U0010FFFD'}));
+  const Ran mine = Runtool(dir, "glyphlp", "--fallback mine.hex --fonts '" + Setdir() + "' -P laser -o out.prn in.txt");
+  EXPECT_EQ(mine.status, 0) << mine.err;
+  EXPECT_EQ(mine.err.find("none of the fonts"), std::string::npos) << mine.err;
+  EXPECT_NE(mine.err.find(", mine.hex\n"), std::string::npos) << mine.err;
+  const Ran missing = Runtool(dir, "glyphlp", "--fallback nofont.hex --fonts '" + Setdir() + "' -o out.prn in.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "glyphlp: nofont.hex: cannot open: No such file or directory\n");
+}
+
+// The same with the build's default set, the one a user gets: only the character no font has
+// is listed.
+TEST_F(Glyphlp, TheDefaultSetPrintsEveryCharacter) {
+  const std::string fonts = GP_BUILD_DIR "/fontset";
+  if (!Fallbacksinstalled() || !std::filesystem::exists(fonts + "/qlm.map"))
+    GTEST_SKIP() << "needs the default set and " << unifontupper << " (fonts-unifont)";
+  Spill(dir / "in.txt", "一 ✓ 龘 😀 \U0010FFFD\n");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + fonts + "' -P laser -o out.prn in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("glyphlp: the font set lacks characters of the text; printing with a set "
+                       "built for it from "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.substr(r.err.find('\n') + 1),
+            "glyphlp: in.txt:1:9: U+10FFFD '\U0010FFFD' is in none of the fonts; printed as a box\n");
+  EXPECT_GT(Slurp(dir / "out.prn").size(), 1000u);
+}
+
 TEST_F(Glyphlp, BuildsTheSetADocumentNeeds) {
-  if (!std::filesystem::exists("/usr/share/unifont/unifont.hex"))
-    GTEST_SKIP() << "needs /usr/share/unifont/unifont.hex (unifont)";
+  if (!std::filesystem::exists(unifontsource)) GTEST_SKIP() << "needs " << unifontsource << " (unifont)";
   // Traditional characters, which the fixture set lacks; from standard input too.
   Spill(dir / "in.txt", "歡迎閱讀 ab\n");
   Ran r = Runtool(dir, "glyphlp", "--for-this-document -P laser -o out.prn in.txt");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   const std::string stream = Slurp(dir / "out.prn");
   EXPECT_GT(stream.size(), 1000u);
   r = Runtool(dir, "glyphlp", "--for-this-document -P laser -o piped.prn - <in.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Slurp(dir / "piped.prn") == stream);
-  // A character the source font lacks is still named.
+  // A character no font has prints as the box; with --strict it is refused.
   Spill(dir / "in.txt", "ab \xF4\x8F\xBF\xBD\n");
   r = Runtool(dir, "glyphlp", "--for-this-document -o out.prn in.txt");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "glyphlp: in.txt:1:4: U+10FFFD '\xF4\x8F\xBF\xBD' is in none of the fonts; printed as a box\n");
+  r = Runtool(dir, "glyphlp", "--strict --for-this-document -o strict.prn in.txt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "glyphlp: in.txt:1:4: U+10FFFD '\xF4\x8F\xBF\xBD' is not in the font set\n");
+  EXPECT_EQ(r.err, "glyphlp: in.txt:1:4: U+10FFFD '\xF4\x8F\xBF\xBD' is in none of the fonts\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "strict.prn"));
+}
+
+// Texts are opened one at a time: 300 print under a limit of 32 open files, as they print
+// without it.
+TEST_F(Glyphlp, ManyTextsUnderAFileLimit) {
+  std::string names;
+  for (int i = 0; i < 300; ++i) {
+    Spill(dir / ("t" + std::to_string(i)), "ab " + std::to_string(i) + "\n");
+    names += " t" + std::to_string(i);
+  }
+  const std::string args = "--fonts '" + Setdir() + "' -P laser -o ";
+  const Ran free = Runtool(dir, "glyphlp", args + "free.prn" + names);
+  ASSERT_EQ(free.status, 0) << free.err;
+  const Ran limited = Runshell(dir, "ulimit -n 32; " + Built("glyphlp") + " " + args + "limited.prn" + names);
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_TRUE(Slurp(dir / "limited.prn") == Slurp(dir / "free.prn"));
+}
+
+// Standard input that never ends is kept up to the cap (1 GiB), here sooner at a file-size
+// limit; a named pipe or device is read the same way.
+TEST_F(Glyphlp, InputThatNeverEnds) {
+  const Ran r = Runshell(dir, "ulimit -f 1024; trap '' XFSZ; " + Built("glyphlp") + " --fonts '" +
+                                  Setdir() + "' -o out.prn </dev/zero");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphlp: standard input: cannot keep: File too large\n");
+  const Ran named = Runshell(dir, "ulimit -f 1024; trap '' XFSZ; " + Built("glyphlp") + " --fonts '" +
+                                      Setdir() + "' -o out.prn /dev/zero");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "glyphlp: /dev/zero: cannot keep: File too large\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+}
+
+// An output that refuses the stream part-way is named in one line, after what the back-end
+// says of the line it cut.
+TEST_F(Glyphlp, AnOutputThatFailsIsNamed) {
+  Spill(dir / "in.txt", Times(300, "ab 啊阿\n"));
+  for (const std::string kind : {"laser", "pro"}) {
+    const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -P " + kind + " -o /dev/full in.txt");
+    EXPECT_EQ(r.status, 1) << kind;
+    const std::string lastline = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(lastline, "glyphlp: /dev/full: cannot write: No space left on device\n") << kind << r.err;
+  }
+  const Ran standard = Runshell(dir, Built("glyphlp") + " --fonts '" + Setdir() + "' -o - in.txt >/dev/full");
+  EXPECT_EQ(standard.status, 1);
+  EXPECT_NE(standard.err.find("glyphlp: standard output: cannot write: No space left on device\n"),
+            std::string::npos)
+      << standard.err;
+}
+
+// Killed at any moment while it writes a new -o FILE, glyphlp leaves no temporary file beside
+// it.
+TEST_F(Glyphlp, KilledLeavesNoTemporary) {
+  Spill(dir / "in.txt", Times(20000, "ab 啊阿 abc\n"));
+  for (const std::string delay : {"0.05", "0.2", "0.5"}) {
+    std::filesystem::remove(dir / "out.prn");
+    Runshell(dir, Built("glyphlp") + " --fonts '" + Setdir() + "' -P laser -o out.prn in.txt & sleep " +
+                      delay + "; kill -KILL $!; wait");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().rfind("out.prn.", 0), std::string::npos) << e.path();
+  }
+}
+
+// A text is printed as it was read for its characters: one changed meanwhile is not printed.
+TEST_F(Glyphlp, ATextChangedBeforeItsTurn) {
+  Spill(dir / "first.txt", Times(3000, "ab 啊阿\n"));
+  Spill(dir / "second.txt", "ab\n");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // The program blocks on the full pipe while the second text changes.
+  const Ran r = Runshell(dir, "{ " + Built("glyphlp") + " --fonts '" + Setdir() +
+                                  "' -P laser -o fifo first.txt second.txt 2>err & pid=$!; exec 3<fifo; "
+                                  "head -c 100000 <&3 >/dev/null; echo '啊啊啊' >second.txt; "
+                                  "cat <&3 >/dev/null; wait $pid; echo $? >status; }");
+  EXPECT_EQ(Slurp(dir / "status"), "1\n");
+  EXPECT_EQ(Slurp(dir / "err"), "glyphlp: second.txt: changed since its characters were read; not printed\n");
 }
 
 TEST_F(Glyphlp, RefusesFontsTheMapWasNotMadeWith) {
@@ -362,7 +539,7 @@ TEST_F(Glyphlp, OptionsAndUsage) {
     int status;
     std::string out, err;
   } cases[] = {
-      {"-P dots in.txt", 2, "", "glyphlp: -P: is laser, epson or pro\n"},
+      {"-P lazer in.txt", 2, "", "glyphlp: -P: is laser, epson or pro, not lazer\n"},
       {"--width 600 in.txt", 2, "", "glyphlp: unknown option --width\n"},
       {"-o", 2, "", "glyphlp: -o needs a value (FILE)\n"},
       {"-o '' in.txt", 2, "", "glyphlp: -o: is a file name, or - for standard output\n"},
@@ -380,26 +557,34 @@ TEST_F(Glyphlp, OptionsAndUsage) {
   const Ran help = Runtool(dir, "glyphlp", "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: glyphlp [OPTION...] [FILE...]\n", 0), 0u);
-  EXPECT_NE(help.out.find("--for-this-document"), std::string::npos);
+  for (const char* option : {"--for-this-document", "--fallback FONT", "--strict", "--help", "--version"})
+    EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 }
 
 TEST(Fontdirectory, TakesTheFirstThatIsGiven) {
   Tempdir installed, empty;
   Spill(installed / "qlm.map", "U+0041 0x8041\n");
+  const std::vector<std::string> both = {empty.path(), installed.path()};
   const struct {
     std::string named;
     const char* environment;
-    std::string installed, want;
+    std::vector<std::string> installed;
+    std::string want;
   } cases[] = {
-      {"mine", "env", installed.path(), "mine"},
-      {"", "env", installed.path(), "env"},
-      {"", "", installed.path(), installed.path()},
-      {"", nullptr, installed.path(), installed.path()},
-      {"", nullptr, empty.path(), "."},  // no set installed there
-      {"", nullptr, "", "."},
+      {"mine", "env", both, "mine"},
+      {"", "env", both, "env"},
+      {"", "", both, installed.path()},
+      {"", nullptr, both, installed.path()},  // the first with a map
+      {"", nullptr, {empty.path()}, ""},       // no set installed there, none here
+      {"", nullptr, {}, ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Fontdirectory(c.named, c.environment, c.installed), c.want) << c.named;
+  // The current directory, when it holds a set.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(installed.path());
+  EXPECT_EQ(Fontdirectory("", nullptr, {empty.path()}), ".");
+  std::filesystem::current_path(was);
 }
 
 TEST_F(Glyphlp, FindsTheSetFromAnyDirectory) {
