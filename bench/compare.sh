@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# glyphprint beside its peers, in one run:
-#  1. the whole print job beside the write floor: dd bs=64k writing the same number of bytes to
-#     the same place (a new file, an overwritten file, tmpfs, /dev/null), for both printer kinds
-#     (dd writes nothing to /dev/null: its few milliseconds there are its start-up, and the
-#     job's time there is the job's own work);
-#  2. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
+# glyphprint beside its peers, in one run (the whole print job beside the write floor, quiet
+# and on a busy machine, is bench/busy.sh):
+#  1. the whole utility beside the netpbm pipeline (pbmtext into pbmtolj or pbmtoepson) on the
 #     same texts with the same glyphs: unifont's ASCII, and a mixed text of 38-character lines of
 #     GB2312 level-1 characters, tone-marked pinyin and English (bench/mixedtext.py); times,
 #     ratios and the peak memory of each command;
-#  3. UTF-8 text in: glyphcode encode and glyphlp (encode and print in one step), in MB/s of
+#  2. UTF-8 text in: glyphcode encode and glyphlp (encode and print in one step), in MB/s of
 #     text, with their peak memory;
-#  4. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
-#  5. the one-bit copy beside the desktop compositing library (pixman).
+#  3. the two back-ends beside pbmtolj and pbmtoepson on one 656 x 250,000 image;
+#  4. the one-bit copy beside the desktop compositing library (pixman).
 # Usage: bench/compare.sh [LINES]   (default 100000; RUNS=N runs a command, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,19 +19,9 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)" --target glyphprint glyphfont glyphcode glyphlp pbmencode graphics_bench pixman_bench >/dev/null
 
 w=$PWD/build/compare
-rm -rf "$w" && mkdir -p "$w/fonts"
 hex=/usr/share/unifont/unifont.hex
-
-# The ASCII text: the demo's English paragraph folded at 78 columns (78 x 8 pixels fit the print
-# width), its lines over and over.
-grep -v '[^ -~]' demo/sample.txt | grep . | fold -s -w 78 >"$w/para.txt"
-awk -v n="$lines" 'NR == FNR { p[++k] = $0; next } END { for (i = 0; i < n; i++) print p[i % k + 1] }' \
-  "$w/para.txt" /dev/null >"$w/ascii.txt"
-python3 bench/mixedtext.py "$lines" "$hex" "$w/mixed.txt" "$w/mixed.bdf"
-# The font set for exactly these texts: the default set leaves out the hanzi it ranks least used.
-build/glyphfont build --for "$w/ascii.txt" --for "$w/mixed.txt" "$hex" "$w/fonts" >/dev/null
-build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/ascii.txt" "$w/ascii.cod"
-build/glyphcode encode --map "$w/fonts/qlm.map" --no-wrap "$w/mixed.txt" "$w/mixed.cod"
+source bench/texts.sh
+Texts "$w" "$lines"
 # The same glyphs as a BDF font: printable ASCII of the .hex file, 8 x 16, baseline 2 up.
 awk -F: '
   function hexval(h,   v, i) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789ABCDEF", substr(h, i, 1)) - 1; return v }
@@ -66,30 +53,6 @@ ratios() {
     END { n = split(pairs, p, ";"); for (i = 1; i <= n; i += 2) printf "  %-58s %6.2f\n", p[i] " / " p[i + 1], t[p[i]] / t[p[i + 1]] }' "$csv"
 }
 
-echo "== the whole job beside the write floor (dd bs=64k of the same bytes to the same place) =="
-shm=/dev/shm/glyphprint-compare.$$
-trap 'rm -f "$shm".*' EXIT
-for kind in laser pro; do
-  GLYPHPRINT_PRINTER=$w/size.$kind "$gp" -$kind "$w/ascii.cod" >/dev/null
-  size=$(stat -c %s "$w/size.$kind")
-  echo "-$kind: $size bytes"
-  for place in new overwritten tmpfs null; do
-    case $place in
-      new) out=$w/out.$kind prep="rm -f $w/out.$kind" ;;
-      overwritten) out=$w/out.$kind prep="true" ;;
-      tmpfs) out=$shm.$kind prep="rm -f $shm.$kind" ;;
-      null) out=/dev/null prep="true" ;;
-    esac
-    hyperfine --warmup 1 --runs "$runs" --prepare "$prep" --export-csv "$w/floor.$kind.$place.csv" --style none \
-      -n "glyphprint -$kind ($place)" "GLYPHPRINT_PRINTER=$out $gp -$kind $w/ascii.cod" \
-      -n "glyphprint -$kind in turn ($place)" "GLYPHPRINT_THREADS=0 GLYPHPRINT_PRINTER=$out $gp -$kind $w/ascii.cod" \
-      -n "dd ($place)" "dd if=/dev/zero of=$out bs=64k count=$size iflag=count_bytes status=none" >/dev/null
-    times "$w/floor.$kind.$place.csv"
-    ratios "$w/floor.$kind.$place.csv" "glyphprint -$kind ($place);dd ($place);glyphprint -$kind in turn ($place);dd ($place)"
-  done
-done
-
-echo
 echo "== beside the netpbm pipeline, output to a file =="
 export LC_ALL=C.UTF-8
 hyperfine --warmup 1 --runs "$runs" --export-csv "$w/times.csv" --style none \

@@ -1,26 +1,41 @@
-// The print job on several threads. Lines are independent once read, so one thread reads them
-// into a ring of slots, a few lines to a slot, drawing threads each take every n-th slot, draw
-// its lines into a line window of their own and build their printer bytes, and the calling
-// thread sends the built lines in order. Each slot passes from reader to drawer to sender
-// through its own state, so that no lock is shared by all, and a slot of several lines makes
-// one hand-over serve them all.
+// The print job on several threads. Lines are independent once read, so the calling thread
+// reads them into slots, a few lines to a slot, drawing threads take whole slots and draw and
+// build their lines, each in a line window of its own, and the calling thread sends the built
+// lines in order.
 //
-// Reading stays close to the printer: a slot holds one line more for every 4 lines sent, up to
-// 32, and the reader keeps at most 6 slots ahead of the sender at first, so at most 6 lines
-// are read before the first is sent and memory stays flat. A job whose input or printer fails
-// early thus reads what the one-thread job reads.
+// The calling thread never waits long on a drawing thread: a line that no drawing thread has
+// taken it draws itself (and with it the rest of its slot); while a drawing thread is at work
+// on the line it is to send, it draws the lines after it that no thread has taken; and a line
+// that a drawing thread has not finished within about two lines' drawing time (a thread the
+// system has put aside, on a busy machine) it draws again itself. So a job whose drawing threads fall behind
+// goes on at the pace of the job in turn. A drawing thread with nothing to draw sleeps on a
+// condition variable, and is woken when some 200 microseconds of drawing wait for it (or the
+// caller finds a slot no thread has touched); it never spins.
 //
-// Waking a sleeping thread costs more than a slot's work on a virtual machine, so a thread
-// that finds its slot not ready spins a little before it sleeps, and the reader, which waits
-// on the slowest part (most often the printer), sleeps until a quarter of the ring is free
-// rather than waking for every slot.
+// How many threads draw: with Printjob::threads at linethreadsauto, none at first: the job
+// starts in turn and measures its time and CPU time a line and what
+// drawing a line costs against the rest of its work on the calling thread (reading the line and
+// sending it, the printer's writes included). It then tries as many drawing threads as let the
+// drawing keep up with that rest, up to the processors it may run on less the calling thread
+// (Mostlinethreads), and none when drawing is less than a quarter of it (a slow printer: the
+// threads would save next to nothing). It keeps them while a line goes at least 5 % faster
+// for under 25 % more CPU time (on a busy machine the threads wait their turn for a processor,
+// and the lines they draw must still travel to the calling thread's cache), otherwise it goes
+// on in turn; about every tenth of a second it measures itself in turn again (after trials
+// that did not pay, up to eight times as seldom). Each measure takes some 8 ms. A short job never starts a thread. With a number, exactly that many draw
+// from the first line.
+//
+// Reading stays close to the printer: at most 6 lines are read ahead of the line being sent at
+// first, one more for every 8 sent, so memory stays flat and a job whose input or printer
+// fails early reads what the one-thread job reads.
 //
 // Every byte and message stays where the one-thread job puts it: the page rule and all writes
-// happen on the sending thread in line order; the back-ends' reports come from their sending
+// happen on the calling thread in line order; the back-ends' reports come from their sending
 // step; the source's report of its ending status is written after the last line. A stop is
-// looked at before each line is read and before it is sent, and the printer's refusal (which
-// only the sender sees) before it is sent, as the one-thread job looks before reading it.
+// looked at before each line is read and before it is sent, and the printer's refusal before
+// it is sent, as the one-thread job looks before reading.
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -31,20 +46,31 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "driver/printjob.h"
 
 namespace {
 
-// A slot's state: free for the reader, read for its drawer, built for the sender; end (no more
-// lines for its drawer) and over (the sender is done) stop whoever waits on it.
-enum : int { freed, read, built, end, over };
+constexpr int batch = 32;          // lines in a slot at most
+constexpr int poolslots = 12;      // slots read ahead, being drawn or being sent
+constexpr int mostthreads = 6;
+// The job's own choice of threads: lines in turn before it first measures; the time (ns) left
+// to settle after a change and the time measured, each at least fewest lines; the measured
+// stretches a choice is kept before the job measures itself in turn again.
+constexpr long firstlook = 32, fewest = 64, settletime = 1000000, stretchtime = 8000000;
+constexpr int keepfor = 12;
+// Threads are kept while they make a line this much faster for at most this much more CPU.
+constexpr double fasterby = 0.95, costlier = 1.25;
+// A line a drawing thread has taken is waited for about as long as drawing two lines takes,
+// within these bounds (ns), before the caller draws it again.
+constexpr long shortestwait = 500, longestwait = 4000;
+// A sleeping drawing thread is woken when this much drawing (ns) is queued, so that a thread
+// faster than the caller draws a good stretch each time it is woken rather than a slot.
+constexpr long wakework = 200000;
 
-constexpr int batch = 32;
-constexpr int ringslots = 12;  // at least; a whole number of rounds of the drawers
-constexpr int spins = 2000;    // about 20 to 50 microseconds
+// A slot's state: free for the caller to fill, being filled, ready to be drawn and sent.
+enum : int { freed, filling, ready };
 
 struct Item {
   std::array<GlyphCode, codelinesize> codes;
@@ -53,32 +79,48 @@ struct Item {
   Linebytes bytes;
 };
 
+// What the caller looks at while a drawing thread writes a line stands in cache lines of its
+// own: a read of a line that a thread is writing takes the line from that thread's cache, and
+// every write after it must take it back (the line's bytes as they grow, above all).
 struct Slot {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::atomic<int> state{freed};  // written under lock, read without it while spinning
   std::array<Item, batch> items;
-  int count = 0;      // lines in the slot
-  bool last = false;  // the source ended after them
+  alignas(64) std::array<std::atomic<bool>, batch> done{};  // line i built by a drawing thread
+  alignas(64) std::atomic<int> claim{0};  // the next line a drawing thread may take
+  alignas(64) std::atomic<int> state{freed};
+  std::atomic<int> inside{0};  // drawing threads at work in the slot
+  int count = 0;
+  bool last = false;  // the source ended after these lines
 };
+
+long Clock(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1000000000L + t.tv_nsec;
+}
+long Now() { return Clock(CLOCK_MONOTONIC); }
+// The process's CPU time, every thread's.
+long Cputime() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct Pipe {
   Printjob& job;
-  const Linesource& source;
-  std::vector<Slot> slots;
-  int drawers;
-  std::atomic<long> sent{0};   // lines sent, for the size of the slots read
-  int16_t status = statuseof;  // the source's last status, set before its last slot passes
-  const char* report = nullptr;
-  bool cut = false;  // the sender ended the job before the source's end
+  std::vector<Slot> pool;
+  // The pool index of slot number seq, for the drawing threads: those numbered below
+  // published are queued, and taken is the next one a drawing thread takes.
+  std::array<std::atomic<int>, 2 * poolslots> queue{};
+  std::atomic<long> published{0}, taken{0};
+  std::atomic<int> active{0};  // the drawing threads that take slots: those numbered below
+  std::mutex lock;
+  std::condition_variable wake;
+  int sleepers = 0;   // under lock
+  bool over = false;  // under lock: the drawing threads end
+  // The drawing threads' time at work (ns) and lines drawn, since the caller last looked.
+  std::atomic<long> drawns{0}, drawnlines{0};
 
-  // Each slot belongs to one drawer: the ring holds a whole number of rounds.
-  Pipe(Printjob& j, const Linesource& s, int n)
-      : job(j), source(s), slots(n * std::max(1, (ringslots + n - 1) / n)), drawers(n) {}
-  Slot& at(long seq) { return slots[seq % static_cast<long>(slots.size())]; }
+  explicit Pipe(Printjob& j) : job(j), pool(poolslots) {}
 };
 
 bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
+bool Ending(const Printjob& job) { return Stopped(job) || job.refused; }
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -86,31 +128,6 @@ void Relax() {
 #else
   std::this_thread::yield();
 #endif
-}
-
-// Waits until the slot is in state want, end or over, and returns which; spins first when
-// spin is set.
-int Await(Slot& s, int want, bool spin = true) {
-  const auto ready = [&] {
-    const int now = s.state.load(std::memory_order_acquire);
-    return now == want || now == end || now == over;
-  };
-  for (int i = 0; spin && i < spins; ++i, Relax())
-    if (ready()) return s.state.load(std::memory_order_acquire);
-  std::unique_lock lk(s.lock);
-  s.changed.wait(lk, ready);
-  return s.state.load(std::memory_order_acquire);
-}
-
-// Moves the slot on from state from; false when the sender ended the job meanwhile.
-bool Pass(Slot& s, int from, int to) {
-  {
-    std::lock_guard lk(s.lock);
-    if (s.state != from) return false;
-    s.state = to;
-  }
-  s.changed.notify_all();
-  return true;
 }
 
 // Copies the line the source gave, which it keeps only up to the next read.
@@ -122,80 +139,54 @@ void Keep(const Jobline& line, Item& item) {
   item.newpage = line.newpage;
 }
 
-// Fills the slot with up to size lines; false when the source ended (its status kept).
-bool Fill(Pipe& p, Slot& s, int size) {
-  s.count = 0;
-  while (s.count < size) {
-    // No line is read once the job is stopped, as the one-thread job reads none.
-    Jobline line;
-    const int16_t status = Stopped(p.job) ? statusstopped : p.source(line);
-    if (status != statusok) {
-      p.status = status, p.report = line.report;
-      return false;
-    }
-    Keep(line, s.items[s.count++]);
+// Draws the item's codes on w and builds them into bytes; false when that ran out of memory
+// (thrown on the calling thread at the line's turn).
+bool Build(const Printjob& job, Window& w, const Item& item, Linebytes& bytes) {
+  Drawline(w, *job.fonts, item.codes.data());
+  try {
+    Buildline(job, w, bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }
 
-// Waits until slot seq may be filled; false when the sender is done. The sender frees slots in
-// order, and at most ahead slots are read beyond those it has freed: 6 at first, so that a job
-// whose input or printer fails early reads what the one-thread job reads, the whole ring once
-// lines flow. When it must wait, the reader sleeps until a quarter of the ring is free.
-bool Mayfill(Pipe& p, long seq) {
-  const long ring = static_cast<long>(p.slots.size());
-  const long sentlines = p.sent.load(std::memory_order_relaxed);
-  const long ahead = std::clamp(6 + sentlines / 8, std::min(6L, ring), ring);
-  if (seq < ahead) return Await(p.at(seq), freed) != over;
-  const long sent = seq - ahead;  // freed before slot seq is filled
-  if (p.at(sent).state.load(std::memory_order_acquire) != freed) {
-    const long lag = std::clamp(ring / 4, 1L, ahead);
-    if (Await(p.at(sent + lag - 1), freed, false) == over) return false;
-  }
-  return Await(p.at(sent), freed) != over && Await(p.at(seq), freed) != over;
-}
-
-// Reads every line into the ring, then marks the next slot of every drawer with the end.
-void Readall(Pipe& p) {
-  long seq = 0;
-  for (bool more = true; more; ++seq) {
-    if (!Mayfill(p, seq)) return;
-    Slot& s = p.at(seq);
-    const long size = std::clamp(1 + p.sent.load(std::memory_order_relaxed) / 4, 1L, long{batch});
-    more = Fill(p, s, static_cast<int>(size));
-    s.last = !more;
-    if (!Pass(s, freed, read)) return;
-  }
-  for (long e = seq; e < seq + p.drawers; ++e)
-    if (Await(p.at(e), freed) == over || !Pass(p.at(e), freed, end)) return;
-}
-
-void Draw(Pipe& p, int first, Window& w) {
-  for (long seq = first;; seq += p.drawers) {
-    Slot& s = p.at(seq);
-    if (Await(s, read) != read) return;
-    for (int i = 0; i < s.count; ++i) {
-      Item& item = s.items[i];
-      Drawline(w, *p.job.fonts, item.codes.data());
-      try {
-        item.nomemory = false;
-        Buildline(p.job, w, item.bytes);
-      } catch (const std::bad_alloc&) {
-        item.nomemory = true;  // thrown on the sender's thread at the line's turn
+// Drawing thread number id: takes the queued slots in order and draws the lines no one has.
+void Draw(Pipe& p, int id, Window& w) {
+  for (;;) {
+    long seq = p.taken.load();
+    if (id < p.active.load() && seq < p.published.load()) {
+      if (!p.taken.compare_exchange_weak(seq, seq + 1)) continue;
+      Slot& s = p.pool[p.queue[seq % p.queue.size()].load()];
+      // The slot may have been sent and filled again since it was queued as seq: whatever it
+      // holds, it is drawn only while it stays ready, and the claims share out its lines.
+      s.inside.fetch_add(1);
+      if (s.state.load() == ready) {
+        const long start = Now();
+        long lines = 0;
+        for (int i; (i = s.claim.fetch_add(1)) < s.count; ++lines) {
+          Item& item = s.items[i];
+          item.nomemory = !Build(p.job, w, item, item.bytes);
+          s.done[i].store(true, std::memory_order_release);
+        }
+        p.drawns.fetch_add(Now() - start, std::memory_order_relaxed);
+        p.drawnlines.fetch_add(lines, std::memory_order_relaxed);
       }
+      s.inside.fetch_sub(1);
+      continue;
     }
-    if (!Pass(s, read, built)) return;
+    std::unique_lock lk(p.lock);
+    if (p.over) return;
+    if (id < p.active.load() && p.taken.load() < p.published.load()) continue;
+    ++p.sleepers;
+    p.wake.wait(lk);
+    --p.sleepers;
   }
 }
 
-// The status of a job that the sender ends before the source's end: as the one-thread job,
-// which looks at the stop and the printer's refusal before it reads each line.
-int16_t Cutshort(Pipe& p) {
-  p.cut = true;
-  return p.job.refused ? statusrefused : statusstopped;
+void Prefetch(const std::vector<uint8_t>& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += 64) __builtin_prefetch(bytes.data() + at);
 }
-
-bool Ending(const Pipe& p) { return Stopped(p.job) || p.job.refused; }
 
 struct Streamlock {
   FILE* f;
@@ -204,85 +195,6 @@ struct Streamlock {
   Streamlock(const Streamlock&) = delete;
   Streamlock& operator=(const Streamlock&) = delete;
 };
-
-void Prefetch(const std::vector<uint8_t>& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += 64) __builtin_prefetch(bytes.data() + at);
-}
-
-// Sends the lines in order until the source's end, a stop or a refusal; returns the job's
-// status.
-int16_t Sendall(Pipe& p) {
-  long sent = 0;
-  for (long seq = 0;; ++seq) {
-    Slot& s = p.at(seq);
-    Await(s, built);
-    // The stream's lock once for the slot, not once for each of its writes.
-    const Streamlock lock(p.job.out);
-    for (int i = 0; i < s.count; ++i, ++sent) {
-      if (Ending(p)) return Cutshort(p);
-      if (s.items[i].nomemory) throw std::bad_alloc();
-      // The next line was built on another processor: have it on its way to this one's cache.
-      if (i + 1 < s.count) Prefetch(s.items[i + 1].bytes.bytes);
-      Sendline(p.job, s.items[i].newpage, s.items[i].bytes);
-    }
-    p.sent.store(sent, std::memory_order_relaxed);
-    if (s.last) return Ending(p) ? Cutshort(p) : p.status;
-    Pass(s, built, freed);
-  }
-}
-
-// Line windows for the drawing threads; none when one cannot be had.
-std::vector<Window*> Windows(int n) {
-  std::vector<Window*> ws;
-  ws.reserve(n);
-  const Point size{line75.width, line75.height};
-  for (int i = 0; i < n; ++i) {
-    Window* w = Newwindow(&size);
-    if (w == nowindow) break;
-    ws.push_back(w);
-  }
-  if (static_cast<int>(ws.size()) < n) {
-    for (Window* w : ws) Freewindow(w);
-    ws.clear();
-  }
-  return ws;
-}
-
-// Ends the drawing threads and the reader, wherever they wait.
-void Finish(Pipe& p, std::vector<std::thread>& threads) {
-  for (Slot& s : p.slots) {
-    {
-      std::lock_guard lk(s.lock);
-      s.state = over;
-    }
-    s.changed.notify_all();
-  }
-  for (std::thread& t : threads) t.join();
-}
-
-// Starts the drawers, then the reader, so that no line is read unless all of them run.
-bool Start(Pipe& p, const std::vector<Window*>& windows, std::vector<std::thread>& threads) {
-  try {
-    threads.reserve(p.drawers + 1);
-    for (int i = 0; i < p.drawers; ++i)
-      threads.emplace_back([&p, i, w = windows[i]] { Draw(p, i, *w); });
-    threads.emplace_back([&p] { Readall(p); });
-    return true;
-  } catch (const std::exception&) {  // no thread or no memory for one
-    Finish(p, threads);
-    return false;
-  }
-}
-
-// The pipeline's parts, or none when their memory cannot be had.
-std::unique_ptr<Pipe> Newpipe(Printjob& job, const Linesource& source, std::vector<Window*>& windows) {
-  try {
-    windows = Windows(job.threads);
-    if (!windows.empty()) return std::make_unique<Pipe>(job, source, job.threads);
-  } catch (const std::bad_alloc&) {
-  }
-  return nullptr;
-}
 
 // The processors this process may run on: those of its affinity mask where the system keeps
 // one (taskset, a container's CPU set), otherwise all of them.
@@ -294,31 +206,357 @@ int Processors() {
   return static_cast<int>(std::thread::hardware_concurrency());
 }
 
+// The calling thread's part: reading, sending, drawing what no drawing thread drew, and
+// choosing how many draw.
+struct Sender {
+  Pipe& p;
+  Printjob& job;
+  const Linesource& source;
+  std::vector<Window*> windows;  // the drawing threads'
+  std::vector<std::thread> threads;
+  bool fixed;      // exactly wanted threads, from the first line
+  int wanted = 0;  // drawing threads the job takes now
+  int most;        // at most
+  // The slots read and not yet sent, in order: numbers sendseq to readseq - 1.
+  std::array<int, poolslots> order{};
+  long sendseq = 0, readseq = 0;
+  int queuedlines = 0;
+  long sent = 0;
+  int16_t status = statusok;  // the source's, once it has ended
+  const char* report = nullptr;
+  bool ended = false;     // the source has ended
+  bool cutshort = false;  // the caller ended the job before the source's end
+  // Since the job last looked: its start (wall and CPU time), the caller's own drawing (ns,
+  // every eighth line timed) and waiting, the lines the caller drew and those it sent.
+  long lookstart = 0, lookcpu = 0, owndraw = 0, waited = 0, ownlines = 0, sentsince = 0;
+  long nextlook = firstlook;  // the lines sent at the next look
+  long linedraw = 1000;       // ns that drawing a line takes, as last measured
+  long wakelines = batch;     // lines queued that wake a sleeping drawing thread
+  // The choice: measuring the job in turn, trying threads, keeping them, or keeping to the job
+  // in turn; when settling, the next look only starts the measuring.
+  enum { measuring, trying, keeping, holding } phase = measuring;
+  bool settling = true;
+  int holds = 0, rejected = 0;
+  double turnwall = 0, turncpu = 0;  // ns a line in turn, wall and CPU time
+
+  Sender(Pipe& pipe, const Linesource& s, bool exact, int n)
+      : p(pipe), job(pipe.job), source(s), fixed(exact), wanted(exact ? n : 0), most(n) {}
+
+  // Starts drawing threads up to wanted; false when one more could not be had.
+  bool Grow() {
+    while (static_cast<int>(threads.size()) < wanted) {
+      const Point size{line75.width, line75.height};
+      Window* w = Newwindow(&size);
+      if (w == nowindow) return false;
+      try {
+        windows.push_back(w);
+      } catch (const std::bad_alloc&) {
+        Freewindow(w);
+        return false;
+      }
+      try {
+        threads.emplace_back([this, id = static_cast<int>(threads.size()), w] { Draw(p, id, *w); });
+      } catch (const std::exception&) {  // no thread, or no memory for one
+        windows.pop_back();
+        Freewindow(w);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Setactive() {
+    p.active.store(std::min(wanted, static_cast<int>(threads.size())));
+    std::lock_guard lk(p.lock);
+    if (p.sleepers) p.wake.notify_all();
+  }
+
+  // The job chooses its threads by measuring itself: in turn, then with as many drawing
+  // threads as let the drawing keep up with the rest of the caller's work per line (none when
+  // drawing is less than a quarter of that rest). The threads are kept when a line goes
+  // faster with them for not much more CPU time, otherwise the job keeps to itself; either way
+  // for a while, then it measures itself in turn again (the machine's load, the printer's pace
+  // and the lines change as it goes).
+  void Look() {
+    const long now = Now(), cpu = Cputime();
+    const long lines = p.drawnlines.exchange(0) + ownlines;
+    const long drawing = p.drawns.exchange(0) + owndraw;
+    const long rest = now - lookstart - owndraw - waited;
+    double suggested = 0;
+    if (lines > 0 && sentsince > 0 && rest > 0) {
+      linedraw = std::max(1L, drawing / lines);
+      wakelines = std::clamp(wakework / linedraw, long{batch} / 2, long{poolslots} * batch / 2);
+      suggested = static_cast<double>(linedraw) / (static_cast<double>(rest) / sentsince);
+    }
+    const double wall = sentsince ? static_cast<double>(now - lookstart) / sentsince : 0;
+    const double cost = sentsince ? static_cast<double>(cpu - lookcpu) / sentsince : 0;
+    // The next look in lines: some milliseconds' worth at the pace just measured.
+    const auto lines_for = [&](long ns) {
+      return std::max(fewest, wall > 0 ? static_cast<long>(ns / wall) : fewest);
+    };
+    long next = lines_for(stretchtime);
+    if (settling) {
+      settling = false;
+    } else {
+      switch (phase) {
+        case measuring:
+          turnwall = wall, turncpu = cost;
+          if (suggested >= 0.25) {
+            wanted = std::clamp(static_cast<int>(suggested + 0.999), 1, most);
+            phase = trying;
+          } else {
+            phase = holding, holds = keepfor;
+          }
+          break;
+        case trying:
+          if (wall < fasterby * turnwall && cost < costlier * turncpu) {
+            phase = keeping, holds = keepfor, rejected = 0;
+          } else {
+            // Each trial that did not pay waits twice as long for the next, up to some 0.8 s.
+            wanted = 0;
+            phase = holding, holds = keepfor << std::min(rejected++, 3);
+          }
+          break;
+        case keeping:
+          // Still paying: faster than in turn and not much dearer, or back to the job in turn.
+          if (wall >= turnwall || cost >= costlier * turncpu) {
+            wanted = 0;
+            phase = holding, holds = keepfor;
+          } else if (--holds == 0) {
+            wanted = 0, phase = measuring;
+          }
+          break;
+        case holding:
+          if (--holds == 0) phase = measuring;
+          break;
+      }
+      settling = phase == trying || phase == measuring;
+      if (settling) next = lines_for(settletime);
+    }
+    if (wanted > static_cast<int>(threads.size()) && !Grow())
+      wanted = static_cast<int>(threads.size());
+    Setactive();
+    lookstart = now, lookcpu = cpu, owndraw = waited = ownlines = sentsince = 0;
+    nextlook = sent + next;
+  }
+
+  // Draws into bytes on the caller's window, every eighth line timed; false when that ran
+  // out of memory.
+  bool Timed(const Item& item, Linebytes& bytes) {
+    const bool timed = (ownlines++ & 7) == 0;
+    const long start = timed ? Now() : 0;
+    const bool built = Build(job, *job.window, item, bytes);
+    if (timed) owndraw += 8 * (Now() - start);
+    return built;
+  }
+
+  // Reads up to size lines into a free slot and queues it; false when no slot is free or the
+  // source has ended.
+  bool Fill(int size) {
+    if (ended) return false;
+    int index = 0;
+    for (; index < poolslots; ++index) {
+      Slot& c = p.pool[index];
+      int st = freed;
+      if (!c.state.compare_exchange_strong(st, filling)) continue;
+      if (c.inside.load() == 0) break;
+      c.state.store(freed);  // a drawing thread is still at work in it: another one
+    }
+    if (index == poolslots) return false;
+    Slot& s = p.pool[index];
+    s.count = 0;
+    while (s.count < size) {
+      // No line is read once the job is stopped, as the one-thread job reads none.
+      Jobline line;
+      const int16_t got = Stopped(job) ? statusstopped : source(line);
+      if (got != statusok) {
+        status = got, report = line.report, ended = true;
+        break;
+      }
+      s.done[s.count].store(false, std::memory_order_relaxed);
+      Keep(line, s.items[s.count++]);
+    }
+    s.last = ended;
+    s.claim.store(0);
+    s.state.store(ready);
+    order[readseq % poolslots] = index;
+    queuedlines += s.count;
+    const long seq = readseq++;
+    p.queue[seq % p.queue.size()].store(index);
+    p.published.store(seq + 1);
+    if ((p.published.load() - p.taken.load()) * size >= wakelines) Wake();
+    return true;
+  }
+
+  void Wake() {
+    std::lock_guard lk(p.lock);
+    if (p.sleepers) p.wake.notify_one();
+  }
+
+  // Reads ahead as far as the lines sent so far allow.
+  void Readahead() {
+    const long ahead = std::min<long>(6 + sent / 8, poolslots * batch);
+    const int size = static_cast<int>(std::clamp<long>(1 + sent / 4, 1, batch));
+    while (queuedlines < ahead && readseq - sendseq < poolslots && Fill(size)) {
+    }
+  }
+
+  // Line i of slot s, sent: built by a drawing thread, or by the caller, which takes the rest
+  // of the slot, from line own on, once it finds a line no one has taken. While a drawing
+  // thread is at work on line i, the caller draws the slot's lines after it that no one has
+  // taken yet; when there are none, it waits a little, then draws line i again itself.
+  void Send(Slot& s, int i, int& own) {
+    Item& item = s.items[i];
+    const Linebytes* bytes = &item.bytes;
+    bool built = true;
+    std::atomic<bool>& done = s.done[i];
+    if (i < own && !done.load(std::memory_order_acquire)) {
+      if (s.claim.load() <= i) {
+        own = s.claim.exchange(s.count);
+        if (i == 0 && own == 0) Wake();  // no thread touched the slot: one may be asleep
+      }
+      if (i < own) {
+        for (int j; !done.load(std::memory_order_acquire) && (j = s.claim.fetch_add(1)) < s.count;) {
+          Item& ahead = s.items[j];
+          ahead.nomemory = !Timed(ahead, ahead.bytes);
+          s.done[j].store(true, std::memory_order_release);
+        }
+        const long start = Now();
+        const long until = start + std::clamp(2 * linedraw, shortestwait, longestwait);
+        for (int n = 1; !done.load(std::memory_order_acquire); ++n) {
+          Relax();
+          if ((n & 15) == 0 && Now() > until) {
+            built = Timed(item, job.bytes);
+            bytes = &job.bytes;
+            break;
+          }
+        }
+        waited += Now() - start;
+      }
+    }
+    if (i >= own)
+      built = Timed(item, item.bytes);
+    else if (bytes == &item.bytes)
+      built = !item.nomemory;
+    if (!built) throw std::bad_alloc();
+    // The next line was built on another processor: have it on its way to this one's cache.
+    if (i + 1 < s.count && s.done[i + 1].load(std::memory_order_relaxed))
+      Prefetch(s.items[i + 1].bytes.bytes);
+    Sendline(job, item.newpage, *bytes);
+  }
+
+  // One line read, drawn and sent in turn, when none is queued; false at the source's end.
+  bool Direct() {
+    Jobline line;
+    const int16_t got = Stopped(job) ? statusstopped : source(line);
+    if (got != statusok) {
+      status = got, report = line.report, ended = true;
+      return false;
+    }
+    const bool timed = (ownlines++ & 7) == 0;
+    const long start = timed ? Now() : 0;
+    Drawline(*job.window, *job.fonts, line.codes);
+    Buildline(job, *job.window, job.bytes);
+    if (timed) owndraw += 8 * (Now() - start);
+    Sendline(job, line.newpage, job.bytes);
+    return true;
+  }
+
+  // The status of a job that the caller ends before the source's end: as the one-thread job,
+  // which looks at the stop and the printer's refusal before it reads each line.
+  int16_t Cut() {
+    cutshort = true;
+    return job.refused ? statusrefused : statusstopped;
+  }
+
+  // Sends the lines in order, reading ahead as it goes, up to the source's end, a stop or a
+  // refusal; the job's status.
+  int16_t Run() {
+    lookstart = Now(), lookcpu = Cputime();
+    for (;;) {
+      if (!fixed && sent >= nextlook) Look();
+      if (wanted > 0) Readahead();
+      if (sendseq == readseq) {
+        if (ended) return Ending(job) ? Cut() : status;
+        if (Ending(job)) return Cut();
+        if (!Direct()) return Ending(job) ? Cut() : status;
+        ++sent, ++sentsince;
+        continue;
+      }
+      Slot& s = p.pool[order[sendseq % poolslots]];
+      {
+        // The stream's lock once for the slot, not once for each of its writes.
+        const Streamlock locked(job.out);
+        int own = s.count;
+        for (int i = 0; i < s.count; ++i, ++sent, ++sentsince) {
+          if (Ending(job)) return Cut();
+          Send(s, i, own);
+        }
+      }
+      s.claim.store(s.count);
+      queuedlines -= s.count;
+      const bool last = s.last;
+      s.state.store(freed);
+      ++sendseq;
+      if (last) return Ending(job) ? Cut() : status;
+    }
+  }
+
+  void Finish() {
+    // Nothing more is sent: a drawing thread ends with the line in hand.
+    for (Slot& s : p.pool) s.claim.store(batch);
+    {
+      std::lock_guard lk(p.lock);
+      p.over = true;
+    }
+    p.wake.notify_all();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    for (Window* w : windows) Freewindow(w);
+    windows.clear();
+  }
+};
+
 }  // namespace
 
 int Linethreads() {
   if (const char* v = std::getenv("GLYPHPRINT_THREADS"); v && *v) return std::max(0, std::atoi(v));
-  return std::clamp(Processors() - 2, 0, 6);
+  return linethreadsauto;
+}
+
+int Mostlinethreads() {
+  const int n = Linethreads();
+  return n == linethreadsauto ? std::clamp(Processors() - 1, 0, mostthreads) : n;
 }
 
 int16_t Printthreaded(Printjob& job, const Linesource& source) {
-  std::vector<Window*> windows;
-  const std::unique_ptr<Pipe> p = Newpipe(job, source, windows);
-  std::vector<std::thread> threads;
-  if (!p || !Start(*p, windows, threads)) {
-    for (Window* w : windows) Freewindow(w);
+  const bool fixed = job.threads != linethreadsauto;
+  const int most = fixed ? job.threads : Mostlinethreads();
+  if (most <= 0) return Printlines(job, source);
+  std::unique_ptr<Pipe> p;
+  try {
+    p = std::make_unique<Pipe>(job);
+  } catch (const std::bad_alloc&) {
     return Printlines(job, source);
   }
+  Sender sender(*p, source, fixed, most);
+  if (fixed && !sender.Grow()) {
+    // Not all the threads asked for: as many as could be had, or the job in turn.
+    sender.wanted = static_cast<int>(sender.threads.size());
+    if (sender.wanted == 0) {
+      sender.Finish();
+      return Printlines(job, source);
+    }
+  }
+  sender.Setactive();
   int16_t status;
   try {
-    status = Sendall(*p);
-  } catch (const std::bad_alloc&) {
-    Finish(*p, threads);
-    for (Window* w : windows) Freewindow(w);
+    status = sender.Run();
+  } catch (...) {
+    sender.Finish();
     throw;
   }
-  Finish(*p, threads);
-  for (Window* w : windows) Freewindow(w);
-  if (!p->cut && p->report) Putmessage(p->report);
+  sender.Finish();
+  if (!sender.cutshort && sender.report) Putmessage(sender.report);
   return status;
 }

@@ -139,7 +139,7 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
   Openjob(job);
   int16_t status = statuseof;
   if (job.window) {
-    const bool threaded = job.threads > 0 && (job.kind == 0 || job.kind == 1);
+    const bool threaded = job.threads != 0 && (job.kind == 0 || job.kind == 1);
     status = threaded ? Printthreaded(job, source) : Printlines(job, source);
   }
   if (status != statuseof && status != statusstopped) job.failed = true;

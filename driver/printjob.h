@@ -39,9 +39,10 @@ struct Printjob {
   // cancelled job): the printer gets the job's closing bytes and is left ready for the next job.
   const std::atomic<int>* stop = nullptr;
   // Threads that draw and build lines while the calling thread sends them, in order, from a
-  // few lines read ahead (driver/pipeline.cpp); 0 does each line in turn. Either way the job
-  // sends the same bytes and says the same things in the same order. Linethreads() gives the
-  // usual number.
+  // few lines read ahead (driver/pipeline.cpp): that many from the first line, 0 each line in
+  // turn, linethreadsauto as many as pay, from none up to Mostlinethreads(), chosen as the job
+  // goes. Either way the job sends the same bytes and says the same things in the same order.
+  // Linethreads() gives the usual setting.
   int threads = 0;
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
@@ -94,10 +95,13 @@ int16_t Printsource(Printjob& job, const Linesource& source);
 // The lines of a code text file open for reading, each read with Readline and its messages.
 Linesource Codelines(FILE* file);
 
-// The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (0 for none),
-// otherwise two fewer than the processors it may run on (beside the reader and the sender),
-// at most 6.
+// The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (a number, 0
+// for none), otherwise linethreadsauto: the job chooses, up to Mostlinethreads().
+constexpr int linethreadsauto = -1;
 int Linethreads();
+// The most a job takes: GLYPHPRINT_THREADS when set, otherwise one fewer than the processors
+// it may run on (beside the thread that sends), at most 6.
+int Mostlinethreads();
 
 // The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a
 // line's bytes sent in their place, and a line drawn into a line window.
@@ -108,7 +112,8 @@ void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
 // The lines of an open job up to its end, a stop or a refusal, one at a time; returns the
 // status Printsource returns.
 int16_t Printlines(Printjob& job, const Linesource& source);
-// The same on job.threads drawing threads (at least 1), with the same bytes, messages and
-// status; Printlines when the threads or their memory cannot be had. A line that runs out of
+// The same with drawing threads as job.threads says (a number of at least 1, or
+// linethreadsauto), with the same bytes, messages and status; Printlines when no thread or its
+// memory can be had. A line that runs out of
 // memory while it is built throws std::bad_alloc at its turn to be sent, as Printlines does.
 int16_t Printthreaded(Printjob& job, const Linesource& source);

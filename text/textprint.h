@@ -46,9 +46,9 @@ std::string Fontdirectory(const std::string& named, const char* environment,
 std::string Noset(const std::vector<std::string>& installed, const std::string& option);
 
 // Prints the text read from text as one job of kind on out, drawn on the job's usual threads
-// (Linethreads), the text encoded ahead of them on a thread of the job. Returns the job's status:
-// statuseof when all of it went to the job, statusstopped after stop, statuserror when the
-// text could not be read (readerror is then its errno). pages, when given, receives the number
+// (Linethreads), the text read and encoded ahead of them on the calling thread. Returns the
+// job's status: statuseof when all of it went to the job, statusstopped after stop,
+// statuserror when the text could not be read (readerror is then its errno). pages, when given, receives the number
 // of pages a line was sent on.
 int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,
                   const std::atomic<int>* stop, int& readerror, long* pages = nullptr);

@@ -100,7 +100,7 @@ std::string Inname(const std::string& name) { return name == "-" ? "standard inp
 int Parts(std::FILE* f) {
   struct stat st;
   if (fstat(fileno(f), &st) != 0) return 1;
-  return static_cast<int>(std::clamp<off_t>(st.st_size >> 20, 1, Linethreads() + 1));
+  return static_cast<int>(std::clamp<off_t>(st.st_size >> 20, 1, Mostlinethreads() + 1));
 }
 
 // Where the stream goes: -o's file, or the printer setting's file ("-" standard output for

@@ -3,6 +3,8 @@
 // error and jobs stopped part-way.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -84,15 +86,18 @@ class Threads : public Loadedfonts {
   }
 };
 
+// Each case on kinds 0 and 1, in turn and on each of the thread counts, must print, say and
+// end the same.
+struct Case {
+  int lines;
+  int16_t ending;
+  size_t limit, stopafter;
+};
+
 TEST_F(Threads, SameJobAsInTurn) {
   const uint32_t seed = 20261224;
   std::mt19937 rng(seed);
   const std::vector<Codes> lines = Randomlines(400, rng);
-  struct Case {
-    int lines;
-    int16_t ending;
-    size_t limit, stopafter;
-  };
   const Case cases[] = {
       {70, statuseof, SIZE_MAX, SIZE_MAX},   // the whole job
       {0, statuseof, SIZE_MAX, SIZE_MAX},    // no lines
@@ -113,7 +118,8 @@ TEST_F(Threads, SameJobAsInTurn) {
   for (int kind : {0, 1}) {
     for (const Case& c : cases) {
       const std::vector<Codes> some(lines.begin(), lines.begin() + c.lines);
-      for (int threads : {1, 2, 3, 5, 6}) {
+      // linethreadsauto: the job starts in turn and takes threads as it finds they pay.
+      for (int threads : {1, 2, 3, 5, 6, linethreadsauto}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind << ", " << c.lines
                                         << " lines, ending " << c.ending << ", printer takes "
                                         << c.limit << ", stop after " << c.stopafter << ", "
@@ -127,6 +133,43 @@ TEST_F(Threads, SameJobAsInTurn) {
       }
     }
   }
+}
+
+// On one processor the drawing threads are put aside while they are at work, so the calling
+// thread catches up with them: it draws the lines no thread has taken and, after waiting a
+// little, the ones a thread took and has not finished, and the job still goes as in turn.
+TEST_F(Threads, SameJobWhenTheThreadsFallBehind) {
+#ifdef __linux__
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the job's threads start with it
+  std::mt19937 rng(20261225);
+  const std::vector<Codes> lines = Randomlines(2000, rng);
+  const Case cases[] = {
+      {2000, statuseof, SIZE_MAX, SIZE_MAX},
+      {2000, statuserror, 1500 * 2300 + 11, SIZE_MAX},
+      {2000, statuserror, SIZE_MAX, 1200 * 2300},
+  };
+  for (int kind : {0, 1})
+    for (const Case& c : cases)
+      for (int threads : {1, 6, linethreadsauto}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << ", printer takes " << c.limit
+                                        << ", stop after " << c.stopafter << ", " << threads
+                                        << " threads");
+        const Ran one = Job(kind, 0, lines, c.ending, c.limit, c.stopafter);
+        const Ran many = Job(kind, threads, lines, c.ending, c.limit, c.stopafter);
+        EXPECT_TRUE(one == many) << "in turn: " << one.printed.size() << " bytes, status "
+                                 << one.status << "; threaded: " << many.printed.size()
+                                 << " bytes, status " << many.status;
+      }
+  sched_setaffinity(0, sizeof all, &all);
+#else
+  GTEST_SKIP() << "no processor affinity here";
+#endif
 }
 
 }  // namespace
