@@ -43,6 +43,50 @@ std::string Fterror(FT_Error e) {
   return "FreeType error " + std::to_string(e);
 }
 
+uint32_t Get32(std::string_view b, std::size_t at) {
+  if (at > b.size() || b.size() - at < 4) return 0;
+  const auto u = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at + k])); };
+  return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+}
+
+// The formats FreeType knows by their first bytes: a file that begins so and does not open is
+// a damaged one, not some other file.
+bool Sfnt(std::string_view b) {
+  return b.starts_with(std::string_view("\0\1\0\0", 4)) || b.starts_with("OTTO") ||
+         b.starts_with("true") || b.starts_with("typ1") || b.starts_with("ttcf");
+}
+bool Knownformat(std::string_view b) {
+  return Sfnt(b) || b.starts_with("\1fcp") || b.starts_with("STARTFONT");
+}
+
+// Every table of the face's directory within the file. FreeType takes a table that reaches
+// past the end as absent and goes on: a font cut short, its bitmaps or outlines gone, then
+// renders every glyph blank.
+bool Checktables(std::string_view b, int face, const std::string& path, std::string& error) {
+  const auto cut = [&](const std::string& what) {
+    error = path + ": damaged or cut short: " + what + " reaches past the end of the file";
+    return false;
+  };
+  std::size_t dir = 0;
+  if (b.starts_with("ttcf")) {
+    if (Get32(b, 8) <= static_cast<uint32_t>(face) || b.size() < 16 + 4 * static_cast<std::size_t>(face))
+      return cut("its list of faces");
+    dir = Get32(b, 12 + 4 * static_cast<std::size_t>(face));
+  }
+  if (dir > b.size() || b.size() - dir < 12) return cut("its table directory");
+  const std::size_t tables = Get32(b, dir + 4) >> 16;
+  if ((b.size() - dir - 12) / 16 < tables) return cut("its table directory");
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t record = dir + 12 + 16 * i;
+    const uint64_t end = uint64_t{Get32(b, record + 8)} + Get32(b, record + 12);
+    if (end <= b.size()) continue;
+    std::string tag;
+    for (char c : b.substr(record, 4)) tag += c >= 0x20 && c < 0x7F ? c : '?';
+    return cut("its " + tag + " table");
+  }
+  return true;
+}
+
 bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options,
               const std::string& path, std::string& error) {
   if (FT_Init_FreeType(&ft.library)) {
@@ -59,13 +103,14 @@ bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options
     // Only a driver that knew the format says more than that the bytes ran out under it.
     const bool unknown = e == FT_Err_Unknown_File_Format || e == FT_Err_Invalid_Stream_Operation ||
                          e == FT_Err_Invalid_Stream_Read || e == FT_Err_Invalid_Stream_Seek;
-    error = path + (unknown
+    error = path + (unknown && !Knownformat(bytes)
                         ? ": not a font file (neither .hex nor a format FreeType reads: BDF, "
                           "PCF, TrueType, OpenType)"
-                        : ": a damaged font: " + Fterror(e));
+                    : unknown ? ": damaged or cut short: " + Fterror(e)
+                              : ": a damaged font: " + Fterror(e));
     return false;
   }
-  if (options.face == 0) return true;
+  if (options.face == 0) return !Sfnt(bytes) || Checktables(bytes, 0, path, error);
   const FT_Long faces = ft.face->num_faces;
   FT_Done_Face(ft.face);
   ft.face = nullptr;
@@ -78,7 +123,7 @@ bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options
     error = path + ": face " + std::to_string(options.face) + ": " + Fterror(e);
     return false;
   }
-  return true;
+  return !Sfnt(bytes) || Checktables(bytes, options.face, path, error);
 }
 
 // An outline font at the size asked for (FreeType takes the font's own bitmaps where it has a
@@ -174,7 +219,7 @@ bool Checkglyph(const FT_GlyphSlot slot, int advance, const std::string& name,
     return false;
   }
   const long x0 = std::min(0L, left), x1 = std::max<long>(advance, left + width);
-  if (advance < 0 || width > maxglyphwidth || x1 - x0 > maxglyphwidth) {
+  if (width > maxglyphwidth || x1 - x0 > maxglyphwidth) {
     error = name + " is " + std::to_string(std::max(x1 - x0, width)) +
             " pixels wide; a glyph may be at most 127";
     return false;
@@ -186,6 +231,12 @@ bool Checkglyph(const FT_GlyphSlot slot, int advance, const std::string& name,
     return false;
   }
   return true;
+}
+
+// The spaces, joiners and format characters past Latin-1, whose glyphs are blank by design.
+bool Space(char32_t c) {
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x206F) || c == 0xFEFF;
 }
 
 bool Inked(const FT_Bitmap& b, int x, int y) {
@@ -230,7 +281,9 @@ bool Convert(Freetype& ft, FT_UInt index, char32_t c, const std::string& path, S
     return false;
   }
   const FT_GlyphSlot slot = ft.face->glyph;
-  const long advance = (slot->advance.x + 32) >> 6;
+  // A negative advance (a PCF's; FreeType's BDF reader makes it 0) is none: the cell spans
+  // the ink from the pen, in every format alike.
+  const long advance = std::max(0L, static_cast<long>((slot->advance.x + 32) >> 6));
   if (advance > maxglyphwidth) {
     error = name + " is " + std::to_string(advance) + " pixels wide; a glyph may be at most 127";
     return false;
@@ -250,6 +303,7 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
       !Choosecharmap(ft, path, error))
     return false;
   FT_UInt index = 0;
+  long shown = 0, inked = 0;
   for (FT_ULong code = FT_Get_First_Char(ft.face, &index); index != 0;
        code = FT_Get_Next_Char(ft.face, code, &index)) {
     const char32_t c = ft.decoder.cd ? Tounicode(ft.decoder, static_cast<uint32_t>(code))
@@ -257,6 +311,14 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || font.glyphs.count(c)) continue;
     if (options.wanted && !options.wanted->count(c)) continue;
     if (!Convert(ft, index, c, path, font, error)) return false;
+    const Sourceglyph& g = font.glyphs.at(c);
+    if (Visible(c) && !Space(c)) ++shown, inked += std::any_of(g.bits.begin(), g.bits.end(), [](uint8_t b) { return b != 0; });
+  }
+  // A font whose every glyph is blank, where glyphs were read that should show, is damaged
+  // past what its tables tell: a set of it would print nothing.
+  if (shown > 0 && inked == 0) {
+    error = path + ": damaged or cut short: every glyph of it renders blank";
+    return false;
   }
   return true;
 }

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/spool.h"
@@ -144,12 +147,48 @@ bool Readhex(std::string_view text, const Sourceoptions& options, Sourcefont& fo
   return true;
 }
 
+bool Inflate(std::string& bytes, long cap, const std::string& path, std::string& error) {
+  const auto larger = [&] {
+    error = path + ": larger than " + std::to_string(cap >> 20) + " MiB inflated";
+    return false;
+  };
+  const auto damaged = [&](const char* why) {
+    error = path + ": damaged or cut short: " + std::string(why ? why : "the stream ends early");
+    return false;
+  };
+  // The size the trailer gives is no guide: a stream cut short ends in any four bytes.
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return damaged(z.msg);
+  std::string out(std::min<std::size_t>(static_cast<std::size_t>(cap) + 1, std::max<std::size_t>(bytes.size() * 4, 1 << 16)), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  int r = Z_OK;
+  while (r == Z_OK) {
+    if (z.total_out == out.size()) {
+      if (out.size() > static_cast<std::size_t>(cap)) break;
+      out.resize(std::min<std::size_t>(out.size() * 2, static_cast<std::size_t>(cap) + 1));
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    r = inflate(&z, Z_NO_FLUSH);
+  }
+  const std::size_t got = z.total_out;
+  const char* why = z.msg;
+  inflateEnd(&z);
+  if (got > static_cast<std::size_t>(cap)) return larger();
+  if (r != Z_STREAM_END) return damaged(r == Z_BUF_ERROR ? nullptr : why);
+  out.resize(got);
+  bytes = std::move(out);
+  return true;
+}
+
 // A .hex file is text whose first line has a colon after 4 to 6 hex digits; anything else
 // goes to FreeType, which knows the other formats by their contents.
 bool Readsource(const std::string& path, const Sourceoptions& options, Sourcefont& font,
                 std::string& error) {
   std::string bytes;
   if (!Readbytes(path, maxfontbytes, bytes, error)) return false;
+  if (bytes.starts_with("\x1F\x8B") && !Inflate(bytes, maxfontbytes, path, error)) return false;
   font.path = path;
   const std::size_t colon = bytes.find(':');
   const bool hex = !Looksbinary(bytes.substr(0, 4096)) && colon >= 4 && colon <= 6 &&

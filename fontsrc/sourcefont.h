@@ -63,6 +63,12 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
 // A regular file of at most cap bytes opened for reading ("-" standard input, kept in a
 // temporary file); null with a message naming it.
 std::FILE* Openinput(const std::string& path, long cap, std::string& error);
+// A gzip-compressed font (.pcf.gz) inflated in place, whole and once, to at most cap bytes:
+// FreeType's own gzip reader inflates from the start again for every seek back, and a PCF whose
+// bitmaps lie far into the stream then takes minutes. False with "PATH: larger than N MiB
+// inflated" (as soon as it is) or "PATH: damaged or cut short: ..." (zlib's text, or that the
+// stream ends early).
+bool Inflate(std::string& bytes, long cap, const std::string& path, std::string& error);
 // The whole of a file, at most cap bytes; false with a message naming it ("PATH: ..."), when
 // it cannot be opened or read, or is larger than cap.
 bool Readbytes(const std::string& path, long cap, std::string& bytes, std::string& error);

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <unordered_set>
 
 #include "fontsrc/legacy.h"
 #include "tests/support/tempdir.h"
@@ -54,6 +57,8 @@ TEST(Sourcefont, BdfPcfAndGzippedPcfGiveTheSameCells) {
       Bdfglyph(U'A', 7, "5 7 1 0", "20\n50\n88\nF8\n88\n88\n88\n"),
       Bdfglyph(U'j', 5, "4 8 -1 -2", "10\n00\n10\n10\n10\n10\n90\n60\n"),
       Bdfglyph(U'啊', 12, "11 11 0 -1", "FFE0\n" + box + "FFE0\n"),
+      // A negative advance is none in every format: the cell is the ink from the pen.
+      Bdfglyph(U'B', -5, "4 3 0 0", "F0\n90\nF0\n"),
   };
   Spill(dir / "f.bdf", Bdffont(g, "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"));
   std::vector<std::string> files{"f.bdf"};
@@ -68,7 +73,8 @@ TEST(Sourcefont, BdfPcfAndGzippedPcfGiveTheSameCells) {
     Sourcefont font;
     std::string error;
     ASSERT_TRUE(Readsource(dir / name, {}, font, error)) << name << ": " << error;
-    ASSERT_EQ(font.glyphs.size(), 3u) << name;
+    ASSERT_EQ(font.glyphs.size(), 4u) << name;
+    EXPECT_EQ(Rows(font.glyphs.at(U'B')), "####\n#..#\n####\n") << name;
     const Sourceglyph &a = font.glyphs.at(U'A'), &j = font.glyphs.at(U'j'),
                       &hanzi = font.glyphs.at(U'啊');
     EXPECT_EQ(a.width, 7) << name;
@@ -237,6 +243,150 @@ TEST(Sourcefont, FilesThatAreNoFontsAreNamed) {
     EXPECT_FALSE(Readsource(dir / c.name, {}, font, error)) << c.name;
     EXPECT_EQ(error, dir / c.name + c.message);
   }
+}
+
+// The first n bytes of a file, as a new file.
+void Cutcopy(const std::string& from, const std::string& to, std::size_t n) {
+  const std::string bytes = Slurp(from);
+  Spill(to, bytes.substr(0, n));
+}
+
+// Fonts cut short or with tables past their end are named damaged, however much of them is
+// left (a TrueType font cut anywhere once gave a set of blank glyphs and exit 0).
+TEST(Sourcefont, DamagedOrCutShortFontsAreNamed) {
+  Tempdir dir;
+  int checked = 0;
+  for (const std::string font : {"/usr/share/fonts/truetype/unifont/unifont_sample.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    if (access(font.c_str(), R_OK) != 0) continue;
+    ++checked;
+    const std::size_t size = std::filesystem::file_size(font);
+    for (int percent : {30, 60, 90, 99}) {
+      Cutcopy(font, dir / "cut.ttf", size * percent / 100);
+      Sourcefont f;
+      std::string error;
+      const std::unordered_set<char32_t> wanted{U'A', U'B', U'一'};
+      EXPECT_FALSE(Readsource(dir / "cut.ttf", Sourceoptions{16, 0, &wanted}, f, error)) << font << percent;
+      // A table past the end, or FreeType's own word where it cannot open the rest.
+      EXPECT_EQ(error.rfind(dir / "cut.ttf: damaged or cut short: ", 0), 0u) << error;
+    }
+  }
+  // A collection whose first table lies at 0xFFFFFFFF.
+  const std::string ttc = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  if (access(ttc.c_str(), R_OK) == 0) {
+    ++checked;
+    std::string bytes = Slurp(ttc);
+    const auto get32 = [&](std::size_t at) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+             static_cast<uint8_t>(bytes[at + 3]);
+    };
+    const std::size_t dir0 = get32(12);
+    bytes.replace(dir0 + 12 + 8, 4, "\xFF\xFF\xFF\xFF");
+    const std::string tag = bytes.substr(dir0 + 12, 4);
+    Spill(dir / "far.ttc", bytes);
+    Sourcefont f;
+    std::string error;
+    EXPECT_FALSE(Readsource(dir / "far.ttc", {}, f, error));
+    EXPECT_EQ(error, dir / "far.ttc: damaged or cut short: its " + tag + " table reaches past the end of the file");
+    Cutcopy(ttc, dir / "cut.ttc", 5000);
+    EXPECT_FALSE(Readsource(dir / "cut.ttc", {}, f, error));
+    EXPECT_EQ(error.rfind(dir / "cut.ttc: damaged or cut short: ", 0), 0u) << error;
+  }
+  if (checked == 0) GTEST_SKIP() << "needs fonts-unifont, fonts-dejavu-core or fonts-wqy-zenhei";
+}
+
+// A bitmap font whose glyphs are all blank prints nothing: named damaged; one blank glyph
+// among others (a space, an empty box) is taken as it is.
+TEST(Sourcefont, AFontOfBlankGlyphsIsDamaged) {
+  Tempdir dir;
+  Spill(dir / "blank.bdf", Bdffont({Bdfglyph(U'A', 8, "8 2 0 0", "00\n00\n"),
+                                    Bdfglyph(U'B', 8, "8 2 0 0", "00\n00\n"),
+                                    Bdfglyph(U' ', 8, "8 2 0 0", "00\n00\n")}));
+  Spill(dir / "some.bdf", Bdffont({Bdfglyph(U'A', 8, "8 2 0 0", "00\n00\n"),
+                                   Bdfglyph(U'B', 8, "8 2 0 0", "FF\n81\n")}));
+  Sourcefont font;
+  std::string error;
+  EXPECT_FALSE(Readsource(dir / "blank.bdf", {}, font, error));
+  EXPECT_EQ(error, dir / "blank.bdf: damaged or cut short: every glyph of it renders blank");
+  Sourcefont some;
+  EXPECT_TRUE(Readsource(dir / "some.bdf", {}, some, error)) << error;
+  // Only spaces wanted: nothing that should show.
+  const std::unordered_set<char32_t> spaces{U' '};
+  Sourcefont space;
+  EXPECT_TRUE(Readsource(dir / "blank.bdf", Sourceoptions{16, 0, &spaces}, space, error)) << error;
+}
+
+// The PCF with zeros before its bitmaps table, which moves to offset far (the tables after it
+// moving as far), as a new file.
+void Farbitmaps(const std::string& pcf, const std::string& to, uint32_t far) {
+  std::string b = Slurp(pcf);
+  const auto get = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b[at + k]);
+    return v;
+  };
+  const auto put = [&](std::size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> 8 * k);
+  };
+  uint32_t at = 0;
+  for (uint32_t i = 0, tables = get(4); i < tables; ++i)
+    if (get(8 + 16 * i) == 1u << 3) at = get(8 + 16 * i + 12);  // PCF_BITMAPS
+  ASSERT_GT(at, 0u);
+  const uint32_t pad = far - at;
+  for (uint32_t i = 0, tables = get(4); i < tables; ++i)
+    if (get(8 + 16 * i + 12) >= at) put(8 + 16 * i + 12, get(8 + 16 * i + 12) + pad);
+  b.insert(at, pad, '\0');
+  Spill(to, b);
+}
+
+// PCF cut short, gzipped or not, named damaged (once "not a font file"); a .pcf.gz whose
+// bitmaps lie far into the stream is inflated once and reads as the PCF does (it once took a
+// minute for bitmaps 300 MiB in).
+TEST(Sourcefont, CompressedAndCutPcf) {
+  if (std::system("command -v bdftopcf >/dev/null") != 0) GTEST_SKIP() << "needs bdftopcf (xfonts-utils)";
+  Tempdir dir;
+  Spill(dir / "f.bdf", Bdffont({Bdfglyph(U'A', 7, "5 7 1 0", "20\n50\n88\nF8\n88\n88\n88\n"),
+                                Bdfglyph(U'B', 7, "5 2 0 0", "F8\n88\n")},
+                               "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"));
+  ASSERT_TRUE(Shell("cd '" + dir.path() + "' && bdftopcf -o f.pcf f.bdf && gzip -kn f.pcf"));
+  Farbitmaps(dir / "f.pcf", dir / "far.pcf", 64u << 20);
+  ASSERT_TRUE(Shell("cd '" + dir.path() + "' && gzip -n -1 far.pcf"));
+  Sourcefont want, far;
+  std::string error;
+  ASSERT_TRUE(Readsource(dir / "f.pcf", {}, want, error)) << error;
+  ASSERT_TRUE(Readsource(dir / "far.pcf.gz", {}, far, error)) << error;
+  EXPECT_EQ(Rows(far.glyphs.at(U'A')), Rows(want.glyphs.at(U'A')));
+  EXPECT_EQ(Rows(far.glyphs.at(U'B')), Rows(want.glyphs.at(U'B')));
+  const std::size_t pcf = std::filesystem::file_size(dir / "f.pcf"),
+                    gz = std::filesystem::file_size(dir / "f.pcf.gz");
+  Cutcopy(dir / "f.pcf", dir / "cut.pcf", pcf / 2);
+  Cutcopy(dir / "f.pcf.gz", dir / "cut.pcf.gz", gz / 2);
+  Sourcefont f;
+  EXPECT_FALSE(Readsource(dir / "cut.pcf", {}, f, error));
+  EXPECT_EQ(error.rfind(dir / "cut.pcf: damaged or cut short: ", 0), 0u) << error;
+  EXPECT_FALSE(Readsource(dir / "cut.pcf.gz", {}, f, error));
+  EXPECT_EQ(error, dir / "cut.pcf.gz: damaged or cut short: the stream ends early");
+}
+
+// Inflating stops where the stream passes the cap, whatever its trailer says of its size.
+TEST(Sourcefont, InflatingStopsAtTheCap) {
+  Tempdir dir;
+  ASSERT_TRUE(Shell("head -c 3000000 /dev/zero | gzip -n >'" + dir / "z.gz" + "'"));
+  for (const bool forged : {false, true}) {
+    std::string bytes = Slurp(dir / "z.gz");
+    if (forged) bytes.replace(bytes.size() - 4, 4, std::string("\x10\0\0\0", 4));  // 16 bytes
+    std::string error;
+    EXPECT_FALSE(Inflate(bytes, 1 << 20, "z.gz", error)) << forged;
+    EXPECT_EQ(error, "z.gz: larger than 1 MiB inflated") << forged;
+  }
+  std::string bytes = Slurp(dir / "z.gz"), error;
+  ASSERT_TRUE(Inflate(bytes, 4 << 20, "z.gz", error)) << error;
+  EXPECT_EQ(bytes, std::string(3000000, '\0'));
+  bytes = std::string("\x1F\x8B junk that is no deflate stream\0\0\0\0", 38);
+  EXPECT_FALSE(Inflate(bytes, 4 << 20, "j.gz", error));
+  EXPECT_EQ(error.rfind("j.gz: damaged or cut short: ", 0), 0u) << error;
 }
 
 // An outline font of a Debian package, rendered at two sizes, and its face with bitmap
