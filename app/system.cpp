@@ -3,18 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "app/drivers.h"
+#include "app/failjob.h"
+#include "app/filedevice.h"
 #include "app/gate.h"
 #include "app/image.h"
 #include "app/raster.h"
 #include "app/raw.h"
+#include "app/statedir.h"
 #include "app/text.h"
 #include "text/utf8.h"
 #include "version.h"
@@ -56,18 +58,13 @@ std::string Takeport(const char* value, int& port) {
   return "";
 }
 
-// The directory and those above it; the state directory keeps the system's password hash
-// and the jobs, so only its owner may look in.
-bool Makedirs(const std::string& statedir, const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!ec)
-    std::filesystem::permissions(statedir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
-  if (ec) {
-    std::cerr << "glyphprint-app: cannot make " << dir << ": " << ec.message() << "\n";
-    return false;
-  }
+// The state directory and those the server keeps in it (statedir.h).
+bool Makedirs(const Appconfig& config) {
+  for (const std::string& dir : {config.statedir, config.statedir + "/spool"})
+    if (const std::string error = Privatedir(dir); !error.empty()) {
+      std::cerr << "glyphprint-app: " << error << "\n";
+      return false;
+    }
   return true;
 }
 
@@ -81,6 +78,39 @@ void Created(pappl_printer_t* printer, void* data) {
 }
 
 void Quiet(pappl_printer_t* printer, void*) { papplPrinterSetDNSSDName(printer, nullptr); }
+
+// A job is reported completed only once its output is in place: a file: device's file is put
+// there when the filter has printed everything (filedevice.h), and not for a job canceled.
+bool Placed(pappl_job_t* job, pappl_device_t* device) {
+  if (papplJobIsCanceled(job)) return true;
+  const std::string why = Finishfile(device);
+  return why.empty() || Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, why);
+}
+
+template <pappl_mime_filter_cb_t filter>
+bool Finished(pappl_job_t* job, pappl_device_t* device, void* data) {
+  return filter(job, device, data) && Placed(job, device);
+}
+
+bool Finishedraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  return Printraw(job, options, device) && Placed(job, device);
+}
+
+// A printer a client makes (Create-Printer, the web interface) may have a file: device only
+// inside the file directory. Those of the saved state are made as they were, so that none is
+// lost; their jobs are refused when they open the device.
+bool Makeprinter(pappl_system_t* system, const char* driver, const char* uri, const char* id,
+                 pappl_pr_driver_data_t* data, ipp_t** attrs, void* context) {
+  if (!static_cast<App*>(context)->loading)
+    if (const std::string why = Allowedfile(uri); !why.empty()) {
+      papplLog(system, PAPPL_LOGLEVEL_ERROR, "Printer refused: %s", why.c_str());
+      errno = EACCES;
+      return false;
+    }
+  if (!Setdriver(system, driver, uri, id, data, attrs, context)) return false;
+  if (data->printfile_cb == Printraw) data->printfile_cb = Finishedraw;
+  return true;
+}
 
 // A document sent without its format (glyphprint-app submit gives a .txt file none) is text
 // when its first bytes are UTF-8 with no controls but tab, line ends and form feed; PAPPL's own
@@ -104,7 +134,7 @@ pappl_system_t* Create(const Appconfig& config) {
   const std::string spool = config.statedir + "/spool";
   const std::string log =
       config.logfile.empty() ? config.statedir + "/glyphprint-app.log" : config.logfile;
-  if (!Makedirs(config.statedir, spool)) return nullptr;
+  if (!Makedirs(config)) return nullptr;
   return papplSystemCreate(options, "glyphprint", config.port, "_print", spool.c_str(),
                            log.c_str(), config.loglevel, nullptr, false);
 }
@@ -130,7 +160,8 @@ void Addtext(App& app, const Appconfig& config) {
     papplLog(app.system, PAPPL_LOGLEVEL_WARN, "No text jobs: %s", error.c_str());
     return;
   }
-  papplSystemAddMIMEFilter(app.system, "text/plain", "image/pwg-raster", Printtextjob, app.texts);
+  papplSystemAddMIMEFilter(app.system, "text/plain", "image/pwg-raster", Finished<Printtextjob>,
+                           app.texts);
   papplSystemSetMIMECallback(app.system, Typetext, nullptr);
 }
 
@@ -150,8 +181,11 @@ std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
     else if (std::strcmp(name, "log-file") == 0) config.logfile = value;
     else if (std::strcmp(name, "log-level") == 0) error = Takelevel(value, config.loglevel);
     else if (std::strcmp(name, "fonts") == 0) config.fonts = value;
+    else if (std::strcmp(name, "file-directory") == 0) config.filedir = value;
     if (!error.empty()) return error;
   }
+  if (!config.filedir.empty() && config.filedir[0] != '/')
+    return "file-directory " + config.filedir + " is not an absolute path";
   return "";
 }
 
@@ -164,6 +198,17 @@ App* Newapp(const Appconfig& config) {
   std::signal(SIGPIPE, SIG_IGN);
   pappl_system_t* system = Create(config);
   if (!system) return nullptr;
+  // The default file directory is the server's own; one the administrator names is theirs.
+  std::string files = config.filedir;
+  if (files.empty()) {
+    files = config.statedir + "/files";
+    if (const std::string error = Privatedir(files); !error.empty()) {
+      std::cerr << "glyphprint-app: " << error << "\n";
+      papplSystemDelete(system);
+      return nullptr;
+    }
+  }
+  Registerfiles(system, files);
   const char* host = config.listen == "*" ? nullptr : config.listen.c_str();
   if (!papplSystemAddListeners(system, host)) {
     std::cerr << "glyphprint-app: cannot listen on " << config.listen << " port " << config.port
@@ -177,13 +222,15 @@ App* Newapp(const Appconfig& config) {
   // Pictures and rasters read here, for both printers' formats (image.h, raster.h).
   for (const char* language : {laserformat, dotsformat}) {
     for (const char* format : {"image/jpeg", "image/png"})
-      papplSystemAddMIMEFilter(system, format, language, Printimage, nullptr);
+      papplSystemAddMIMEFilter(system, format, language, Finished<Printimage>, nullptr);
     for (const char* format : {"image/pwg-raster", "image/urf"})
-      papplSystemAddMIMEFilter(system, format, language, Printrasterjob, nullptr);
+      papplSystemAddMIMEFilter(system, format, language, Finished<Printrasterjob>, nullptr);
   }
-  papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Setdriver,
+  papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Makeprinter,
                                app);
+  app->loading = true;
   papplSystemLoadState(system, app->statefile.c_str());
+  app->loading = false;
   papplSystemSetSaveCallback(system, Save, app);
   if (!config.dnssd) {
     papplSystemSetDNSSDName(system, nullptr);

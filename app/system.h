@@ -3,9 +3,11 @@
 // drivers.h, its state in a directory of its own.
 //
 // The state directory holds the state file (glyphprint-app.state: printers, their settings and
-// the system's), the spool (spool/) and, unless told otherwise, the log (glyphprint-app.log).
-// By default it is /var/lib/glyphprint-app for root and $XDG_STATE_HOME/glyphprint-app
-// (~/.local/state/glyphprint-app) for other users; it is made when missing.
+// the system's), the spool (spool/) and, unless told otherwise, the log (glyphprint-app.log)
+// and the file directory (files/). By default it is /var/lib/glyphprint-app for root and
+// $XDG_STATE_HOME/glyphprint-app (~/.local/state/glyphprint-app) for other users; it and the
+// directories in it are made 0700 when missing and refused when anyone may write in them or
+// they belong to another user (statedir.h).
 //
 // Settings, as the main loop's "-o NAME=VALUE" options:
 //   state-directory=DIR   the state directory
@@ -18,6 +20,8 @@
 //   log-level=LEVEL       debug, info (the default), warn, error or fatal
 //   fonts=DIR             the font set for text jobs; without it GLYPHPRINT_FONTS, the
 //                         installed default set, the current directory (as glyphlp looks)
+//   file-directory=DIR    the only directory file: devices may write in (filedevice.h), an
+//                         absolute path; STATE/files by default
 // Without a font set text/plain is not offered; the other formats are.
 #include <pappl/pappl.h>
 
@@ -32,6 +36,7 @@ struct Appconfig {
   std::string logfile;  // empty: in the state directory
   pappl_loglevel_t loglevel = PAPPL_LOGLEVEL_INFO;
   std::string fonts;
+  std::string filedir;  // empty: STATE/files
 };
 
 // The configuration the options give, on top of the defaults. An error text, empty when good.
@@ -44,6 +49,7 @@ struct App {
   std::string statefile;
   bool dnssd = true;
   Textset* texts = nullptr;  // the font set of text jobs, null when none loaded
+  bool loading = false;      // the saved state is being read
 };
 
 // Makes the state directory, creates the system and loads the saved state. Null, with the

@@ -102,7 +102,7 @@ TEST_F(Concurrency, FiftyJobsAtOnceToAFileDeviceLandWholeAndOnce) {
     const std::string name = papplJobGetName(job);
     SCOPED_TRACE(name);
     EXPECT_EQ(papplJobGetState(job), IPP_JSTATE_COMPLETED) << papplJobGetMessage(job);
-    const std::string file = name + ".prn";
+    const std::string file = std::to_string(id) + "-" + name + ".prn";
     EXPECT_TRUE(Slurp(out + "/" + file) == expect[name]);
     files.erase(file);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The printer application's system running in this process for a test: state in a fresh
 // directory, listening on localhost at a port the test picked, DNS-SD and TLS off, printers on
-// file devices in the directory (a job's stream lands in DIR/out-NAME/JOBNAME.prn). Clients
+// file devices in the directory (a job's stream lands in DIR/out-NAME/JOBID-JOBNAME.prn). Clients
 // are real programs (ipptool, chromium) run with a time limit; every wait is bounded.
 #include <arpa/inet.h>
 #include <poll.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <iostream>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -188,6 +189,7 @@ class Server : public testing::Test {
     config.logfile = running->dir / "log";
     config.loglevel = PAPPL_LOGLEVEL_DEBUG;
     config.fonts = GP_BUILD_DIR "/fontset";  // the default set, made from unifont by the build
+    config.filedir = running->dir.path();
     running->app = Newapp(config);
     if (!running->app) return;
     Addprinter("laser", "laser-300");
@@ -232,8 +234,22 @@ class Server : public testing::Test {
   std::string Uri(const std::string& name) const {
     return "ipp://localhost:" + std::to_string(port) + "/ipp/print/" + name;
   }
+  // What the newest job of that name left in the printer's directory (JOBID-NAME.prn), empty
+  // when none left anything.
   std::string Landed(const std::string& printer, const std::string& job) const {
-    return Slurp(dir / ("out-" + printer + "/" + job + ".prn"));
+    const std::string suffix = "-" + job + ".prn";
+    std::string newest;
+    int newestid = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / ("out-" + printer))) {
+      const std::string name = entry.path().filename();
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+          std::atoi(name.c_str()) > newestid) {
+        newestid = std::atoi(name.c_str());
+        newest = entry.path();
+      }
+    }
+    return newest.empty() ? "" : Slurp(newest);
   }
 
   // Sends one Print-Job request with ipptool and checks its status.

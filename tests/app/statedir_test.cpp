@@ -1,0 +1,71 @@
+// The server's own directories: made for its user alone, an existing one left as it is, and
+// refused where someone else could put things in the server's way.
+#include "app/statedir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(Privatedir, AMissingDirectoryIsMadeForItsUserAlone) {
+  Tempdir dir;
+  const std::string made = dir / "a/b/state";
+  EXPECT_EQ(Privatedir(made), "");
+  EXPECT_EQ(Mode(made), 0700u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b"));
+}
+
+TEST(Privatedir, AnExistingDirectoryIsLeftAsItIs) {
+  Tempdir dir;
+  for (const unsigned mode : {0755u, 0750u, 0700u, 01775u}) {
+    SCOPED_TRACE(mode);
+    const std::string path = dir / ("m" + std::to_string(mode));
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(Privatedir(path), "");
+    EXPECT_EQ(Mode(path), mode);
+  }
+  // A link to a directory is the directory.
+  std::filesystem::create_directory_symlink(dir / ("m" + std::to_string(0755u)), dir / "link");
+  EXPECT_EQ(Privatedir(dir / "link"), "");
+}
+
+TEST(Privatedir, ADirectoryOthersCanWriteInIsRefused) {
+  Tempdir dir;
+  struct Case {
+    const char* name;
+    unsigned mode;
+    const char* error;
+  };
+  const Case cases[] = {{"open", 0777, "anyone may write in "}, {"tmp", 01777, "anyone may write in "}};
+  for (const Case& c : cases) {
+    const std::string path = dir / c.name;
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(Privatedir(path), c.error + path);
+    EXPECT_EQ(Mode(path), c.mode) << "it is left as it is";
+  }
+  Spill(dir / "file", "");
+  EXPECT_EQ(Privatedir(dir / "file"), dir / "file" + " is not a directory");
+}
+
+TEST(Privatedir, AnotherUsersDirectoryIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  Tempdir dir;
+  const std::string path = dir / "theirs";
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Privatedir(path), path + " belongs to another user");
+}
+
+}  // namespace
