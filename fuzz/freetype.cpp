@@ -1,6 +1,8 @@
 // Arbitrary bytes as a font file through FreeType and the whole glyph conversion, for the
 // characters a default set wants of ASCII, pinyin and CJK: every glyph that comes out fits the
-// line window and its bits fill exactly its rows.
+// line window and its bits fill exactly its rows. Bytes that begin as gzip does are inflated
+// first, as a font file's are, under a cap of 8 MiB: what comes out is never larger.
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -27,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   Sourceoptions options;
   options.wanted = &wanted;
-  const bool ok = Readfreetype(std::string_view(reinterpret_cast<const char*>(data), size),
-                               options, font, error);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  constexpr long cap = 8 << 20;
+  if (bytes.starts_with("\x1F\x8B")) {
+    const bool inflated = Inflate(bytes, cap, font.path, error);
+    Require(inflated ? bytes.size() <= static_cast<size_t>(cap) : !error.empty());
+    if (!inflated) return 0;
+  }
+  const bool ok = Readfreetype(bytes, options, font, error);
   Require(ok || !error.empty());
   for (const auto& [c, g] : font.glyphs) {
     Require(wanted.count(c));

@@ -252,6 +252,17 @@ try:
     pcf = subprocess.run(["bdftopcf"], input=UNICODE, capture_output=True, check=True).stdout
     put("freetype", "unicode.pcf", pcf)
     put("freetype", "unicode.pcf.gz", gzip.compress(pcf, mtime=0))
+    # Cut short, and the PCF's bitmaps (table type 8) moved 1 MiB into the stream.
+    put("freetype", "cut.pcf.gz", gzip.compress(pcf, mtime=0)[:150])
+    count = struct.unpack("<I", pcf[4:8])[0]
+    at = [struct.unpack("<IIII", pcf[8 + 16 * i:24 + 16 * i]) for i in range(count)]
+    start = next(o for t, f, s, o in at if t == 8)
+    far = bytearray(pcf)
+    for i, (t, f, s, o) in enumerate(at):
+        if o >= start:
+            far[20 + 16 * i:24 + 16 * i] = struct.pack("<I", o + (1 << 20))
+    far = bytes(far[:start]) + bytes(1 << 20) + bytes(far[start:])
+    put("freetype", "far.pcf.gz", gzip.compress(far, mtime=0))
 except (OSError, subprocess.CalledProcessError):
     print("bdftopcf (xfonts-utils) missing: no PCF seeds")
 
