@@ -407,6 +407,20 @@ TEST_F(Glyphlp, PrintsWhatTheSetLacksFromTheFallbacks) {
   EXPECT_EQ(missing.err, "glyphlp: nofont.hex: cannot open: No such file or directory\n");
 }
 
+// A text of more distinct characters than the 23 fonts of a set hold is refused, saying how
+// many and which are left out; nothing is sent.
+TEST_F(Glyphlp, MoreCharactersThanASetHolds) {
+  if (!std::filesystem::exists(unifontsource)) GTEST_SKIP() << "needs " << unifontsource << " (unifont)";
+  std::string text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 6000; ++c) Appendutf8(text, c);
+  Spill(dir / "many.txt", text + "\n");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts '" + Setdir() + "' -o out.prn many.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("glyphlp: the documents use 6000 distinct characters, ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" more than the 23 fonts hold; left out: U+"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.prn"));
+}
+
 // The same with the build's default set, the one a user gets: only the character no font has
 // is listed.
 TEST_F(Glyphlp, TheDefaultSetPrintsEveryCharacter) {
