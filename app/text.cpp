@@ -73,7 +73,8 @@ int Copies(pappl_job_t* job) {
 
 bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
   const auto& set = *static_cast<const Textset*>(data);
-  const PrinterKind kind = Languageof(papplJobGetPrinter(job)) == Language::dots ? 1 : 0;
+  const Printerkind& kind =
+      Languageof(papplJobGetPrinter(job)) == Language::dots ? dotskind : laserkind;
   // A job canceled before it started has no file any more.
   const char* name = papplJobGetFilename(job);
   std::FILE* text = name ? std::fopen(name, "rb") : nullptr;

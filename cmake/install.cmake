@@ -18,7 +18,7 @@ include(cmake/manpages.cmake)
 # The libraries a program outside the tree builds on, each glyphprint::NAME, installed with the
 # headers of its file set. Installed file names carry the project's name: a bare libdisplay.a
 # has no place in a system library folder.
-set(gp_libraries base display fonts graphics windows printers printerdevice prnstream)
+set(gp_libraries base display fonts graphics windows kinds printers printerdevice prnstream)
 list(TRANSFORM gp_libraries PREPEND glyphprint- OUTPUT_VARIABLE gp_targets)
 install(TARGETS ${gp_targets} EXPORT glyphprint FILE_SET HEADERS DESTINATION ${gp_includedir})
 
@@ -38,9 +38,15 @@ install(FILES ${PROJECT_BINARY_DIR}/glyphprintConfig.cmake
 file(RELATIVE_PATH gp_pc_up /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" gp_pc_up "${gp_pc_up}")
 foreach(lib IN LISTS gp_libraries)
-  get_target_property(links glyphprint-${lib} LINK_LIBRARIES)
+  get_target_property(type glyphprint-${lib} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links glyphprint-${lib} INTERFACE_LINK_LIBRARIES)
+    set(gp_pc_libs "")  # headers only
+  else()
+    get_target_property(links glyphprint-${lib} LINK_LIBRARIES)
+    set(gp_pc_libs "-lglyphprint-${lib}")
+  endif()
   set(gp_pc_name glyphprint-${lib})
-  set(gp_pc_libs "-l${gp_pc_name}")
   set(gp_pc_requires "")
   foreach(dep IN LISTS links)
     string(REGEX REPLACE "^glyphprint::" "" dep "${dep}")

@@ -14,7 +14,7 @@ int16_t Printfile(const char* name) {
   std::printf("Now printing %s...\n", name);
   prnstream = Printerstream();
   Catchstops();
-  Printjob job{printerkind, &fontset, prnstream, &stopsignal};
+  Printjob job{&Kindof(printerkind), &fontset, prnstream, &stopsignal};
   job.threads = Linethreads();
   Printsource(job, [](Jobline& line) {
     line.codes = linebuf;

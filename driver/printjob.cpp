@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdio>
-
+#include <cstring>
 
 namespace {
 
@@ -50,7 +50,7 @@ void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
 // and that line is not counted on its page.
 void Page(Printjob& job, bool newpage) {
   ++job.count;
-  if (newpage || (job.kind == 0 ? job.count > 29 : job.count > 22)) {
+  if (newpage || job.count > job.kind->pagelimit) {
     Send(job, "\f", 1);
     job.count = 0;
     job.onpage = false;
@@ -66,7 +66,7 @@ void Openjob(Printjob& job) {
   job.pages = 0;
   job.onpage = false;
   Checkprinter(job);
-  if (job.kind == 0) Send(job, "\x1B" "E", 2);
+  if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
   Send(job, "\r\n", 2);
   const Point size{line75.width, line75.height};
   job.window = Newwindow(&size);
@@ -87,8 +87,8 @@ void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes) {
 }
 
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
-  if (job.kind == 0)
-    Buildlaser(bytes, w, area);
+  if (job.kind->backend == Backend::raster)
+    Buildlaser(bytes, w, area, job.kind->xdpi);
   else
     Builddots(bytes, w, area);
 }
@@ -107,7 +107,7 @@ int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes) {
 
 int16_t Printline(Printjob& job, const Jobline& line) {
   if (!job.window || job.refused) return -1;
-  if (job.kind != 0 && job.kind != 1) {
+  if (job.kind->backend == Backend::none) {
     Page(job, line.newpage);
     if (job.refused) return -1;
     std::printf("Printer not supported\n");
@@ -121,7 +121,7 @@ int16_t Printline(Printjob& job, const Jobline& line) {
 void Closejob(Printjob& job) {
   if (job.window) Freewindow(job.window);
   job.window = nullptr;
-  if (job.kind == 0) Send(job, "\x1B" "E", 2);
+  if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
 }
 
 int16_t Printlines(Printjob& job, const Linesource& source) {
@@ -139,7 +139,7 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
   Openjob(job);
   int16_t status = statuseof;
   if (job.window) {
-    const bool threaded = job.threads != 0 && (job.kind == 0 || job.kind == 1);
+    const bool threaded = job.threads != 0 && job.kind->backend != Backend::none;
     status = threaded ? Printthreaded(job, source) : Printlines(job, source);
   }
   if (status != statuseof && status != statusstopped) job.failed = true;

@@ -8,14 +8,15 @@
 // jobs at the same time. The printer stream belongs to the caller: a job writes to it and never
 // flushes or closes it, so several jobs may follow each other on one stream.
 //
-// The bytes a job sends:
-// - Openjob: ESC E on the laser kind, then CR LF on every kind.
-// - Printline: a form feed first when the line reaches the page limit (the line counter passes
-//   29 on the laser kind, 22 on the others) or when the line asks for a new page; either way the
-//   counter restarts at 0, so the first page holds one line fewer than the next. Then the line,
-//   drawn and sent: kind 0 through Printlaser, kind 1 through Printdots; any other kind writes
-//   "Printer not supported\n" on standard output and sends nothing for the line.
-// - Closejob: ESC E again on the laser kind.
+// The bytes a job sends, by the row of its printer kind (printers/kinds.h):
+// - Openjob: the kind's reset (ESC E on the laser kind), then CR LF on every kind.
+// - Printline: a form feed first when the line reaches the kind's page limit (the line counter
+//   passes 29 on the laser kind, 22 on the others) or when the line asks for a new page; either
+//   way the counter restarts at 0, so the first page holds one line fewer than the next. Then
+//   the line, drawn and sent through the kind's back-end: Printlaser for raster, Printdots for
+//   columns; a kind with none writes "Printer not supported\n" on standard output and sends
+//   nothing for the line.
+// - Closejob: the kind's reset again.
 //
 // A line's codes end at the first 0 code. Bit 15 set selects the pinyin font (0x8009 is a tab:
 // the pen moves to the next of the stops 81, 161, ... 561 and stays past the last); otherwise
@@ -32,7 +33,7 @@
 #include "windows/window.h"
 
 struct Printjob {
-  PrinterKind kind = 1;
+  const Printerkind* kind = &dotskind;  // never null: Kindof(code) gives nokind for no row
   const FontSet* fonts = nullptr;
   FILE* out = nullptr;  // the printer stream
   // When given, a value other than 0 ends the job after the line being sent (a signal, a
@@ -107,7 +108,7 @@ int Mostlinethreads();
 // line's bytes sent in their place, and a line drawn into a line window.
 int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes);
 void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes);
-// Builds the bytes of the line drawn in w for the job's kind (0 or 1).
+// Builds the bytes of the line drawn in w through the back-end of the job's kind.
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
 // The lines of an open job up to its end, a stop or a refusal, one at a time; returns the
 // status Printsource returns.

@@ -77,14 +77,12 @@ bool Scanoptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '-') continue;
     const char* word = argv[i] + 1;
-    if (std::strcmp(word, "laser") == 0) {
-      printerkind = 0;
-    } else if (std::strcmp(word, "pro") == 0 || std::strcmp(word, "epson") == 0) {
-      printerkind = 1;
-    } else {
+    const Printerkind* kind = Printernamed(word);
+    if (!kind || kind->code < 0) {
       std::printf("Printer %s not yet supported\n", word);
       return false;
     }
+    printerkind = kind->code;
   }
   return true;
 }

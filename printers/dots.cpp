@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int maxcolumns = 960;
 // ESC 2 restores the default line spacing; a lone ESC would swallow the byte after it.
 constexpr char closing[] = "\x1B\x32";
 
@@ -62,12 +61,12 @@ void Shortband(const Linebytes& l, size_t pos) {
 }  // namespace
 
 void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed) {
-  Resetline(l, 1);
+  Resetline(l, Backend::columns);
   if (framed) l.bytes.assign({0x1B, 0x33, 0x18}), l.start = 3, l.closing = true;
   Bitmap map{};
   if (!Newprintmap(line, rect, Padded(rect.h), map)) {
     l.fault = "insufficient memory for bit map in printer routine\n";
-  } else if (map.width > maxcolumns) {
+  } else if (map.width > dotskind.maxcolumns) {
     l.fault = "line too long for printing\n";
   } else if (!Addbands(l, map)) {
     l.fault = "insuff mem for print chars\n";

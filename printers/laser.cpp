@@ -15,14 +15,20 @@
 
 namespace {
 
-// The row buffer at 75 dpi; finer resolutions scale it.
-constexpr int rowbuffer = 128;
-constexpr int maxbuffer = rowbuffer * 4;
-
-// The row buffer's size for a resolution the printer takes, 0 for any other.
+// The row buffer's size at a resolution the printer takes (printers/kinds.h), 0 at any other.
 int Rowbytes(int16_t dpi) {
-  return dpi == 75 || dpi == 150 || dpi == 300 ? rowbuffer * dpi / 75 : 0;
+  const Printerkind* kind = Rasterat(dpi);
+  return kind ? kind->maxcolumns / 8 : 0;
 }
+
+// The largest row buffer of all.
+constexpr int Maxbuffer() {
+  int most = 0;
+  for (const Printerkind& k : printerkinds)
+    if (k.backend == Backend::raster && k.maxcolumns / 8 > most) most = k.maxcolumns / 8;
+  return most;
+}
+constexpr int maxbuffer = Maxbuffer();
 
 bool Send(FILE* out, const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, out) == n; }
 
@@ -114,7 +120,7 @@ int16_t Sendfault(FILE* out, const Linebytes& l) {
 }  // namespace
 
 void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi) {
-  Resetline(l, 0);
+  Resetline(l, Backend::raster);
   const int size = Rowbytes(dpi);
   const int bytes = Padded(rect.w) / 8;
   // An unknown resolution and rows wider than the row buffer are refused before anything is

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "printers/kinds.h"
 
 struct Linebytes {
-  int16_t kind = 0;  // 0 laser raster, 1 dot columns
+  Backend backend = Backend::raster;
   std::vector<uint8_t> bytes;
   // A failure found while building, reported on standard error where it stands: after the
   // start commands (laser; before anything when start is 0) or the line spacing (dots), in
@@ -31,12 +32,12 @@ struct Linebytes {
   bool closing = false;      // dots: the closing string ends the bytes
 };
 
-// Empties l for a new line of kind, keeping the memory of its bytes.
-inline void Resetline(Linebytes& l, int16_t kind) {
+// Empties l for a new line of backend, keeping the memory of its bytes.
+inline void Resetline(Linebytes& l, Backend backend) {
   std::vector<uint8_t> bytes = std::move(l.bytes);
   bytes.clear();
   l = Linebytes{};
-  l.kind = kind;
+  l.backend = backend;
   l.bytes = std::move(bytes);
 }
 
@@ -50,5 +51,5 @@ void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed = true);
 int16_t Sendlaser(FILE* out, const Linebytes& l);
 int16_t Senddots(FILE* out, const Linebytes& l);
 inline int16_t Sendbytes(FILE* out, const Linebytes& l) {
-  return l.kind == 0 ? Sendlaser(out, l) : Senddots(out, l);
+  return l.backend == Backend::raster ? Sendlaser(out, l) : Senddots(out, l);
 }

@@ -41,8 +41,6 @@ void Freetextset(Textset* set) {
   delete set;
 }
 
-int16_t Linewidth(PrinterKind kind) { return kind == 0 ? laserwidth : printwidth; }
-
 std::vector<std::string> Installedfonts() {
   std::vector<std::string> places;
   std::error_code ec;
@@ -74,11 +72,11 @@ std::string Noset(const std::vector<std::string>& installed, const std::string& 
   return text;
 }
 
-int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,
+int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, std::FILE* out,
                   const std::atomic<int>* stop, int& readerror, long* pages) {
   // A copy for the job's width; the set stays as it is for the other jobs reading it.
   Encoding encoding = set.encoding;
-  encoding.wrapping.lastcolumn = static_cast<int16_t>(Linewidth(kind) - 1);
+  encoding.wrapping.lastcolumn = static_cast<int16_t>(Textwidth(kind) - 1);
   Encoder e;
   Openencoder(e, text);
   std::array<GlyphCode, codelinesize> buffer{};
@@ -100,7 +98,7 @@ int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FI
     return statusok;
   };
   Printjob job;
-  job.kind = kind;
+  job.kind = &kind;
   job.fonts = &set.fonts;
   job.out = out;
   job.stop = stop;

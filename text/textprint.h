@@ -28,9 +28,6 @@ Textset* Newtextset(const std::string& dir, std::string& error);
 Textset* Newtextset(const FontSet& fonts, Charmap map);
 void Freetextset(Textset* set);
 
-// The columns of kind's line: 600 for the laser kind (its 8-inch line), 650 for dot matrix.
-int16_t Linewidth(PrinterKind kind);
-
 // The places the default set is installed, to be looked in in order: under the running
 // program's own directory (<bindir>/../share/glyphprint/fonts, so an install under any prefix,
 // through DESTDIR or moved whole finds its own set), then where this build installs it.
@@ -45,10 +42,11 @@ std::string Fontdirectory(const std::string& named, const char* environment,
 // option for a set directory ("--fonts DIR").
 std::string Noset(const std::vector<std::string>& installed, const std::string& option);
 
-// Prints the text read from text as one job of kind on out, drawn on the job's usual threads
-// (Linethreads), the text read and encoded ahead of them on the calling thread. Returns the
-// job's status: statuseof when all of it went to the job, statusstopped after stop,
-// statuserror when the text could not be read (readerror is then its errno). pages, when given, receives the number
+// Prints the text read from text as one job of kind on out, wrapped to the kind's Textwidth,
+// drawn on the job's usual threads (Linethreads), the text read and encoded ahead of them on
+// the calling thread. Returns the job's status: statuseof when all of it went to the job,
+// statusstopped after stop, statuserror when the text could not be read (readerror is then
+// its errno). pages, when given, receives the number
 // of pages a line was sent on.
-int16_t Printtext(const Textset& set, PrinterKind kind, std::FILE* text, std::FILE* out,
+int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, std::FILE* out,
                   const std::atomic<int>* stop, int& readerror, long* pages = nullptr);

@@ -25,9 +25,10 @@ std::vector<Option> Table(Conversion& c) {
        }},
       {"--printer", "laser|dots", "encode: the width of that printer's line (600 or 650)",
        [&](const char* v) {
-         const std::string kind = v;
-         if (kind != "laser" && kind != "dots") return std::string("is laser or dots");
-         c.width = kind == "laser" ? laserwidth : printwidth;
+         // The print utility's kinds, whose line is the one encoded.
+         const Printerkind* kind = Kindnamed(v);
+         if (!kind || kind->code < 0) return std::string("is laser or dots");
+         c.width = Textwidth(*kind);
          return std::string();
        }},
       {"--no-wrap", nullptr, "encode: keep the lines, cut only past 598 codes",

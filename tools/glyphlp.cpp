@@ -25,7 +25,7 @@
 namespace {
 
 struct Options {
-  PrinterKind kind = 1;
+  const Printerkind* kind = &dotskind;
   std::string output;  // empty: the printer
   std::string fonts;
   bool fordocument = false, strict = false;
@@ -37,10 +37,9 @@ std::vector<Option> Table(Options& o) {
   return {
       {"-P", "laser|epson|pro", "the printer kind (pro)",
        [&](const char* v) {
-         const std::string kind = v;
-         if (kind != "laser" && kind != "epson" && kind != "pro")
-           return "is laser, epson or pro, not " + kind;
-         o.kind = kind == "laser" ? 0 : 1;
+         const Printerkind* kind = Printernamed(v);
+         if (!kind) return "is laser, epson or pro, not " + std::string(v);
+         o.kind = kind;
          return std::string();
        }},
       {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
@@ -340,7 +339,7 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
       continue;
     }
     int readerror = 0;
-    const int16_t got = Printtext(set, o.kind, text, printer.f, &stopsignal, readerror);
+    const int16_t got = Printtext(set, *o.kind, text, printer.f, &stopsignal, readerror);
     // The errno of the write the printer refused, before anything else sets it.
     if (got == statusrefused) lost = errno ? errno : -1;
     if (text != in.kept) std::fclose(text);

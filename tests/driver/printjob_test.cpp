@@ -285,7 +285,7 @@ TEST_F(Records, NewPageFromTheSource) {
     std::vector<Codes> codes;
     const std::vector<Line> lines = Numbered(c.lines, codes);
     Capture cap;
-    ::Printjob job{static_cast<PrinterKind>(c.kind), &fontset, cap.file()};
+    ::Printjob job{&Kindof(static_cast<PrinterKind>(c.kind)), &fontset, cap.file()};
     EXPECT_EQ(Printsource(job, Listed(codes, c.newpage)), statuseof);
     EXPECT_FALSE(job.failed);
     EXPECT_EQ(cap.bytes(), Jobstream(c.kind, lines, c.ff));
@@ -301,7 +301,7 @@ TEST_F(Records, StatusThatEndsTheJob) {
     for (int kind : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "status " << end << ", kind " << kind);
       Capture cap;
-      ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file()};
+      ::Printjob job{&Kindof(static_cast<PrinterKind>(kind)), &fontset, cap.file()};
       EXPECT_EQ(Printsource(job, Listed(codes, {}, end)), end);
       EXPECT_EQ(job.failed, end != statuseof);
       EXPECT_EQ(job.window, nullptr);
@@ -327,7 +327,7 @@ TEST_F(Records, StopAfterTheLineBeingSent) {
       size_t asked = 0;
       const Linesource listed = Listed(codes);
       Capture cap;
-      ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file(), &stop};
+      ::Printjob job{&Kindof(static_cast<PrinterKind>(kind)), &fontset, cap.file(), &stop};
       const int16_t status = Printsource(job, [&](Jobline& line) {
         if (++asked == at) stop = 15;
         return listed(line);
@@ -353,8 +353,8 @@ TEST_F(Records, RefusedPrinterEndsTheJob) {
     size_t asked = 0;
     const Linesource listed = Listed(codes);
     Capture cap(limit);
-    ::Printjob job{static_cast<PrinterKind>(kind), &fontset, cap.file()};
-    ::Printjob next{static_cast<PrinterKind>(kind), &fontset, cap.file()};
+    ::Printjob job{&Kindof(static_cast<PrinterKind>(kind)), &fontset, cap.file()};
+    ::Printjob next{&Kindof(static_cast<PrinterKind>(kind)), &fontset, cap.file()};
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     const int16_t status = Printsource(job, [&](Jobline& line) { return ++asked, listed(line); });
@@ -398,7 +398,7 @@ TEST_F(Records, JobsOnThreadsAtOnce) {
   std::vector<std::thread> threads;
   for (Run& r : runs) {
     threads.emplace_back([&r] {
-      ::Printjob job{static_cast<PrinterKind>(r.kind), &fontset, r.cap->file()};
+      ::Printjob job{&Kindof(static_cast<PrinterKind>(r.kind)), &fontset, r.cap->file()};
       Printsource(job, Listed(r.codes));
     });
   }
@@ -429,7 +429,7 @@ TEST_F(Records, CodeTextLines) {
     FILE* in = std::fopen("f", "rb");
     ASSERT_NE(in, nullptr);
     Capture cap;
-    ::Printjob job{0, &fontset, cap.file()};
+    ::Printjob job{&laserkind, &fontset, cap.file()};
     testing::internal::CaptureStdout();
     EXPECT_EQ(Printsource(job, Codelines(in)), c.status);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);

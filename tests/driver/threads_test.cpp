@@ -59,7 +59,7 @@ class Threads : public Loadedfonts {
     Capture printer(limit, false, [&](size_t taken) {
       if (taken >= stopafter) stop = 15;
     });
-    Printjob job{static_cast<PrinterKind>(kind), &fontset, printer.file(), &stop};
+    Printjob job{&Kindof(static_cast<PrinterKind>(kind)), &fontset, printer.file(), &stop};
     job.threads = threads;
     size_t next = 0;
     Codes buffer;
