@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/drivers.h"
+#include "app/jobpage.h"
 #include "app/system.h"
 #include "version.h"
 
@@ -24,6 +25,7 @@ void Usage(void*) {
       "  delete           delete a printer\n"
       "  devices          list the USB and network printers found\n"
       "  drivers          list the drivers\n"
+      "  job              show a printer's jobs, or one (-j), with pages, reasons and message\n"
       "  jobs             list the jobs\n"
       "  modify           change a printer\n"
       "  options          list a printer's job options\n"
@@ -36,7 +38,7 @@ void Usage(void*) {
       "Options:\n"
       "  -a               all jobs (cancel)\n"
       "  -d PRINTER       the printer\n"
-      "  -j JOB-ID        the job (cancel)\n"
+      "  -j JOB-ID        the job (cancel, job)\n"
       "  -m DRIVER        the driver (add, modify)\n"
       "  -n COPIES        the number of copies (submit)\n"
       "  -o NAME=VALUE    a setting (add, modify, server, submit)\n"
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
   }
   App* app = nullptr;
   const int status = papplMainloop(argc, argv, glyphprint_version, nullptr, drivercount,
-                                   drivers, Matchdriver, Setdriver, nullptr, nullptr, Mainsystem,
+                                   drivers, Matchdriver, Setdriver, "job", Showjobs, Mainsystem,
                                    Usage, &app);
   Dropapp(app);
   return status;

@@ -14,6 +14,7 @@
 #include "app/filedevice.h"
 #include "app/gate.h"
 #include "app/image.h"
+#include "app/jobpage.h"
 #include "app/raster.h"
 #include "app/raw.h"
 #include "app/statedir.h"
@@ -218,6 +219,7 @@ App* Newapp(const Appconfig& config) {
   }
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
   Describe(system);
+  Addjobpage(system);
   Addtext(*app, config);
   // Pictures and rasters read here, for both printers' formats (image.h, raster.h).
   for (const char* language : {laserformat, dotsformat}) {

@@ -276,6 +276,35 @@ TEST_F(Pages, EveryJobCountsItsPages) {
   }
 }
 
+// An aborted job says why where people look: the job sub-command and the web interface's
+// Jobs page show its reasons and message (PAPPL's own job lists show neither), the job's name
+// escaped on the page.
+TEST_F(Pages, AnAbortedJobSaysWhyInTheCliAndOnTheWebPage) {
+  cups_page_header2_t h = Letterheader("sgray_8", 300, 300);
+  h.cupsWidth = 2551, h.cupsBytesPerLine = 2551;
+  const std::string why = "A page of 2551 x 3300 dots at 300 x 300 dpi is larger than the printer's paper.";
+  ASSERT_TRUE(Writefile(dir / "wide.pwg", Writeraster({{h, std::vector<uint8_t>(2551)}})));
+  const Done d = Print("laser", {"<b>wide</b>", "image/pwg-raster", dir / "wide.pwg", {}});
+  ASSERT_NE(d.job, nullptr);
+  ASSERT_EQ(papplJobGetState(d.job), IPP_JSTATE_ABORTED);
+  const std::string id = std::to_string(papplJobGetID(d.job));
+  const Ran cli = Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser") + " -j " + id);
+  EXPECT_EQ(cli.status, 0) << cli.out;
+  EXPECT_EQ(cli.out, id + " aborted 0 pages <b>wide</b>\n  document-unprintable-error: " + why + "\n");
+  const Ran all = Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser"));
+  EXPECT_NE(all.out.find(id + " aborted 0 pages <b>wide</b>\n"), std::string::npos) << all.out;
+  EXPECT_NE(Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser") + " -j 99999").status, 0);
+  if (!Installed("chromium")) GTEST_SKIP() << "chromium is not installed";
+  const std::string flags =
+      "--headless --disable-gpu --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --user-data-dir=" + dir / "chromium-jobs" +
+      (getuid() == 0 ? " --no-sandbox" : "");
+  const Ran dom = Shell("chromium " + flags + " --dump-dom http://localhost:" + std::to_string(port) + "/jobs", 60);
+  ASSERT_EQ(dom.status, 0) << dom.out;
+  EXPECT_NE(dom.out.find("<td>" + id + "</td><td>&lt;b&gt;wide&lt;/b&gt;</td>"), std::string::npos) << dom.out;
+  EXPECT_NE(dom.out.find("<td>aborted</td><td>" + why + "</td>"), std::string::npos) << dom.out;
+}
+
 // A text job canceled while it prints stops within a second: the job ends canceled and the
 // printer receives nothing more once the bytes on their way have arrived.
 TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
