@@ -35,7 +35,8 @@ void Printrows(Bandjob& job, int first, int count) {
   const Rect area{0, static_cast<int16_t>(first), static_cast<int16_t>(job.columns),
                   static_cast<int16_t>(count)};
   const int result = job.language == Language::laser
-                         ? Printlaser(job.out, job.band, area, job.dpi)
+                         ? job.packing == Packing::none ? Printlaser(job.out, job.band, area, job.dpi)
+                                                        : Packlaser(job.out, job.pack, job.band, area)
                          : Printdots(job.out, job.band, area);
   if (result != 0 || std::ferror(job.out)) job.failed = true;
 }
@@ -140,6 +141,8 @@ bool Startpage(Bandjob& job, Pagesize size) {
   job.band.height = static_cast<int16_t>(bandrows);
   job.filled = 0;
   job.row = 0;
+  job.pack = Laserpack{};
+  job.pack.dpi = job.dpi, job.pack.packing = job.packing;
   if (!job.opened && language == Language::laser) Send(job, "\x1B" "E", 2);
   job.opened = true;
   return !job.failed;
@@ -164,6 +167,7 @@ bool Endpage(Bandjob& job) {
   } else {
     Printrows(job, 0, job.filled);
     job.filled = 0;
+    if (!job.failed && Endlaserpack(job.out, job.pack) != 0) job.failed = true;
   }
   job.row = 0;
   return Send(job, "\f", 1);

@@ -9,7 +9,8 @@
 // laser columns; 959 dot columns, which the dot back-end rounds to its 960) and at the 1/4 in
 // right margin.
 //
-// Bands: the laser back-end gets 64 rows at a time and sends exactly those. The dot back-end
+// Bands: the laser back-end gets 64 rows at a time and sends exactly those, as they are or
+// packed, a packed page's bands in one raster graphics block (Packlaser). The dot back-end
 // pads every band to whole 8-row passes, and by one row at least, so a dot page is kept whole
 // (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (543 rows): a band of
 // 8k - 1 rows whose one padding row is the page row under it, chosen among the places that
@@ -25,6 +26,7 @@
 #include <cstdio>
 
 #include "graphics/graphics.h"
+#include "printers/printer.h"
 
 enum class Language { laser, dots };
 
@@ -46,6 +48,8 @@ struct Bandjob {
   Language language = Language::laser;
   FILE* out = nullptr;  // the printer stream
   int16_t dpi = 75;     // the laser's raster resolution
+  Packing packing = Packing::none;  // the laser's rows: as they are, or packed (printers/printer.h)
+  Laserpack pack;                   // a packed page's raster graphics
   int left = 0, columns = 0;  // page columns [left, left + columns) are printed
   int top = 0, bottom = 0;    // page rows [top, bottom) are printed
   int width = 0;              // the page raster's width

@@ -106,7 +106,7 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
   Rastercallbacks(*data);
   Everywhere(*attrs);
   if (std::strcmp(name, "laser") == 0 || std::strcmp(name, "laser-300") == 0) {
-    Laserdriver(*data, std::strcmp(name, "laser-300") == 0);
+    Laserdriver(*data, *attrs, std::strcmp(name, "laser-300") == 0);
     return true;
   }
   if (std::strcmp(name, "dots") == 0) {

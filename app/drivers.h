@@ -32,9 +32,14 @@ Sheet Largestsheet(const pappl_pr_driver_data_t& data);
 Resolution Jobdots(pappl_job_t* job, const pappl_pr_options_t& options,
                    const pappl_pr_driver_data_t& data, Resolution raster);
 
+// How a job's laser rows go (the job's or its printer's pcl-compression: delta-row, the
+// default, packs them in PCL's methods 2 and 3; tiff in method 2 alone; none sends them as they
+// are, for printers that take no compression).
+Packing Jobpacking(pappl_job_t* job, const pappl_pr_options_t& options);
+
 // The supplies a new printer reports: its toner or ribbon, at an unknown level.
 void Setsupplies(pappl_printer_t* printer);
 
-// The language parts, each in its own file.
-void Laserdriver(pappl_pr_driver_data_t& data, bool fine);
+// The language parts, each in its own file. The laser drivers add their settings to attrs.
+void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine);
 void Dotsdriver(pappl_pr_driver_data_t& data);

@@ -139,12 +139,14 @@ bool Printimage(pappl_job_t* job, pappl_device_t* device, void*) {
   const Fit fit = Placepicture(picture.width, picture.height, page, printable,
                                options->print_scaling, options->orientation_requested);
   const int copies = std::max(1, options->copies);
+  const Packing packing = Jobpacking(job, *options);
   papplJobDeletePrintOptions(options);
   papplJobSetImpressions(job, 1);
   FILE* out = Opendevice(device);
   if (!out) return Failjob(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, "The printer stream cannot be opened.");
   Bandjob bands;
   Startbands(bands, Languageof(printer), out);
+  bands.packing = packing;
   bool ok = true;
   for (int copy = 0; ok && copy < copies && !papplJobIsCanceled(job); ++copy) {
     ok = Printcopy(job, bands, picture, fit, page);

@@ -2,8 +2,41 @@
 #include "app/raw.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
 
-void Laserdriver(pappl_pr_driver_data_t& data, bool fine) {
+namespace {
+
+// The pcl-compression setting's values, the default first.
+struct Packname {
+  const char* name;
+  Packing packing;
+};
+constexpr Packname packings[] = {{"delta-row", Packing::delta}, {"tiff", Packing::tiff},
+                                 {"none", Packing::none}};
+constexpr const char* packingname = "pcl-compression";
+
+}  // namespace
+
+Packing Jobpacking(pappl_job_t* job, const pappl_pr_options_t& options) {
+  std::string value;
+  if (const char* named = cupsGetOption(packingname, options.num_vendor, options.vendor)) {
+    value = named;
+  } else {
+    // PAPPL 1.3 gives a job its vendor settings only when the job names them.
+    ipp_t* attrs = papplPrinterGetDriverAttributes(papplJobGetPrinter(job));
+    const std::string name = std::string(packingname) + "-default";
+    if (const char* set = ippGetString(ippFindAttribute(attrs, name.c_str(), IPP_TAG_KEYWORD), 0, nullptr))
+      value = set;
+    ippDelete(attrs);
+  }
+  for (const Packname& p : packings)
+    if (value == p.name) return p.packing;
+  return packings[0].packing;
+}
+
+void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine) {
   std::snprintf(data.make_and_model, sizeof data.make_and_model, "%s",
                 fine ? "PCL laser printer, 300 dpi" : "PCL laser printer, 75 dpi");
   // The raster resolutions the laser back-end sends; print-quality draft, normal and high
@@ -15,4 +48,14 @@ void Laserdriver(pappl_pr_driver_data_t& data, bool fine) {
   data.x_default = data.y_default = fine ? 150 : 75;
   data.format = laserformat;
   data.printfile_cb = Printraw;
+  // The printer's compression, a setting on its web page's printing defaults and a job
+  // attribute; older printers take only uncompressed rows.
+  data.num_vendor = 1;
+  data.vendor[0] = packingname;
+  const char* names[std::size(packings)];
+  for (size_t i = 0; i < std::size(packings); ++i) names[i] = packings[i].name;
+  ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "pcl-compression-supported",
+                static_cast<int>(std::size(packings)), nullptr, names);
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "pcl-compression-default",
+               nullptr, packings[0].name);
 }

@@ -119,15 +119,17 @@ bool Printrasterjob(pappl_job_t* job, pappl_device_t* device, void*) {
   FILE* out = Opendevice(device);
   Bandjob bands;
   Startbands(bands, Languageof(papplJobGetPrinter(job)), out);
+  bands.packing = Jobpacking(job, *options);
   Rastered done;
   for (unsigned copy = 0; out && copy < r.copies && done.outcome == Outcome::printed; ++copy) {
-    cups_raster_t* ras = lseek(fd, 0, SEEK_SET) == 0 ? cupsRasterOpen(fd, CUPS_RASTER_READ) : nullptr;
-    if (!ras) {
-      done = {Outcome::damaged, "The document cannot be read.", 0, 0};
+    Rasterreader reader;
+    if (lseek(fd, 0, SEEK_SET) != 0 ||
+        !Openraster(reader, Readfd, reinterpret_cast<void*>(static_cast<intptr_t>(fd)))) {
+      done = {Outcome::damaged, reader.failed ? "The document cannot be read."
+                                              : "The document is not a PWG or Apple raster.", 0, 0};
       break;
     }
-    done = Printraster(ras, r, bands);
-    cupsRasterClose(ras);
+    done = Printraster(reader, r, bands);
     if (copy == 0) papplJobSetImpressions(job, static_cast<int>(done.announced ? done.announced : done.pages));
   }
   close(fd);

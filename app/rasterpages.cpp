@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/scale.h"
@@ -68,16 +69,38 @@ struct Pageprint {
   bool canceled = false;
 };
 
-bool Printpage(Pageprint& p, cups_raster_t* ras, Pagesize page, Place place) {
+// A row of one bit a pixel (a set bit ink) into the page's row: the bits past the source's
+// width clear.
+void Bitsof(Pixels p, const uint8_t* in, int width, uint8_t* bits) {
+  const int bytes = (width + 7) / 8;
+  if (p == Pixels::black1) {
+    std::memcpy(bits, in, bytes);
+  } else {
+    for (int k = 0; k < bytes; ++k) bits[k] = static_cast<uint8_t>(~in[k]);
+  }
+  if (width % 8) bits[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
+}
+
+// Whether a row of these pixels is white through: a set byte for white in grey and RGB, a
+// clear one in black.
+bool White(Pixels p, const uint8_t* in, size_t bytes) {
+  const uint8_t white = p == Pixels::black1 || p == Pixels::black8 ? 0 : 0xFF;
+  return in[0] == white && std::memcmp(in, in + 1, bytes - 1) == 0;
+}
+
+bool Printpage(Pageprint& p, Rasterreader& reader, Pagesize page, Place place) {
   const cups_page_header2_t& h = p.h;
   const int width = static_cast<int>(h.cupsWidth), height = static_cast<int>(h.cupsHeight);
-  std::vector<uint8_t> in(h.cupsBytesPerLine), grey(width), bits(Stride(static_cast<int16_t>(page.width)));
-  // A black-and-white page at the printer's dots whose size is the page's goes as it is.
-  const bool direct = p.pixels == Pixels::black1 && place.width == width &&
-                      place.height == height && page.width == width;
+  std::vector<uint8_t> grey(width), white(width, 255), bits(Stride(static_cast<int16_t>(page.width)));
+  const std::vector<uint8_t> blank(bits.size(), 0);
+  // A page already at the printer's dots is only dithered (black and white: copied, or sent
+  // as it is when it is the page's width); a white row is a blank one. A row that repeats the
+  // last is not turned to grey again.
+  const bool same = place.width == width && place.height == height;
+  const bool onebit = p.pixels == Pixels::black1 || p.pixels == Pixels::white1;
   Scaler scaler;
   int y = 0;
-  if (!direct)
+  if (!same)
     Startscale(scaler, width, height, page.width, page.height, place, [&](const uint8_t* row) {
       if (row) {
         Dither(row, page.width, y, bits.data());
@@ -87,23 +110,38 @@ bool Printpage(Pageprint& p, cups_raster_t* ras, Pagesize page, Place place) {
       ++y;
       Addrow(p.bands, bits.data());
     });
+  bool blankrow = false;
   for (int r = 0; r < height; ++r) {
     if (r % checkrows == 0 && p.job.canceled && p.job.canceled()) {
       p.canceled = true;
       return true;
     }
-    if (cupsRasterReadPixels(ras, in.data(), h.cupsBytesPerLine) != h.cupsBytesPerLine)
-      return false;
-    if (direct) {
-      Addrow(p.bands, in.data());
-      continue;
+    bool repeated = false;
+    const uint8_t* in = Readrow(reader, repeated);
+    if (!in) return false;
+    if (!repeated) blankrow = White(p.pixels, in, h.cupsBytesPerLine);
+    if (!same) {
+      if (!repeated && !blankrow) Greyof(p.pixels, in, width, grey.data());
+      Scalerow(scaler, blankrow ? white.data() : grey.data());
+    } else if (blankrow) {
+      Addrow(p.bands, blank.data());
+    } else if (p.pixels == Pixels::black1 && page.width == width) {
+      Addrow(p.bands, in);
+    } else if (onebit) {
+      if (!repeated) Bitsof(p.pixels, in, width, bits.data());
+      Addrow(p.bands, bits.data());
+    } else {
+      const uint8_t* g = in;
+      if (p.pixels != Pixels::grey8) {
+        if (!repeated) Greyof(p.pixels, in, width, grey.data());
+        g = grey.data();
+      }
+      Dither(g, width, r, bits.data());
+      Addrow(p.bands, bits.data());
     }
-    Greyof(p.pixels, in.data(), width, grey.data());
-    Scalerow(scaler, grey.data());
   }
-  if (direct) {
-    std::fill(bits.begin(), bits.end(), uint8_t{0});
-    for (int r = height; r < page.height; ++r) Addrow(p.bands, bits.data());
+  if (same) {
+    for (int r = height; r < page.height; ++r) Addrow(p.bands, blank.data());
   } else {
     Endscale(scaler);
   }
@@ -148,10 +186,13 @@ std::string Checkheader(const cups_page_header2_t& h, Sheet largest) {
   return "";
 }
 
-Rastered Printraster(cups_raster_t* ras, Rasterjob& job, Bandjob& bands) {
+Rastered Printraster(Rasterreader& reader, Rasterjob& job, Bandjob& bands) {
   Rastered r;
   cups_page_header2_t h;
-  while (cupsRasterReadHeader2(ras, &h)) {
+  for (;;) {
+    const Rasterpart part = Readheader(reader, h);
+    if (part == Rasterpart::end) break;
+    if (part == Rasterpart::cut) return Fail(r, Outcome::damaged, "The document ends in the middle of a page.");
     if (r.pages == 0) {
       r.announced = h.cupsInteger[CUPS_RASTER_PWG_TotalPageCount];
       if (job.pages == 0 && static_cast<unsigned long long>(r.announced) * job.copies > job.maxpages)
@@ -183,7 +224,7 @@ Rastered Printraster(cups_raster_t* ras, Rasterjob& job, Bandjob& bands) {
                       : "There is not enough memory for the page.");
     }
     Pageprint p{h, pixels, job, bands};
-    const bool whole = Printpage(p, ras, page, place);
+    const bool whole = Printpage(p, reader, page, place);
     const bool ended = Endpage(bands);
     if (!whole) return Fail(r, Outcome::damaged, "The document ends in the middle of a page.");
     if (!ended) return Fail(r, Outcome::stopped, "The printer stopped taking data.");
@@ -192,6 +233,6 @@ Rastered Printraster(cups_raster_t* ras, Rasterjob& job, Bandjob& bands) {
     ++job.pages;
     if (job.printed) job.printed();
   }
-  if (r.pages == 0) return Fail(r, Outcome::damaged, "The document is not a PWG or Apple raster.");
+  if (r.pages == 0) return Fail(r, Outcome::damaged, "The document has no pages.");
   return r;
 }

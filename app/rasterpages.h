@@ -1,6 +1,6 @@
 #pragma once
-// PWG and Apple raster documents read by the application itself, with libcups' raster reader,
-// and printed through bands.h (PAPPL's own reader is not used: app/raster.h says why).
+// PWG and Apple raster documents read by the application itself (rasterread.h) and printed
+// through bands.h (PAPPL's own reader is not used: app/raster.h says why).
 //
 // Every page header is checked before a row of its page is read or a buffer sized from it:
 // chunked pixels; black at 1 or 8 bits a dot, grey at 8, or RGB at 3 x 8 (printed by its
@@ -16,13 +16,13 @@
 //
 // Between every 64 rows the job is asked whether it was canceled; a canceled or cut page is
 // ended where it stopped (its band printed, the form feed sent), so that the printer is left
-// at the top of a sheet.
-#include <cups/raster.h>
-
+// at the top of a sheet. A document cut in a header or a page is damaged; one with no page
+// too.
 #include <functional>
 #include <string>
 
 #include "app/bands.h"
+#include "app/rasterread.h"
 
 // What a raster document prints with; the callbacks are the caller's.
 struct Rasterjob {
@@ -56,5 +56,6 @@ struct Rastered {
 // it can.
 std::string Checkheader(const cups_page_header2_t& h, Sheet largest);
 
-// Prints every page of ras on bands, which the caller has started (Startbands) and ends.
-Rastered Printraster(cups_raster_t* ras, Rasterjob& job, Bandjob& bands);
+// Prints every page of the document reader has opened on bands, which the caller has started
+// (Startbands) and ends.
+Rastered Printraster(Rasterreader& reader, Rasterjob& job, Bandjob& bands);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "base/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -129,19 +136,79 @@ void Endscale(Scaler& s) {
 
 uint8_t Threshold(int x, int y) { return bayer[y & 15][x & 15]; }
 
-void Dither(const uint8_t* grey, int width, int y, uint8_t* bits) {
-  const auto& level = bayer[y & 15];
+namespace {
+
+// Dots [from, width) of the row, from a multiple of 8.
+void Ditherplain(const uint8_t* grey, int from, int width, const uint8_t* level, uint8_t* bits) {
   const int whole = width / 8;
-  for (int k = 0; k < whole; ++k) {
+  for (int k = from / 8; k < whole; ++k) {
     const uint8_t* g = grey + 8 * k;
-    const uint8_t* t = level.data() + (8 * k & 15);
+    const uint8_t* t = level + (8 * k & 15);
     unsigned b = 0;
     for (int i = 0; i < 8; ++i) b = b << 1 | (g[i] <= t[i]);
     bits[k] = static_cast<uint8_t>(b);
   }
   if (const int rest = width % 8) {
     unsigned b = 0;
-    for (int i = 0; i < rest; ++i) b |= unsigned{grey[8 * whole + i] <= level[(8 * whole + i) & 15]} << (7 - i);
+    for (int i = 0; i < rest; ++i)
+      b |= unsigned{grey[8 * whole + i] <= level[(8 * whole + i) & 15]} << (7 - i);
     bits[whole] = static_cast<uint8_t>(b);
   }
+}
+
+#if defined(__x86_64__)
+#define GP_AVX2 [[gnu::target("avx2")]]
+#define GP_AVX512 [[gnu::target("avx512bw")]]
+
+// The vector paths compare bytes whose order is turned within every 8, so that each 8-dot
+// group's compare bits, lowest first, come out as its byte, the leftmost dot in bit 7: the
+// byte order of a vector, and the row's levels so turned, repeated across it.
+struct Turned64 {
+  uint8_t order[64], levels[64];
+  explicit Turned64(const uint8_t* level) {
+    for (int i = 0; i < 64; ++i) {
+      order[i] = static_cast<uint8_t>((i & 8) | (7 - (i & 7)));
+      levels[i] = level[order[i]];
+    }
+  }
+};
+
+// Returns the dots done: whole groups of 32.
+GP_AVX2 int Dither256(const uint8_t* grey, int width, const uint8_t* level, uint8_t* bits) {
+  const Turned64 turn(level);
+  const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(turn.order));
+  const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(turn.levels));
+  int x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const __m256i g = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x)), order);
+    const auto ink = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(g, t), g)));
+    std::memcpy(bits + x / 8, &ink, 4);
+  }
+  return x;
+}
+
+GP_AVX512 int Dither512(const uint8_t* grey, int width, const uint8_t* level, uint8_t* bits) {
+  const Turned64 turn(level);
+  const __m512i order = _mm512_loadu_si512(turn.order);
+  const __m512i t = _mm512_loadu_si512(turn.levels);
+  int x = 0;
+  for (; x + 64 <= width; x += 64) {
+    const __m512i g = _mm512_shuffle_epi8(_mm512_loadu_si512(grey + x), order);
+    const uint64_t ink = _mm512_cmple_epu8_mask(g, t);
+    std::memcpy(bits + x / 8, &ink, 8);
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
+void Dither(const uint8_t* grey, int width, int y, uint8_t* bits) {
+  const uint8_t* level = bayer[y & 15].data();
+  int done = 0;
+#if defined(__x86_64__)
+  if (Hasavx512()) done = Dither512(grey, width, level, bits);
+  else if (Hasavx2()) done = Dither256(grey, width, level, bits);
+#endif
+  Ditherplain(grey, done, width, level, bits);
 }

@@ -66,5 +66,5 @@ void Endscale(Scaler& s);
 // The dither's level at dot (x, y): a dot of grey g inks when g <= Threshold(x, y).
 uint8_t Threshold(int x, int y);
 // Page row y of grey, width dots, as one bit a dot (Stride(width) bytes; the bits past width
-// clear).
+// clear). With AVX2 or AVX-512 (base/cpu.h) 32 or 64 dots at a time; the same bits.
 void Dither(const uint8_t* grey, int width, int y, uint8_t* bits);

@@ -16,12 +16,12 @@ struct Source {
   size_t left;
 };
 
-ssize_t Read(void* ctx, unsigned char* out, size_t n) {
+long Read(void* ctx, uint8_t* out, unsigned long n) {
   auto* s = static_cast<Source*>(ctx);
   const size_t k = std::min(n, s->left);
   std::copy_n(s->at, k, out);
   s->at += k, s->left -= k;
-  return static_cast<ssize_t>(k);
+  return static_cast<long>(k);
 }
 
 struct Sink {
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* out = fopencookie(&sink, "wb", io);
   std::setvbuf(out, nullptr, _IONBF, 0);
   Source source{in.rest(), in.left()};
-  cups_raster_t* ras = cupsRasterOpenIO(Read, &source, CUPS_RASTER_READ);
+  Rasterreader reader;
+  const bool opened = Openraster(reader, Read, &source);
   Rasterjob job;
   job.sheet = {21590, 27940};
   job.largest = {21590, 29700};
@@ -58,10 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.maxpages = 1 + (pick >> 2 & 7);
   Bandjob bands;
   Startbands(bands, dots.x == 120 ? Language::dots : Language::laser, out);
-  const Rastered r = ras ? Printraster(ras, job, bands) : Rastered{Outcome::damaged, "none", 0, 0};
+  const Rastered r = opened ? Printraster(reader, job, bands) : Rastered{Outcome::damaged, "none", 0, 0};
   const size_t before = sink.taken;
   Endbands(bands);
-  if (ras) cupsRasterClose(ras);
   std::fclose(out);
   Require(r.pages <= job.maxpages);
   Require((r.outcome == Outcome::printed) == r.message.empty());

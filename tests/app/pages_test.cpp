@@ -15,57 +15,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libpappl.so\
 
 namespace {
 
-// A network printer on a loopback port that takes about 12 MB a second, with small buffers,
-// until it is stopped.
-class Slowprinter {
- public:
-  Slowprinter() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    const int small = 65536;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 4);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Take(); });
-  }
-  ~Slowprinter() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-  size_t Taken() const { return taken_; }
-
- private:
-  bool Wait(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    while (!stop_)
-      if (poll(&p, 1, 100) == 1) return true;
-    return false;
-  }
-  void Take() {
-    while (Wait(fd_)) {
-      const int c = accept(fd_, nullptr, nullptr);
-      char buf[65536];
-      ssize_t n = 1;
-      while (n > 0 && Wait(c)) {
-        if ((n = read(c, buf, sizeof buf)) > 0) taken_ += static_cast<size_t>(n);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      close(c);
-    }
-  }
-  int fd_, port_;
-  std::atomic<bool> stop_{false};
-  std::atomic<size_t> taken_{0};
-  std::thread thread_;
-};
-
 struct Done {
   pappl_job_t* job = nullptr;
   std::vector<uint8_t> stream;
@@ -244,6 +193,46 @@ TEST_F(Pages, PicturesOneDotHighOrWidePrint) {
     }
 }
 
+// The laser's rows go packed (PCL methods 2 and 3, blank rows skipped) unless the job or the
+// printer says none: the same sheet either way, in fewer bytes; a printer set to none sends
+// its rows as they are.
+TEST_F(Pages, LaserRowsArePackedUnlessThePrinterTakesNone) {
+  const Rasterbytes raster = Writeraster({Framepage(Letterheader("sgray_8", 300, 300))});
+  const Done packed = Printraster("laser", "packed", raster);
+  const Done plain = Printraster("laser", "plain", raster, {"ATTR keyword pcl-compression none"});
+  ASSERT_NE(packed.job, nullptr);
+  ASSERT_NE(plain.job, nullptr);
+  const std::string p(packed.stream.begin(), packed.stream.end()), u(plain.stream.begin(), plain.stream.end());
+  const auto packed_rows = [](const std::string& s) {
+    return s.find("\x1B*b2m") != std::string::npos || s.find("\x1B*b3m") != std::string::npos;
+  };
+  EXPECT_TRUE(packed_rows(p));
+  EXPECT_NE(p.find("Y"), std::string::npos);
+  EXPECT_FALSE(packed_rows(u));
+  EXPECT_LT(packed.stream.size() * 10, plain.stream.size());
+  std::vector<std::vector<uint8_t>> sheets[2];
+  for (int k = 0; k < 2; ++k)
+    Previewstream(k ? plain.stream : packed.stream, Streamkind::laser, 2, [&sheets, k](const Page& sheet, int) {
+      sheets[k].push_back(sheet.bits);
+      return std::string();
+    });
+  ASSERT_EQ(sheets[0].size(), 1u);
+  EXPECT_TRUE(sheets[0] == sheets[1]);
+  // The printer's own setting, as a client sets it.
+  Spill(dir / "none.test", "{\n OPERATION Set-Printer-Attributes\n GROUP operation-attributes-tag\n"
+        " ATTR charset attributes-charset utf-8\n"
+        " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
+        " GROUP printer-attributes-tag\n ATTR keyword pcl-compression-default none\n"
+        " STATUS successful-ok\n}\n");
+  const Ran set = Shell("ipptool -T 10 -t " + Uri("plain") + " " + dir / "none.test");
+  ASSERT_EQ(set.status, 0) << set.out;
+  const Done old = Printraster("plain", "oldprinter", Writeraster({Framepage(Letterheader("black_1", 75, 75))}));
+  ASSERT_NE(old.job, nullptr);
+  const std::string o(old.stream.begin(), old.stream.end());
+  EXPECT_FALSE(packed_rows(o));
+  EXPECT_NE(o.find("\x1B*b76W"), std::string::npos);
+}
+
 // Every kind of job counts its pages: job-impressions-completed, the web page's "Pages".
 TEST_F(Pages, EveryJobCountsItsPages) {
   Spill(dir / "two.txt", "page one\fpage two\n");
@@ -288,17 +277,17 @@ TEST_F(Pages, AnAbortedJobSaysWhyInTheCliAndOnTheWebPage) {
   ASSERT_NE(d.job, nullptr);
   ASSERT_EQ(papplJobGetState(d.job), IPP_JSTATE_ABORTED);
   const std::string id = std::to_string(papplJobGetID(d.job));
-  const Ran cli = Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser") + " -j " + id);
+  // PAPPL's main loop leaves its options unfreed at exit: a sanitizer build of the program does
+  // not look for leaks.
+  const std::string app = "env ASAN_OPTIONS=detect_leaks=0 " GP_BUILD_DIR "/glyphprint-app";
+  const Ran cli = Shell(app + " job -u " + Uri("laser") + " -j " + id);
   EXPECT_EQ(cli.status, 0) << cli.out;
   EXPECT_EQ(cli.out, id + " aborted 0 pages <b>wide</b>\n  document-unprintable-error: " + why + "\n");
-  const Ran all = Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser"));
+  const Ran all = Shell(app + " job -u " + Uri("laser"));
   EXPECT_NE(all.out.find(id + " aborted 0 pages <b>wide</b>\n"), std::string::npos) << all.out;
-  EXPECT_NE(Shell(GP_BUILD_DIR "/glyphprint-app job -u " + Uri("laser") + " -j 99999").status, 0);
+  EXPECT_NE(Shell(app + " job -u " + Uri("laser") + " -j 99999").status, 0);
   if (!Installed("chromium")) GTEST_SKIP() << "chromium is not installed";
-  const std::string flags =
-      "--headless --disable-gpu --no-first-run --disable-background-networking "
-      "--disable-component-update --disable-sync --user-data-dir=" + dir / "chromium-jobs" +
-      (getuid() == 0 ? " --no-sandbox" : "");
+  const std::string flags = Chromiumflags(dir / "chromium-jobs");
   const Ran dom = Shell("chromium " + flags + " --dump-dom http://localhost:" + std::to_string(port) + "/jobs", 60);
   ASSERT_EQ(dom.status, 0) << dom.out;
   EXPECT_NE(dom.out.find("<td>" + id + "</td><td>&lt;b&gt;wide&lt;/b&gt;</td>"), std::string::npos) << dom.out;
@@ -312,7 +301,7 @@ TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "床前明月光，疑是地上霜。 The moon before my bed, " + std::to_string(i) + "\n";
   Spill(dir / "long.txt", text);
-  Slowprinter sink;
+  Sink sink(std::chrono::milliseconds(5));  // about 12 MB a second
   ASSERT_NE(Addprinter("slow", "laser", sink.Uri()), nullptr);
   const Ran r = Submit("slow", {"long", "text/plain", dir / "long.txt", {}});
   ASSERT_EQ(r.status, 0) << r.out;

@@ -17,12 +17,12 @@ struct Reader {
   size_t at = 0;
 };
 
-ssize_t Readbytes(void* ctx, unsigned char* out, size_t n) {
+long Readbytes(void* ctx, uint8_t* out, unsigned long n) {
   auto* r = static_cast<Reader*>(ctx);
   const size_t k = std::min(n, r->bytes.size() - r->at);
   std::copy_n(r->bytes.begin() + static_cast<long>(r->at), k, out);
   r->at += k;
-  return static_cast<ssize_t>(k);
+  return static_cast<long>(k);
 }
 
 struct Printed {
@@ -34,8 +34,9 @@ struct Printed {
 // once canceled after that many rows have been asked about (-1: never).
 Printed Print(const Rasterbytes& raster, Language language, Resolution dots,
               size_t limit = SIZE_MAX, int cancelafter = -1, unsigned maxpages = 500) {
-  Reader reader{raster};
-  cups_raster_t* ras = cupsRasterOpenIO(Readbytes, &reader, CUPS_RASTER_READ);
+  Reader input{raster};
+  Rasterreader reader;
+  const bool opened = Openraster(reader, Readbytes, &input);
   Capture cap(limit);
   Rasterjob job;
   job.sheet = letter;
@@ -48,11 +49,12 @@ Printed Print(const Rasterbytes& raster, Language language, Resolution dots,
   testing::internal::CaptureStderr();
   Bandjob bands;
   Startbands(bands, language, cap.file());
-  Printed p{Printraster(ras, job, bands), {}};
+  Printed p{opened ? Printraster(reader, job, bands)
+                   : Rastered{Outcome::damaged, "The document is not a PWG or Apple raster.", 0, 0},
+            {}};
   Endbands(bands);
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  cupsRasterClose(ras);
   p.stream = cap.bytes();
   return p;
 }
@@ -193,7 +195,7 @@ TEST(Rasterpages, DocumentsThatCannotBePrintedSayWhy) {
   cups_page_header2_t wide = Letterheader("sgray_8", 300, 300);
   wide.cupsWidth = 10000, wide.cupsBytesPerLine = 10000;
   const Rasterbytes two = Writeraster({page, page});
-  // Random dots, so that the last bytes are the last rows' (a header cut off is the end).
+  // Random dots, so that the last bytes are the last rows'.
   const Pages dots({static_cast<int>(h.cupsWidth), static_cast<int>(h.cupsHeight), 75, 75}, 1, 3);
   const Rasterbytes noise = Writeraster({page, {h, dots.bits[0]}});
   struct Case {
@@ -202,20 +204,23 @@ TEST(Rasterpages, DocumentsThatCannotBePrintedSayWhy) {
     unsigned maxpages;
     Outcome outcome;
     std::string message;
-    unsigned pages;  // printed
+    unsigned pages;   // printed
+    unsigned sheets;  // put out: the pages printed and a page cut, ended where it stopped
   };
   const Case cases[] = {
       {"not a raster", {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'}, 500, Outcome::damaged,
-       "The document is not a PWG or Apple raster.", 0},
+       "The document is not a PWG or Apple raster.", 0, 0},
       {"cut", Rasterbytes(noise.begin(), noise.end() - 200), 500, Outcome::damaged,
-       "The document ends in the middle of a page.", 1},
+       "The document ends in the middle of a page.", 1, 2},
+      {"cut in the second header", Rasterbytes(two.begin(), two.begin() + static_cast<long>(two.size() / 2 + 900)),
+       500, Outcome::damaged, "The document ends in the middle of a page.", 1, 1},
       {"too many announced", Writeraster({page}, false, 501), 500, Outcome::unprintable,
-       "The document has more pages than the printer takes in one job.", 0},
+       "The document has more pages than the printer takes in one job.", 0, 0},
       {"too many", two, 1, Outcome::unprintable,
-       "The document has more pages than the printer takes in one job.", 1},
+       "The document has more pages than the printer takes in one job.", 1, 1},
       {"too wide after a page", Writeraster({page, {wide, std::vector<uint8_t>(10000)}}),
        500, Outcome::unprintable,
-       "A page of 10000 x 3300 dots at 300 x 300 dpi is larger than the printer's paper.", 1},
+       "A page of 10000 x 3300 dots at 300 x 300 dpi is larger than the printer's paper.", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,8 +228,7 @@ TEST(Rasterpages, DocumentsThatCannotBePrintedSayWhy) {
     EXPECT_EQ(p.result.outcome, c.outcome);
     EXPECT_EQ(p.result.message, c.message);
     EXPECT_EQ(p.result.pages, c.pages);
-    // Every page started was ended: a sheet each, the cut one too.
-    EXPECT_EQ(Inked(p.stream, Streamkind::laser).size(), c.pages + (c.outcome == Outcome::damaged && c.pages));
+    EXPECT_EQ(Inked(p.stream, Streamkind::laser).size(), c.sheets);
   }
 }
 

@@ -141,7 +141,7 @@ TEST(Scale, RefusesSizesOutOfLimits) {
 
 TEST(Scale, DitherInksWhereTheGreyIsAtMostTheLevel) {
   std::mt19937 rng(Testseed());
-  for (const int width : {1, 7, 8, 9, 16, 61, 640}) {
+  for (const int width : {1, 7, 8, 9, 16, 61, 100, 640, 2550}) {
     for (const int y : {0, 5, 15, 16}) {
       SCOPED_TRACE(testing::Message() << "seed " << Testseed() << ", width " << width << ", row " << y);
       std::vector<uint8_t> grey(width);

@@ -98,15 +98,20 @@ inline bool Installed(const std::string& program) {
 }
 
 // A network printer on a loopback port that takes everything sent to it, one connection
-// after another, until it is stopped; every wait is 100 ms at most. It keeps what it took.
+// after another, until it is stopped; every wait is 100 ms at most. It keeps what it took. A
+// slow one pauses after every read, with a receive buffer of 64 KiB.
 class Sink {
  public:
-  Sink() {
+  explicit Sink(std::chrono::milliseconds pause = std::chrono::milliseconds(0)) : pause_(pause) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
+    if (pause.count() > 0) {
+      const int small = 65536;
+      setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     listen(fd_, 4);
     getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
@@ -140,15 +145,18 @@ class Sink {
       ++connections_;
       char buf[65536];
       ssize_t n = 1;
-      while (n > 0 && Wait(c))
+      while (n > 0 && Wait(c)) {
         if ((n = read(c, buf, sizeof buf)) > 0) {
           const std::lock_guard<std::mutex> hold(lock_);
           bytes_.append(buf, static_cast<size_t>(n));
           taken_ += static_cast<size_t>(n);
         }
+        if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+      }
       close(c);
     }
   }
+  std::chrono::milliseconds pause_;
   int fd_, port_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> taken_{0};
@@ -157,6 +165,13 @@ class Sink {
   std::string bytes_;
   std::thread thread_;
 };
+
+// Headless chromium's flags, its profile in dir (as root it runs without its sandbox).
+inline std::string Chromiumflags(const std::string& dir) {
+  return "--headless --disable-gpu --no-first-run --disable-background-networking "
+         "--disable-component-update --disable-sync --user-data-dir=" + dir +
+         (getuid() == 0 ? " --no-sandbox" : "");
+}
 
 // A Print-Job request as ipptool sends it.
 struct Submission {

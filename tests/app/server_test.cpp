@@ -144,9 +144,11 @@ TEST_F(Application, PwgRasterJobsLandByteForByte) {
     const Pages pages(c.size, c.pages, 23 + n);
     const std::string job = "raster" + std::to_string(++n);
     Writeraster(dir / (job + ".pwg"), pages);
+    // Uncompressed: the laser's rows exactly as the bands send them.
     const Ran r = Submit(c.printer, {job, "image/pwg-raster", dir / (job + ".pwg"),
                                       {"ATTR resolution printer-resolution " +
-                                       std::string(c.resolution)}});
+                                       std::string(c.resolution),
+                                       "ATTR keyword pcl-compression none"}});
     ASSERT_EQ(r.status, 0) << r.out;
     pappl_job_t* ended = Endedjob(Printer(c.printer));
     ASSERT_NE(ended, nullptr);
@@ -446,10 +448,7 @@ TEST_F(Application, PrintersAreNotAdvertisedWhenDnssdIsOff) {
 
 TEST_F(Application, TheWebInterfaceLoadsInABrowser) {
   if (!Installed("chromium")) GTEST_SKIP() << "chromium is not installed";
-  const std::string flags =
-      "--headless --disable-gpu --no-first-run --disable-background-networking "
-      "--disable-component-update --disable-sync --user-data-dir=" + dir / "chromium" +
-      (getuid() == 0 ? " --no-sandbox" : "");
+  const std::string flags = Chromiumflags(dir / "chromium");
   const std::string url = "http://localhost:" + std::to_string(port) + "/";
   const Ran dom = Shell("chromium " + flags + " --dump-dom " + url, 60);
   ASSERT_EQ(dom.status, 0) << dom.out;
