@@ -88,7 +88,7 @@ waitport() { for _ in $(seq 1 200); do (echo >"/dev/tcp/127.0.0.1/$1") 2>/dev/nu
 appport=$(freeport)
 build/glyphprint-app server -o state-directory="$w/app" -o listen-hostname=localhost \
   -o server-port="$appport" -o dnssd=off -o tls=off -o log-level=warn \
-  -o fonts="$PWD/build/fontset" >"$w/app.log" 2>&1 &
+  -o fonts="$PWD/build/fontset" -o file-directory="$w" >"$w/app.log" 2>&1 &
 pids+=($!)
 waitport "$appport"
 build/glyphprint-app add -u "ipp://localhost:$appport" -d laser -m laser-300 -v "file://$w/appout" >/dev/null
