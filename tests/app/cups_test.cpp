@@ -24,7 +24,17 @@ struct Cupsd {
   int port = 0;
   pid_t pid = -1;
 
+  // Starts cupsd on a free port; another server may take the port between its choice and
+  // cupsd's bind, so a cupsd that ends at once is started again on another.
   bool Start() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (Launch() && Run("lpstat -r", 30).out.find("scheduler is running") != std::string::npos)
+        return true;
+      Stop();
+    }
+    return false;
+  }
+  bool Launch() {
     port = Freeport();
     // The filters, run as lp, go through the directory to the spool.
     chmod(dir.path().c_str(), 0711);
@@ -48,18 +58,23 @@ struct Cupsd {
       execvp("cupsd", argv.data());
       _exit(127);
     }
-    for (int i = 0; i < 200 && pid > 0 && !Connects(port); ++i)
+    int status = 0;
+    for (int i = 0; i < 200 && pid > 0 && !Connects(port); ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return pid = -1, false;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return pid > 0 && Connects(port);
+    }
+    return pid > 0 && waitpid(pid, &status, WNOHANG) == 0 && Connects(port);
   }
-  ~Cupsd() {
+  void Stop() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+    pid = -1;
   }
+  ~Cupsd() { Stop(); }
   // A CUPS command run against this cupsd.
   Ran Run(const std::string& command, int seconds = 60) const {
     return Shell("env CUPS_SERVER=127.0.0.1:" + std::to_string(port) + " " + command, seconds);
@@ -88,12 +103,18 @@ class Cups : public Server {
     if (!running->app || getuid() != 0 || !Installed("cupsd") || !Installed("lpadmin")) return;
     Addprinter("plain", "laser");  // 75 dpi only
     cupsd = new Cupsd;
-    if (!cupsd->Start()) return;
+    if (!cupsd->Start()) {
+      failure = "cupsd did not start:\n" + Slurp(cupsd->dir / "error_log");
+      return;
+    }
     for (const char* printer : {"plain", "laser", "dots"}) {
       const std::string uri =
           "ipp://localhost:" + std::to_string(running->port) + "/ipp/print/" + printer;
-      const Ran r = cupsd->Run("lpadmin -p q" + std::string(printer) + " -E -v " + uri + " -m everywhere");
-      if (r.status != 0) return;
+      const Ran r = cupsd->Run("lpadmin -p q" + std::string(printer) + " -E -v " + uri + " -m everywhere", 120);
+      if (r.status != 0) {
+        failure = "lpadmin for " + std::string(printer) + ": " + r.out + "\n" + Slurp(cupsd->dir / "error_log");
+        return;
+      }
     }
     queues = true;
   }
@@ -109,7 +130,7 @@ class Cups : public Server {
     if (!std::filesystem::exists("/usr/lib/cups/filter/gstoraster"))
       GTEST_SKIP() << "CUPS cannot render PDF without cups-filters";
     Server::SetUp();
-    ASSERT_TRUE(queues) << "the CUPS queues could not be made";
+    ASSERT_TRUE(queues) << "the CUPS queues could not be made: " << failure;
   }
 
   // Prints file through CUPS to printer's queue with lp's options, the job titled job; waits
@@ -147,6 +168,7 @@ class Cups : public Server {
 
   static inline Cupsd* cupsd = nullptr;
   static inline bool queues = false;
+  static inline std::string failure;
 };
 
 Streamkind Kindof(const std::string& printer) {
