@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/dnssd.h"
 #include "app/drivers.h"
 #include "app/failjob.h"
 #include "app/filedevice.h"
@@ -73,9 +74,13 @@ bool Save(pappl_system_t* system, void* data) {
   return papplSystemSaveState(system, static_cast<App*>(data)->statefile.c_str());
 }
 
+// PAPPL 1.3 announces a printer made while the server runs (Create-Printer, the web
+// interface) only from its next start: setting its DNS-SD name again announces it now.
 void Created(pappl_printer_t* printer, void* data) {
   Setsupplies(printer);
+  char name[256] = "";
   if (!static_cast<App*>(data)->dnssd) papplPrinterSetDNSSDName(printer, nullptr);
+  else if (papplPrinterGetDNSSDName(printer, name, sizeof name)) papplPrinterSetDNSSDName(printer, name);
 }
 
 void Quiet(pappl_printer_t* printer, void*) { papplPrinterSetDNSSDName(printer, nullptr); }
@@ -136,7 +141,7 @@ pappl_system_t* Create(const Appconfig& config) {
   const std::string log =
       config.logfile.empty() ? config.statedir + "/glyphprint-app.log" : config.logfile;
   if (!Makedirs(config)) return nullptr;
-  return papplSystemCreate(options, "glyphprint", config.port, "_print", spool.c_str(),
+  return papplSystemCreate(options, "glyphprint", config.port, dnssdsubtypes, spool.c_str(),
                            log.c_str(), config.loglevel, nullptr, false);
 }
 
@@ -191,10 +196,11 @@ std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
 }
 
 App* Newapp(const Appconfig& config) {
-  if (const std::string error = Opengate(); !error.empty()) {
-    std::cerr << "glyphprint-app: " << error << "\n";
-    return nullptr;
-  }
+  for (const std::string& error : {Opengate(), Openavahi()})
+    if (!error.empty()) {
+      std::cerr << "glyphprint-app: " << error << "\n";
+      return nullptr;
+    }
   // A printer that goes away mid-job must show as a failed write, not end the server.
   std::signal(SIGPIPE, SIG_IGN);
   pappl_system_t* system = Create(config);
