@@ -90,6 +90,20 @@ bool Linkname(Outfile& out) {
 
 }  // namespace
 
+bool Openstandard(Outfile& out) {
+  out = Outfile{"-", "-", {}, false, nullptr, nullptr};
+  const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return false;
+  if (!(out.f = fdopen(fd, "wb"))) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return false;
+  }
+  Buffer(out);
+  return true;
+}
+
 bool Openout(Outfile& out, const std::string& name) {
   out = Outfile{name, name, {}, false, nullptr, nullptr};
   if (name == "-") {

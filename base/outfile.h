@@ -31,6 +31,12 @@ struct Outfile {
 
 // Opens name for writing. False with errno set; nothing is left behind.
 bool Openout(Outfile& out, const std::string& name);
+// Standard output as an output of its own: a stream on a copy of descriptor 1 with the same
+// buffer as a file's (standard output's own stream writes 4 KiB at a time into a pipe or a
+// file, a line at a time to a terminal), so that an output sent there goes in the same pieces
+// as into a file. Closeout flushes and closes that stream; descriptor 1 stays open. False
+// with errno set.
+bool Openstandard(Outfile& out);
 // Flushes and closes the output and puts it in place. False with errno set when any byte may
 // be missing: the temporary is removed and a file it would have replaced is left as it was.
 bool Closeout(Outfile& out);

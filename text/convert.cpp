@@ -98,7 +98,7 @@ int Convertfiles(const Conversion& c, Body body) {
     Say(c, "the output " + (c.out == "-" ? std::string("standard output") : c.out) +
                " is also the input " + Inname(c) + "; name another output");
     status = 1;
-  } else if (!Openout(out, c.out)) {
+  } else if (!(c.out == "-" ? Openstandard(out) : Openout(out, c.out))) {
     Say(c, Unwritten(c));
     status = 1;
   } else {

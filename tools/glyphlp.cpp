@@ -290,10 +290,11 @@ std::string Outname(const Options& o) {
 
 bool Openprinter(const Options& o, Printer& p) {
   if (o.output == "-") {
-    // The stream gets standard output to itself; what the program says goes to standard error.
-    const int fd = dup(STDOUT_FILENO);
-    p.f = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (!p.f || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return Fail(std::string("standard output: ") + std::strerror(errno)), false;
+    // The stream gets standard output to itself, written as a file is; what the program says
+    // goes to standard error.
+    if (!Openstandard(p.file) || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+      return Fail(std::string("standard output: ") + std::strerror(errno)), false;
+    p.f = p.file.f;
     p.standard = true;
   } else if (!o.output.empty()) {
     if (!Openout(p.file, o.output))
@@ -315,7 +316,7 @@ bool Closeprinter(const Options& o, Printer& p, bool keep, int lost) {
   const bool flushed = std::fflush(p.f) == 0 && !std::ferror(p.f) && lost == 0;
   const int error = lost > 0 ? lost : errno;
   if (p.standard) {
-    std::fclose(p.f);
+    Dropout(p.file);  // flushed already: only the stream is closed
   } else if (!keep || !flushed) {
     Dropout(p.file);
   } else if (!Closeout(p.file)) {

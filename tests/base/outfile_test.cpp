@@ -2,10 +2,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -84,6 +86,45 @@ TEST(Outfile, DashIsStandardOutput) {
   EXPECT_EQ(out.f, stdout);
   EXPECT_TRUE(Closeout(out));
   EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// Standard output as an output of its own: its bytes reach descriptor 1 when it is closed (not
+// before: its buffer is a file's), descriptor 1 stays open, and a full device is reported.
+TEST(Outfile, StandardOutputOfItsOwn) {
+  Tempdir dir;
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  struct Case {
+    std::string device;
+    bool closes;
+  } cases[] = {{dir / "out", true}, {"/dev/full", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::FILE* to = std::fopen(c.device.c_str(), "wb");
+    ASSERT_NE(to, nullptr);
+    dup2(fileno(to), STDOUT_FILENO);
+    std::fclose(to);
+    Outfile out;
+    const bool opened = Openstandard(out);
+    const std::string bytes(100000, 'x');
+    const bool written = opened && std::fwrite(bytes.data(), 1, 50000, out.f) == 50000;
+    const bool held = c.device != dir / "out" || std::filesystem::file_size(c.device) == 0;
+    const bool second = written && std::fwrite(bytes.data(), 1, 50000, out.f) == 50000;
+    const bool closed = Closeout(out) && second;  // closes the stream whatever the writes did
+    const int err = errno;
+    const bool stillopen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    dup2(saved, STDOUT_FILENO);
+    ASSERT_TRUE(opened && written);
+    EXPECT_TRUE(held);  // 50,000 bytes wait in the 64 KiB buffer
+    EXPECT_EQ(closed, c.closes);
+    EXPECT_TRUE(stillopen);
+    if (c.closes)
+      EXPECT_EQ(std::filesystem::file_size(c.device), 100000u);
+    else
+      EXPECT_EQ(err, ENOSPC);
+  }
+  close(saved);
 }
 
 TEST(Outfile, DroppedOutputLeavesTheOldFile) {

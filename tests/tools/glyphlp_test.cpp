@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/toolrun.h"
 #include "paths.h"
@@ -183,6 +185,45 @@ TEST_F(Glyphlp, RunsAsAPipe) {
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_NE(Slurp(dir / "err").find("No space left on device"), std::string::npos)
       << Slurp(dir / "err");
+}
+
+// Standard output is written as a file is: glyphlp's printer stream with -o - and glyphcode's
+// codes to - go in the same writes as into a file, a whole 64 KiB buffer each but the last
+// (standard output's own stream would write them 4 KiB at a time); strace counts them.
+TEST_F(Glyphlp, StandardOutputIsWrittenAsAFileIs) {
+  if (Runshell(dir, "command -v strace").status != 0) GTEST_SKIP() << "strace is not installed";
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "啊阿 ab 啊阿 ab 啊阿\n";
+  Spill(dir / "in.txt", text);
+  const std::string lp = Built("glyphlp") + " --fonts '" + Setdir() + "' -P laser -o ";
+  const std::string code = Built("glyphcode") + " encode --map '" + Setdir() + "/qlm.map' in.txt ";
+  const struct {
+    std::string tofile, tostandard;
+  } cases[] = {
+      {lp + "file.out in.txt", lp + "- in.txt >standard.out"},
+      {code + "file.out", code + "- >standard.out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tofile);
+    std::vector<long> writes[2];  // the sizes, to a file and to standard output
+    for (int k = 0; k < 2; ++k) {
+      // LeakSanitizer cannot work under a tracer.
+      const Ran r = Runshell(dir, "ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt -e trace=write " +
+                                      (k ? c.tostandard : c.tofile));
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::istringstream trace(Slurp(dir / "trace.txt"));
+      for (std::string line; std::getline(trace, line);) {
+        // PID write(FD, "...", N) = N; what the programs say goes to descriptor 2.
+        const size_t call = line.find("write("), result = line.rfind(") = ");
+        if (call == std::string::npos || result == std::string::npos) continue;
+        if (std::stoi(line.substr(call + 6)) != 2) writes[k].push_back(std::stol(line.substr(result + 4)));
+      }
+    }
+    EXPECT_TRUE(Slurp(dir / "standard.out") == Slurp(dir / "file.out"));
+    EXPECT_EQ(writes[1], writes[0]);
+    ASSERT_GT(writes[0].size(), 2u);
+    for (size_t i = 0; i + 1 < writes[0].size(); ++i) EXPECT_EQ(writes[0][i], 65536) << i;
+  }
 }
 
 // A signal ends the job after the line being sent, with the laser kind's closing reset, and
