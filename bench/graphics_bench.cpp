@@ -4,11 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu.h"
 #include "display/ega.h"
 #include "fonts/font.h"
 #include "graphics/graphics.h"
 
 namespace {
+
+// The paths these figures come from, at the head of the output: the level in use
+// (GLYPHPRINT_PORTABLE caps it) and what this processor has.
+const bool context = [] {
+  benchmark::AddCustomContext("vector level", Levelname(Vectorlevel()));
+  benchmark::AddCustomContext("processor features", Machinefeatures());
+  return true;
+}();
 
 struct Pair {
   std::vector<uint8_t> a, b;

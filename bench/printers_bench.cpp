@@ -6,11 +6,20 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "printers/columns.h"
 #include "printers/device.h"
 #include "printers/prnstream.h"
 
 namespace {
+
+// The paths these figures come from, at the head of the output: the level in use
+// (GLYPHPRINT_PORTABLE caps it) and what this processor has.
+const bool context = [] {
+  benchmark::AddCustomContext("vector level", Levelname(Vectorlevel()));
+  benchmark::AddCustomContext("processor features", Machinefeatures());
+  return true;
+}();
 
 struct Line {
   std::vector<uint8_t> bits;

@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -211,13 +212,18 @@ TEST_F(Glyphlp, StandardOutputIsWrittenAsAFileIs) {
       const Ran r = Runshell(dir, "ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt -e trace=write " +
                                       (k ? c.tostandard : c.tofile));
       ASSERT_EQ(r.status, 0) << r.err;
+      // PID write(FD, "...", N) = N. The output's descriptor is the one of the first whole
+      // 64 KiB write; others are the messages' and, in the sanitizer build, its own.
+      std::vector<std::pair<int, long>> all;
       std::istringstream trace(Slurp(dir / "trace.txt"));
       for (std::string line; std::getline(trace, line);) {
-        // PID write(FD, "...", N) = N; what the programs say goes to descriptor 2.
         const size_t call = line.find("write("), result = line.rfind(") = ");
         if (call == std::string::npos || result == std::string::npos) continue;
-        if (std::stoi(line.substr(call + 6)) != 2) writes[k].push_back(std::stol(line.substr(result + 4)));
+        all.emplace_back(std::stoi(line.substr(call + 6)), std::stol(line.substr(result + 4)));
       }
+      const auto first = std::find_if(all.begin(), all.end(), [](auto& w) { return w.second == 65536; });
+      for (const auto& [fd, n] : all)
+        if (first != all.end() && fd == first->first) writes[k].push_back(n);
     }
     EXPECT_TRUE(Slurp(dir / "standard.out") == Slurp(dir / "file.out"));
     EXPECT_EQ(writes[1], writes[0]);
