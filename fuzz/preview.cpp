@@ -5,15 +5,18 @@
 // of a known paper at one of the kind's resolutions, numbered in order.
 //
 // Commands and counts: when the byte after it is 0, the rest is no stream but a list of
-// commands that Program turns into one. Byte-level mutation rarely makes a value of 32767 or
+// commands that Program turns into one (dot-kind ops from 0xF0 up are the raster printers'). Byte-level mutation rarely makes a value of 32767 or
 // sends a command 16,000 times; here each is a few bytes, so that overflows of sums over
 // many commands and rows whose cost grows with the stream are in reach.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fuzz/input.h"
 #include "preview/preview.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -130,7 +133,51 @@ class Program {
     }
   }
 
+  // n bytes of ESC . data in runs: repeats of the pattern and stretches as they stand, the
+  // last run cut to what is left (so that the band's data is whole unless op says otherwise).
+  void Runs(int64_t n, bool cut) {
+    const uint8_t pattern = in_.byte();
+    for (int64_t left = n; left > 0 && out_.size() < maxprogram;) {
+      const int64_t k = std::min<int64_t>(left, 1 + (pattern + left) % 128);
+      if (left % 3) {
+        Putbyte(257 - k), Putbyte(pattern);
+      } else {
+        Putbyte(k - 1);
+        for (int64_t i = 0; i < k; ++i) Putbyte(pattern ^ i);
+      }
+      left -= k;
+    }
+    if (cut) Putbyte(0x80 | pattern);
+  }
+
+  // The raster printers' commands: bands of rows in runs or raw, and the ESC ( moves.
+  void Raster(uint8_t op, int64_t v) {
+    static const uint8_t pitches[] = {5, 10, 20, 40, 2, 50, 0, 255};
+    const uint16_t n = static_cast<uint16_t>(v);
+    const auto word = [&](int64_t w) { Putbyte(w & 0xFF), Putbyte(w >> 8 & 0xFF); };
+    switch (op & 7) {
+      case 0: {
+        const int rows = 1 + static_cast<int>(Mod(v, 64)), compressed = op >> 3 & 1;
+        Put("\x1B."), Putbyte(compressed), Putbyte(pitches[in_.byte() & 7]), Putbyte(pitches[in_.byte() & 7]);
+        Putbyte(rows), word(n);
+        const int64_t bytes = int64_t{rows} * ((n + 7) / 8);
+        return compressed ? Runs(bytes, op & 0x10) : Data(bytes);
+      }
+      case 1: Put("\x1B(U\x01\x00"s), Putbyte(v); return;
+      case 2: Put(op & 8 ? "\x1B(v" : "\x1B(V"), Put(op & 0x10 ? "\x04\x00"s : "\x02\x00"s);
+        word(v);
+        if (op & 0x10) word(v < 0 ? 0xFFFF : 0);
+        return;
+      case 3: Put("\x1B(\\\x04\x00"s), word(op & 8 ? 1440 : 360), word(v); return;
+      case 4: Put(op & 8 ? "\x1B(c\x04\x00"s : "\x1B(C\x02\x00"s), word(v); if (op & 8) word(v * 2); return;
+      case 5: return Put("\x1B(R\x08\x00\x00REMOTE1SN\x03\x00\x00\x01\x00\x1B\x00\x00\x00"s);
+      case 6: return Put("\x00\x00\x00\x1B\x01@EJL 1284.4\n@EJL     \n\x1B@\x1B(G\x01\x00\x01"s);
+      default: Put("\x1Br"), Putbyte(v & 7); return;
+    }
+  }
+
   void Dots(uint8_t op, int64_t v) {
+    if (op >= 0xF0) return Raster(op, v);
     static const char images[] = "KLYZ";
     static const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 32, 33, 38, 39, 40};
     const uint16_t n = static_cast<uint16_t>(v);
@@ -193,11 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int sheets = 0;
   const Preview p = Previewstream(stream, settings, [&](const Page& page, int number) {
     Require(number == ++sheets);
-    // Laser sheets are square; dot-kind ones 360 or 720 across and down a multiple of 360
-    // that makes the cursor's 1/2160 in steps whole.
-    Require(page.xdpi == base || page.xdpi == 2 * base);
-    Require(settings.kind == Streamkind::laser ? page.ydpi == page.xdpi
-                                               : page.ydpi % base == 0 && 2160 % page.ydpi == 0);
+    // Laser sheets are 300 or 600 dpi square; dot-kind ones a multiple of 360 each way that
+    // makes the cursor's 1/43200 in steps whole.
+    if (settings.kind == Streamkind::laser)
+      Require((page.xdpi == base || page.xdpi == 2 * base) && page.ydpi == page.xdpi);
+    else
+      Require(page.xdpi % base == 0 && 43200 % page.xdpi == 0 && page.ydpi % base == 0 && 43200 % page.ydpi == 0);
     Require(Knownsize(page));
     Require(page.stride == (page.width + 7) / 8);
     Require(page.bits.size() == static_cast<size_t>(page.stride) * page.height);

@@ -167,6 +167,22 @@ put("preview", "weave9", b"\x15" + b"\x1b@\x1bP\x1bl\x00\r\x1bQW\x1bJ\xff\x1bD\x
 put("preview", "controls", b"\x05" + b"\x00\x00\x18\x1br\x01\x1bt\x01\x1bR\x00\x1bk\x02\x1bT\x1b6\x1b7"
     + b"\x0fAB\x12CD\x0eEF\x14G\x1b\x0eH\r\x1b\x0fI\x1bMJ\x1bgK\t\x1bK\x01\x00\xff\x18\x1bj\x10L\x1b\x0b")
 
+# The raster printers' commands (ESC/P2): the job language and remote mode first, units,
+# margins, absolute and relative feeds, bands raw and in runs at 180, 360 and 720 dpi, passes
+# moved 1/1440 in across; a band whose runs reach past it, and one cut short.
+ESCP2 = (b"\x00\x00\x00\x1b\x01@EJL 1284.4\n@EJL     \n\x1b@\x1b@"
+         + b"\x1b|\x00\x03\x00\x80\x2a\x2c\x1b(R\x08\x00\x00REMOTE1SN\x03\x00\x00\x01\x00\x1b\x00\x00\x00"
+         + b"\x1b(G\x01\x00\x01\x1b(U\x01\x00\x05\x1b(s\x01\x00\x02\x1bU\x01\x1b(e\x02\x00\x00\x01"
+         + b"\x1b(C\x02\x00\xf0\x1e\x1b(c\x04\x00\x5a\x00\x60\x1d\x1b(V\x02\x00\x62\x02\x1br\x00"
+         + b"\x1b.\x01\x14\x05\x04\x20\x00\xfe\xff\x01\x81\x42\x00\xf0\xf7\x00"
+         + b"\x1b(V\x02\x00\x81\x02\r\x1b(\\\x04\x00\xa0\x05\x01\x00\x1b.\x00\x14\x05\x02\x10\x00\x80\x01\x02\x40"
+         + b"\x1b(v\x04\x00\xfc\xff\xff\xff\x1b(K\x02\x00\x00\x02\x1b(i\x01\x00\x01\x1b(r\x02\x00\x00\x01"
+         + b"\x1b.\x00\x0a\x0a\x01\x08\x00\xaa\x1b$\x10\x00\x1b\\\xf0\xff\r\n\x1b.\x00\x28\x0a\x03\x08\x00\x01\x02\x03")
+put("preview", "escp2", b"\x05" + ESCP2 + b"\x1b@\x0c")
+put("preview", "escp2fanfold", b"\x55" + ESCP2 + b"\x1b(C\x02\x00\x10\x0e\x0c" + ESCP2)
+put("preview", "escp2runs", b"\x05" + b"\x1b.\x01\x0a\x0a\x01\x08\x00\xfe\x00"
+    + b"\x1b.\x01\x0a\x0a\x18\x40\x0b\x81\xff\x05")
+
 # Commands and counts (the byte after the first 0): op, value (0xF0 32767, 0xF9 0, 0xFF a
 # word), count (0x80 and a word), and a pattern byte after row and band data.
 def op(code, value, count=None, pattern=None):
@@ -183,6 +199,11 @@ put("preview", "deltarows", b"\x0c\x00" + op(3, 0) + op(2, 32767, pattern=0x55) 
     + op(2, 0, 20000))
 put("preview", "dotcommands", b"\x0d\x00" + op(5, 24) + op(1, 480, pattern=0x03)
     + op(0x12, 300, pattern=0xAA) + op(4, 255, 400) + op(13, 40) + op(12, 1))
+# Raster bands (ops 0xF0 up): woven 1/720 in feeds among 62-row bands at 1/180 in, passes
+# 1/1440 in across, many of them.
+put("preview", "rasterops", b"\x0d\x00" + op(0xF6, 0) + op(0xF1, 5) + op(0xFA, 31)
+    + op(0xF8, 5000) + b"\x02\x01\x33" + op(0xFB, 1) + op(0xF8, 5000, 600) + b"\x02\x01\x0f"
+    + op(0xF2, 65535) + op(0xF8, 32767) + b"\x00\x00\x00" + op(0xFC, 7920) + op(0xFF, 2))
 
 put("utf8", "text", "glyph 汉字 ñ 😀\tend\r\n".encode())
 put("utf8", "malformed", b"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82 \x80 \xff")

@@ -1,5 +1,6 @@
 #pragma once
-// The dot-matrix printer: ESC/P for 9-pin and 24-pin printers, onto a press.
+// The dot-matrix printer: ESC/P for 9-pin and 24-pin printers, and the raster graphics of the
+// printers that speak ESC/P2 (ink jets and the later 24-pin printers), onto a press.
 //
 // Taken: ESC @ (initialise: spacing, graphics modes, pitch, draft); bit images ESC K (60 dpi
 // across), ESC L (120), ESC Y (120), ESC Z (240), ESC * m with the 8-dot modes 0 (60), 1 and
@@ -35,16 +36,42 @@
 // comes, so at the start of a line it changes nothing and after ink on the line it warns that
 // the ink stays.
 //
+// ESC/P2 raster graphics: ESC . c v h m n1 n2 draws m rows of n dots (n at most 32767), v/3600
+// in apart down and h/3600 in across, each row (n + 7) / 8 bytes, bit 7 the first dot, raw
+// (c 0) or in runs (c 1: a count byte k below 128 takes the k + 1 bytes after it, from 128 up
+// it repeats the next byte 257 - k times; a run may go on into the next row, not past the
+// band); the cursor moves right past the band. ESC ( U 1 0 n sets the unit to n/3600 in for
+// ESC ( C, c, V and v and for ESC $ and ESC \ (until set: 1/360 in for the first four, ESC $
+// and ESC \ as above). ESC ( C 2 0 n (or 4 0, four bytes): the page length, on fanfold the
+// length between perforations. ESC ( c 4 0 t b (or 8 0, four bytes each): the top margin t
+// from the sheet's top edge, where a sheet that holds nothing yet starts and every new sheet
+// starts (the bottom margin is not kept: ink past a cut sheet's edge goes to a new sheet, as
+// above). ESC ( V 2 0 n (or 4 0): the line n units below the top margin. ESC ( v 2 0 n: a feed
+// of n units; 4 0: a signed one. ESC ( \ 4 0 u1 u2 n1 n2: a move across by the signed n in
+// 1/u in (u a divisor of 43200: 1/1440 in for woven passes). The first ESC ( or ESC . tells a
+// raster printer, which prints across the sheet to its right edge (the dot-matrix line stays
+// 8 in) and keeps the 24-pin printers' units. Taken as a printer's setup, without effect on the
+// sheet: ESC ( G (graphics mode), ESC ( i (microweave), ESC ( e (dot size), ESC ( K (colour or
+// monochrome), ESC ( s (speed), ESC ( r (colour and density; every colour is ink); ESC ( R 8 0
+// 0 REMOTE1 and the remote mode's commands (two letters, n1 n2 and n bytes) to ESC 0 0 0;
+// ESC SOH and the job language's @EJL lines after it, each to its LF; ESC | c n1 n2 and n bytes
+// (the setup block the Stylus Color 300's drivers send). Every ESC ( command's parameters are
+// counted by its n1 n2; a count other than the forms above is an error.
+//
 // Not taken (an error): size and style changes (ESC W ! E F 4 5 - S), vertical tabs and
-// skip-over-perforation (ESC B N O, VT), downloaded characters (ESC & %), ESC/P2 raster
-// (ESC . and ESC ( commands), the 48-dot modes 71 to 73, ESC * 35 (sent by Ghostscript's epson
-// device at 240 x 180 dpi; no printer's table lists it), other FS commands, DC3 and the other
-// C0 bytes.
+// skip-over-perforation (ESC B N O, VT), downloaded characters (ESC & %), ESC . 2 and 3 (the
+// TIFF and delta-row modes), ESC i (the later printers' raster command), ESC ( U with the page,
+// vertical and horizontal units apart (5 0), ESC ( $ and ESC ( / and the other ESC ( commands,
+// the 48-dot modes 71 to 73, ESC * 35 (sent by Ghostscript's epson device at 240 x 180 dpi;
+// no printer's table lists it), other FS commands, DC3 and the other C0 bytes.
 //
 // Command references: Epson's ESC/P command summaries of the FX (9-pin) and LQ (24-pin)
 // printers and the 24-pin LQ emulations of other makers' manuals (ESC + n/360, ESC J and
 // ESC j n/180); NEC's P6 notes for FS 3 n (n/360 in line pitch, which its 360 dpi interleaved
-// graphics need), and Ghostscript's uniprint configurations for the P2X (FS F, FS $).
+// graphics need), and Ghostscript's uniprint configurations for the P2X (FS F, FS $); the
+// ESC/P2 summaries of Epson's Stylus and LQ manuals and of other makers' ESC/P2 emulations
+// (ESC ., ESC ( U C c V v G), and Ghostscript's stcolor and uniprint drivers for what the
+// Stylus printers are sent besides (ESC ( \ i e K s, remote mode, @EJL).
 #include "preview/sheet.h"
 
 // Renders p's stream as a dot-matrix stream for a printer of pins pins; false on an error.

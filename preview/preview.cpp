@@ -51,7 +51,8 @@ bool Detectkind(std::span<const uint8_t> bytes, Streamkind& kind, std::string& e
   const bool pclstar = c == '*' && esc + 2 != bytes.end() && esc[2] >= 0x60;
   if (c == 'E' || c == '&' || c == '%' || c == '(' || c == ')' || pclstar)
     return kind = Streamkind::laser, true;
-  if (c != 0 && (std::strchr("@KLYZ^?0123AJj+$\\CxU<89PMglQDrtRkT67", c) || c == '*' || c == 0x0E || c == 0x0F))
+  if (c != 0 && (std::strchr("@KLYZ^?0123AJj+$\\CxU<89PMglQDrtRkT67.|", c) || c == '*' || c == 0x0E || c == 0x0F ||
+                 c == 0x01))
     return kind = Streamkind::dots, true;
   error = "offset " + std::to_string(at) + ": ESC " + Show(c) + " belongs to neither kind";
   return false;

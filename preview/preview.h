@@ -1,14 +1,15 @@
 #pragma once
 // Renders a printer stream onto the sheets a printer would put out: PCL raster for laser
-// printers, ESC/P for 9-pin and 24-pin dot-matrix printers (preview/pcl.cpp, preview/escp.cpp
-// say which commands each takes and how).
+// printers, ESC/P for 9-pin and 24-pin dot-matrix printers and ESC/P2 raster graphics for the
+// printers that take it (preview/pcl.h, preview/escp.h say which commands each takes and how).
 //
 // Sheet resolution: laser 300 dpi, or 600 when the stream asks for 200 or 600 dpi rasters, so
 // that a raster dot of 75, 100, 150, 200, 300 or 600 dpi is a whole square of pixels. Dot kind:
 // chosen for each axis from the stream's own steps, so that every dot, every feed and every move
-// is whole pixels: across, 360 dpi, or 720 when the stream uses 80, 144 or 240 dots an inch;
-// down, the least multiple of 360 dpi that holds every pin pitch (1/72, 1/60, 1/180 in) and
-// every feed and line spacing (1/216, 1/180, 1/360 in steps), 1080 dpi at most for one printer's
+// is whole pixels: across, 360 dpi, or the least multiple of it the stream's dots and moves need
+// (720 for 80, 144, 240 or 720 dots an inch, 1440 for passes 1/1440 in apart); down, the least
+// multiple of 360 dpi that holds every pin pitch (1/72, 1/60, 1/180 in), raster row pitch and
+// every feed and line spacing (1/216, 1/180, 1/360, 1/720 in steps), 1080 dpi for one printer's
 // units (9-pin feeds of n/216 in that are no whole 1/72 in). The PNG's pHYs and the PDF's page
 // size carry both resolutions. Laser positions that fall between pixels (decipoints) are
 // rounded down.
@@ -16,7 +17,8 @@
 // Cursor: a sheet starts with the cursor at the left margin (1/4 in) and the top margin
 // (1/2 in); everything is placed with its top-left corner at the cursor. Both printers reach
 // 8 in to the right of the left margin (the laser's logical page on letter and legal, the dot
-// printer's line): ink beyond is cut, with a warning.
+// printer's line; a raster printer's to the sheet's right edge): ink beyond is cut, with a
+// warning.
 //
 // Sheets: a form feed puts out the sheet, blank or not; the end of the stream puts out a
 // sheet that holds ink. On cut sheets a raster row or band that would reach past the bottom

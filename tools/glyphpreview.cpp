@@ -52,12 +52,13 @@ std::vector<Option> Table(Options& o) {
 std::string Usage(const std::vector<Option>& table) {
   return "usage: glyphpreview [OPTION...] [STREAM]\n"
          "Renders a printer stream (the file STREAM, or standard input when it is - or absent),\n"
-         "PCL raster for laser printers or ESC/P for 9-pin and 24-pin dot-matrix printers, onto\n"
-         "the sheets the printer would put out. Without --png and --pdf the prefix is STREAM\n"
-         "without its extension (\"page\" for standard input). Sheets are 300 dpi for laser\n"
-         "streams (600 when they use 200 or 600 dpi rasters); dot-matrix sheets are 360 dpi\n"
-         "across (720 when the stream uses 80, 144 or 240 dots an inch) and 360 down (1080 when\n"
-         "it places dots at 1/216 in), so that every dot and every feed is whole pixels.\n"
+         "PCL raster for laser printers or ESC/P for 9-pin and 24-pin dot-matrix printers (and\n"
+         "ESC/P2 raster graphics), onto the sheets the printer would put out. Without --png and\n"
+         "--pdf the prefix is STREAM without its extension (\"page\" for standard input). Sheets\n"
+         "are 300 dpi for laser streams (600 when they use 200 or 600 dpi rasters); dot-matrix\n"
+         "sheets are 360 dpi across (720 when the stream uses 80, 144, 240 or 720 dots an inch,\n"
+         "1440 for passes 1/1440 in apart) and 360 down (720 or 1080 when it places dots at\n"
+         "1/720 or 1/216 in), so that every dot and every feed is whole pixels.\n"
          "A damaged stream renders up to the damage, on a sheet marked as damaged, and exits 1.\n" +
          Optionhelp(table);
 }

@@ -242,3 +242,60 @@ TEST(Escp, ResolutionAndPasses) {
 }
 
 }  // namespace
+
+// The raster printers' commands (ESC/P2): bands of raster rows, raw and in runs, at the
+// densities ESC . names, and the moves in ESC ( U units.
+TEST(Escp, RasterBandsAndUnits) {
+  const std::string graphics = "\x1B@\x1B(G\x01\x00\x01"s;
+  const std::string dot = "\x1B.\x00\x0A\x0A\x01\x08\x00\x80"s;  // one 1/360 in dot, raw
+  const Case cases[] = {
+      {graphics + dot, {Block(90, 180, 1, 1)}},
+      // Runs: 4 x 0xF0 fill two rows of 16 dots, the run going on into the second row.
+      {"\x1B.\x01\x0A\x0A\x02\x10\x00\xFD\xF0"s, {Box{90, 180, 12, 2, 16}}},
+      // As they stand: two bytes, the row's first and last dots.
+      {"\x1B.\x01\x0A\x0A\x01\x10\x00\x01\x80\x01"s, {Box{90, 180, 16, 1, 2}}},
+      // 180 dpi each way, and 720: the sheet takes 720 for the finer.
+      {"\x1B.\x00\x14\x14\x01\x08\x00\x80"s, {Block(90, 180, 2, 2)}},
+      {"\x1B.\x00\x05\x05\x01\x08\x00\x80"s, {Block(180, 360, 1, 1)}, 0, 720, "letter", 720},
+      {"\x1B.\x00\x0A\x05\x01\x08\x00\x80"s, {Block(180, 180, 1, 1)}, 0, 720, "letter", 360},
+      // A band moves the cursor right by its columns, not down.
+      {"\x1B.\x00\x0A\x0A\x01\x08\x00\x00"s + dot, {Block(98, 180, 1, 1)}},
+      // ESC ( v feeds and ESC ( V places in ESC ( U units (n/3600 in; 1/360 until set).
+      {"\x1B(v\x02\x00\x24\x00"s + dot, {Block(90, 216, 1, 1)}},
+      {"\x1B(U\x01\x00\x14\x1B(v\x02\x00\x24\x00"s + dot, {Block(90, 252, 1, 1)}},
+      {"\x1B(U\x01\x00\x05\x1B(v\x04\x00\x49\x00\x00\x00\x1B(v\x04\x00\xDC\xFF\xFF\xFF"s + dot,
+       {Block(90, 360 + 37, 1, 2)}, 0, 360, "letter", 720},  // 73/720 in down, 36 back up
+      // ESC ( c sets the top margin from the sheet's top edge (and starts a blank sheet
+      // there); ESC ( V counts from it.
+      {"\x1B(c\x04\x00\x48\x00\x00\x0F"s + dot, {Block(90, 72, 1, 1)}},
+      {"\x1B(c\x04\x00\x48\x00\x00\x0F\x1B(V\x02\x00\x24\x00"s + dot, {Block(90, 108, 1, 1)}},
+      {"\x1B(v\x02\x00\x24\x00\x1B(V\x02\x00\x00\x00"s + dot, {Block(90, 180, 1, 1)}},
+      {dot + "\x1B(c\x04\x00\x48\x00\x00\x0F"s + "\r" + dot, {Block(90, 180, 1, 1)}},  // not once inked
+      {dot + "\f\x1B(c\x04\x00\x48\x00\x00\x0F"s + dot, {Block(90, 180, 1, 1), Block(90, 72, 1, 1)}},
+      // ESC $ and ESC \ in the unit set; ESC ( \ in its own unit, here 1/1440 in.
+      {"\x1B(U\x01\x00\x0A\x1B$\x24\x00"s + dot, {Block(90 + 36, 180, 1, 1)}},
+      {"\x1B(U\x01\x00\x0A\x1B\\\x24\x00"s + dot, {Block(90 + 36, 180, 1, 1)}},
+      {"\x1B(\\\x04\x00\xA0\x05\x05\x00"s + dot, {Block(360 + 5, 180, 4, 1)}, 0, 1440, "letter", 360},
+      // ESC @ forgets the unit: ESC $ counts 1/60 in again.
+      {"\x1B(U\x01\x00\x0A\x1B@\x1B$\x01\x00"s + dot, {Block(90 + 6, 180, 1, 1)}},
+      // The setup a driver sends first: the job language's lines, remote mode, a setup
+      // block, modes that change nothing on a one-bit sheet.
+      {"\0\0\0\x1B\x01@EJL 1284.4\n@EJL     \n\x1B@"s + dot, {Block(90, 180, 1, 1)}},
+      {"\x1B(R\x08\x00\x00REMOTE1SN\x03\x00\x00\x01\x00JE\x01\x00\x00\x1B\x00\x00\x00"s + dot, {Block(90, 180, 1, 1)}},
+      {"\x1B|\x00\x03\x00\x80\x2A\x2C"s + dot, {Block(90, 180, 1, 1)}},
+      {"\x1B(i\x01\x00\x01\x1B(e\x02\x00\x00\x02\x1B(K\x02\x00\x00\x01\x1B(s\x01\x00\x02\x1B(r\x02\x00\x00\x01\x1Br\x01"s + dot,
+       {Block(90, 180, 1, 1)}},
+  };
+  for (const Case& c : cases) Check(c);
+  // A raster printer prints to the sheet's right edge, 8.25 in right of the left margin on
+  // letter: 2970 dots at 360 dpi; on A4 past 8.02 in it is cut.
+  std::string full = "\x1B.\x01\x0A\x0A\x01\x9A\x0B"s;  // 2970 columns
+  for (int left = 2970 / 8 + 1; left > 0; left -= 128) full += static_cast<char>(257 - std::min(left, 128)), full += '\xFF';
+  const Rendered letter = Renderstream(full, {.kind = Streamkind::dots});
+  EXPECT_EQ(letter.result.error, "");
+  EXPECT_EQ(letter.result.warning, "");
+  ASSERT_EQ(letter.pages.size(), 1u);
+  EXPECT_EQ(Inkbox(letter.pages[0]), Block(90, 180, 2970, 1));
+  const Rendered a4 = Renderstream(full, {.kind = Streamkind::dots, .paper = Findpaper("a4")});
+  EXPECT_EQ(a4.result.warning, "offset 0: ESC . 1: ink past the printable width is cut");
+}

@@ -403,6 +403,8 @@ TEST(Preview, Detectkind) {
       {"\r\n\x1B" "3\x18", true, Streamkind::dots, ""},
       {"\x1B" "2", true, Streamkind::dots, ""},
       {"\x1BL\x01\x00\x00"s, true, Streamkind::dots, ""},
+      {"\0\0\0\x1B\x01@EJL 1284.4\n"s, true, Streamkind::dots, ""},
+      {"\x1B.\x01\x0A\x0A\x18"s, true, Streamkind::dots, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -486,6 +488,33 @@ TEST(Preview, MalformedStreams) {
       {Streamkind::dots, "\x1C" "R", "offset 0: FS R: unknown command", 1},
       {Streamkind::dots, "\x1C", "offset 0: FS: the stream ends inside the command", 1},
       {Streamkind::dots, "\x1BL\x01\x00\x01\f\x1B"s, "offset 6: ESC: the stream ends inside the command", 2},
+      {Streamkind::dots, "\x1B.\x02\x0A\x0A\x01\x08\x00"s, "offset 0: ESC . 2: compression mode 2 is not taken", 1},
+      {Streamkind::dots, "\x1B.\x00\x00\x0A\x01\x08\x00"s, "offset 0: ESC . 0: a dot pitch of 0", 1},
+      {Streamkind::dots, "\x1B.\x00\x0A\x0A\x01\xFF\xFF"s, "offset 0: ESC . 0: 65535 columns exceed 32767", 1},
+      {Streamkind::dots, "\x1B.\x00\x0A\x0A\x02\x10\x00\x01\x02\x03"s,
+       "offset 0: ESC . 0: 4 raster bytes announced, the stream ends after 3", 1},
+      {Streamkind::dots, "\x1B.\x01\x0A\x0A\x01\x10\x00\x05\x01"s, "offset 0: ESC . 1: the stream ends inside its data", 1},
+      {Streamkind::dots, "\x1B.\x01\x0A\x0A\x01\x10\x00\xFF"s, "offset 0: ESC . 1: the stream ends inside its data", 1},
+      {Streamkind::dots, "\x1B.\x01\x0A\x0A\x01\x08\x00\xFE\x00"s,
+       "offset 0: ESC . 1: a run of its data reaches past the band", 1},
+      {Streamkind::dots, "\x1B.\x01\x0A"s, "offset 0: ESC .: the stream ends inside the command", 1},
+      {Streamkind::dots, "\x1B(U\x01"s, "offset 0: ESC (: the stream ends inside the command", 1},
+      {Streamkind::dots, "\x1B(V\x10\x00\x01"s, "offset 0: ESC ( V: 16 parameter bytes announced, the stream ends after 1", 1},
+      {Streamkind::dots, "\x1B(U\x05\x00\x01\x01\x01\xA0\x05"s, "offset 0: ESC ( U: 5 parameter bytes, not 1", 1},
+      {Streamkind::dots, "\x1B(U\x01\x00\x00"s, "offset 0: ESC ( U: a unit of 0", 1},
+      {Streamkind::dots, "\x1B(V\x03\x00\x01\x02\x03"s, "offset 0: ESC ( V: 3 parameter bytes, not 2 or 4", 1},
+      {Streamkind::dots, "\x1B(c\x02\x00\x01\x02"s, "offset 0: ESC ( c: 2 parameter bytes, not 4 or 8", 1},
+      {Streamkind::dots, "\x1B(\\\x04\x00\x07\x00\x01\x00"s, "offset 0: ESC ( \\: a unit of 1/7 in is not taken", 1},
+      {Streamkind::dots, "\x1B(\\\x02\x00\xA0\x05"s, "offset 0: ESC ( \\: 2 parameter bytes, not 4", 1},
+      {Streamkind::dots, "\x1B(Z\x00\x00"s, "offset 0: ESC ( Z: unknown command", 1},
+      {Streamkind::dots, "\x1B(R\x08\x00\x00REMOTE2"s, "offset 0: ESC ( R: no REMOTE1 after it", 1},
+      {Streamkind::dots, "\x1B(R\x08\x00\x00REMOTE1SN\x05\x00\x00"s,
+       "offset 13: remote command SN: 5 bytes announced, the stream ends after 1", 1},
+      {Streamkind::dots, "\x1B(R\x08\x00\x00REMOTE1\x01\x02\x00\x00"s, "offset 13: remote mode: 0x01 0x02 is no command of two letters", 1},
+      {Streamkind::dots, "\x1B(R\x08\x00\x00REMOTE1JE"s, "offset 13: remote mode: the stream ends before its ESC 0x00 0x00 0x00", 1},
+      {Streamkind::dots, "\x1B\x01PJL\n"s, "offset 0: ESC 0x01: no @EJL line after it", 1},
+      {Streamkind::dots, "\x1B\x01@EJL 1284.4"s, "offset 2: @EJL: the line has no end", 1},
+      {Streamkind::dots, "\x1B|\x00\x09\x00\x80"s, "offset 0: ESC |: 9 bytes announced, the stream ends after 1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
