@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -180,10 +181,47 @@ void Dropout(Outfile& out) {
   out.unnamed = false;
 }
 
+namespace {
+
+// Whether out is a regular file, with its identity in o. Devices and pipes are written in
+// place and read as they come: /dev/null may be both an input and the output.
+bool Regularout(const char* out, struct stat& o) {
+  const bool found = std::strcmp(out, "-") == 0 ? fstat(STDOUT_FILENO, &o) == 0 : stat(out, &o) == 0;
+  return found && S_ISREG(o.st_mode);
+}
+
+bool Same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 bool Samefile(const std::string& out, std::FILE* in) {
   struct stat o, i;
-  const bool found = out == "-" ? fstat(STDOUT_FILENO, &o) == 0 : stat(out.c_str(), &o) == 0;
-  // Devices and pipes are written in place and read as they come: /dev/null may be both.
-  return found && S_ISREG(o.st_mode) && fstat(fileno(in), &i) == 0 && o.st_dev == i.st_dev &&
-         o.st_ino == i.st_ino;
+  return Regularout(out.c_str(), o) && fstat(fileno(in), &i) == 0 && Same(o, i);
+}
+
+bool Samefile(const char* out, const char* in) {
+  struct stat o, i;
+  return Regularout(out, o) && stat(in, &i) == 0 && Same(o, i);
+}
+
+bool Consoletoerr() {
+  std::fflush(stdout);
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return false;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  return true;
+}
+
+int Keepstdout() {
+  std::fflush(stdout);
+  const int kept = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (kept < 0) return -1;
+  if (!Consoletoerr()) {
+    const int err = errno;
+    close(kept);
+    errno = err;
+    return -1;
+  }
+  return kept;
 }

@@ -49,3 +49,16 @@ void Dropout(Outfile& out);
 // True when out, a file name or "-" for standard output (links followed), is the regular
 // file that in reads. Call before descriptor 1 is pointed elsewhere (Redirectconsole).
 bool Samefile(const std::string& out, std::FILE* in);
+// The same for an input named in (links followed) that need not be open; it takes no memory, so
+// that a run can ask before anything else.
+bool Samefile(const char* out, const char* in);
+
+// Points descriptor 1 at standard error, line buffered, once what was said before is flushed,
+// so that every console line goes there, in order with standard error's, and nothing else
+// reaches standard output: for a run whose output (the printer stream) has standard output to
+// itself. False with errno set, nothing changed, when it cannot.
+bool Consoletoerr();
+// Gives standard output over to the printer stream: returns a duplicate of descriptor 1 for
+// its bytes (3 or above, closed on exec), the console moved to standard error (Consoletoerr).
+// -1 with errno set, and nothing changed, when it cannot.
+int Keepstdout();

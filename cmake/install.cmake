@@ -18,7 +18,7 @@ include(cmake/manpages.cmake)
 # The libraries a program outside the tree builds on, each glyphprint::NAME, installed with the
 # headers of its file set. Installed file names carry the project's name: a bare libdisplay.a
 # has no place in a system library folder.
-set(gp_libraries base display fonts graphics windows kinds printers printerdevice prnstream)
+set(gp_libraries base display fonts fontexits graphics windows kinds printers printerdevice prnstream)
 list(TRANSFORM gp_libraries PREPEND glyphprint- OUTPUT_VARIABLE gp_targets)
 install(TARGETS ${gp_targets} EXPORT glyphprint FILE_SET HEADERS DESTINATION ${gp_includedir})
 

@@ -1,14 +1,13 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/outfile.h"
 #include "base/syserror.h"
 #include "driver/driver.h"
+#include "fonts/exits.h"
 #include "printers/device.h"
 #include "printers/prnstream.h"
 #include "version.h"
@@ -58,12 +57,8 @@ bool Asked(int argc, char** argv, const char* word) {
 bool Printertakesinput(int argc, char** argv) {
   const char* name = Printername();
   if (name[0] == '|') return false;
-  struct stat out, in;
-  if (std::strcmp(name, "-") == 0 ? fstat(1, &out) != 0 : stat(name, &out) != 0) return false;
-  if (!S_ISREG(out.st_mode)) return false;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-' || stat(argv[i], &in) != 0) continue;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    if (argv[i][0] != '-' && Samefile(name, argv[i])) {
       std::fprintf(stderr, "Printer %s is the file %s, which is to be printed\n", name, argv[i]);
       return true;
     }

@@ -1,5 +1,6 @@
 #include "examples/demofont.h"
 
+#include "fonts/exits.h"
 #include "graphics/graphics.h"
 
 namespace {

@@ -73,11 +73,11 @@ void Message(const char* text) {
   std::fputs(text, stderr);
 }
 
-// Newfont's way out: releases what it got, reports and ends the program.
-[[noreturn]] void Die(Font* partial, const char* text) {
+// Newfont's way out: releases what it got and says which block could not be obtained.
+Font* Nomemory(Font* partial, const char* text, const char*& failure) {
   Freefont(partial);
-  Message(text);
-  std::exit(1);
+  failure = text;
+  return nullptr;
 }
 
 // Readfont's way out when a block cannot be obtained: releases what it got.
@@ -88,43 +88,13 @@ Font* Nomemory(Font* partial, bool& failed) {
   return nullptr;
 }
 
-// Ends the program after "Readfont: cannot open font file NAME" and the system's reason. The
-// text is built without the heap, which may be what failed.
-[[noreturn]] void Cannotopen(const char* name) {
+// "Readfont: cannot open font file NAME" and the system's reason; null, for the caller to
+// return. The text is built without the heap, which may be what failed.
+std::FILE* Cannotopen(const char* name) {
   const int err = errno;
   Textmode();
   std::fprintf(stderr, "Readfont: cannot open font file %s: %s\n", name, std::strerror(err));
-  std::exit(1);
-}
-
-// Opens a font file for reading. A FIFO or a device would block in open or read endlessly, so
-// only a regular file is taken, and a directory, which fails at its first read as the damaged
-// file it is; opening without blocking lets the check come before any wait.
-std::FILE* Openfont(const char* name) {
-  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Cannotopen(name);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    errno = err;
-    Cannotopen(name);
-  }
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    close(fd);
-    Textmode();
-    std::fprintf(stderr, "Readfont: font file %s is not a regular file\n", name);
-    std::exit(1);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = fdopen(fd, "rb");
-  if (!f) {
-    const int err = errno;
-    close(fd);
-    errno = err;
-    Cannotopen(name);
-  }
-  return f;
+  return nullptr;
 }
 
 // What the reads of one font file met: the first failed read's error, or the file's end before
@@ -183,17 +153,36 @@ void Damaged(const Reading& r, const char* name, bool& failed) {
 
 }  // namespace
 
-Font* Readfont(const char* name) {
-  bool failed = false;
-  return Readfont(name, failed);
+std::FILE* Openfont(const char* name) {
+  // A FIFO or a device would block in open or read endlessly, so only a regular file is taken,
+  // and a directory, which fails at its first read as the damaged file it is; opening without
+  // blocking lets the check come before any wait.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Cannotopen(name);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return Cannotopen(name);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    close(fd);
+    Textmode();
+    std::fprintf(stderr, "Readfont: font file %s is not a regular file\n", name);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return Cannotopen(name);
+  }
+  return f;
 }
 
-Font* Readfont(const char* name, bool& failed) {
-  std::FILE* f = Openfont(name);
-  Font* font = Readfont(f, name, failed);
-  std::fclose(f);
-  return font;
-}
 
 Font* Readfont(std::FILE* f, const char* name, bool& failed) {
   Reading r{f};
@@ -272,9 +261,9 @@ int16_t Writefont(const Font& font, std::FILE* f) {
   return ok && std::fflush(f) == 0 ? 1 : 0;
 }
 
-Font* Newfont(int16_t cellwidth, int16_t height, int16_t last) {
+Font* Newfont(int16_t cellwidth, int16_t height, int16_t last, const char*& failure) {
   Font* font = Alloc<Font>(1);
-  if (!font) Die(nullptr, "Cannot allocate font record\n");
+  if (!font) return Nomemory(nullptr, "Cannot allocate font record\n", failure);
   font->fixed = 1;
   font->first = 0;
   font->last = static_cast<uint16_t>(last);
@@ -288,15 +277,15 @@ Font* Newfont(int16_t cellwidth, int16_t height, int16_t last) {
   font->rowbytes = static_cast<uint16_t>(static_cast<int16_t>(less / 8 + 1));
 
   font->offsets = Alloc<uint8_t>(newentries);
-  if (!font->offsets) Die(font, "Cannot allocate offset table\n");
+  if (!font->offsets) return Nomemory(font, "Cannot allocate offset table\n", failure);
   font->widths = Alloc<uint8_t>(newentries);
-  if (!font->widths) Die(font, "Cannot allocate width table\n");
+  if (!font->widths) return Nomemory(font, "Cannot allocate width table\n", failure);
   font->locns = Alloc<int16_t>(newentries);
-  if (!font->locns) Die(font, "Cannot allocate locn table\n");
+  if (!font->locns) return Nomemory(font, "Cannot allocate locn table\n", failure);
   // An image larger than the largest block cannot be obtained.
   const uint32_t imagesize = static_cast<uint32_t>(font->height) * font->rowbytes;
   if (imagesize <= maxblock) font->bits = Alloc<uint8_t>(imagesize);
-  if (!font->bits) Die(font, "Cannot allocate bit image\n");
+  if (!font->bits) return Nomemory(font, "Cannot allocate bit image\n", failure);
 
   for (int c = 1; c <= 255; ++c) {
     font->widths[c] = font->cellwidth;

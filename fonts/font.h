@@ -44,19 +44,19 @@ inline unsigned Markoffset(const Font& font, unsigned i) {
   return font.spare == markfont ? font.offsets[i] : 0;
 }
 
-// Loads a font file. Ends the program (status 1) when the file cannot be opened or is neither a
-// regular file nor a directory; returns null when memory runs out or the header is outside the
-// limits (last code over 255, first after last, rowbytes over 4095, image over 65535 bytes).
-// A file that ends before its header, a table or its strip does, or whose read fails (a
-// directory), still loads as far as it goes, the rest zero, and is reported on standard error:
-// "Readfont: font file NAME is cut short", or "Readfont: cannot read font file NAME: " and the
-// system's reason. Every message comes after Textmode.
-Font* Readfont(const char* name);
-// The same, and failed is set when the file was reported damaged or memory ran out: the run
-// that loads it has not gone as it should.
-Font* Readfont(const char* name, bool& failed);
-// Readfont from a stream open for reading (and seeking), named name in the messages; the
-// stream stays open.
+// Opens a font file for reading: only a regular file, or a directory (which fails at its first
+// read as the damaged file it is), without waiting on a FIFO or device. Null when it cannot be
+// opened, after "Readfont: cannot open font file NAME: " and the system's reason, or
+// "Readfont: font file NAME is not a regular file", on standard error after Textmode.
+std::FILE* Openfont(const char* name);
+// Loads a font file from a stream open for reading (and seeking), named name in the messages;
+// the stream stays open. Null when memory runs out or the header is outside the limits (last
+// code over 255, first after last, rowbytes over 4095, image over 65535 bytes). A file that
+// ends before its header, a table or its strip does, or whose read fails (a directory), still
+// loads as far as it goes, the rest zero, and is reported on standard error: "Readfont: font
+// file NAME is cut short", or "Readfont: cannot read font file NAME: " and the system's reason.
+// failed is set when the file was reported damaged or memory ran out. Every message comes
+// after Textmode. (fonts/exits.h has the print utility's Readfont of a file name.)
 Font* Readfont(std::FILE* file, const char* name, bool& failed);
 
 // Stores font in the file name. Returns 1 when the file was opened, 0 otherwise.
@@ -66,8 +66,9 @@ int16_t Writefont(const Font& font, const char* name);
 // (nothing is reported: the caller names its file).
 int16_t Writefont(const Font& font, std::FILE* file);
 
-// An empty fixed-pitch font of 256 codes. Ends the program (status 1) when memory runs out.
-Font* Newfont(int16_t cellwidth, int16_t height, int16_t last);
+// An empty fixed-pitch font of 256 codes. Null when memory runs out, with failure the line that
+// says which block could not be obtained ("Cannot allocate bit image\n", ...).
+Font* Newfont(int16_t cellwidth, int16_t height, int16_t last, const char*& failure);
 
 // Releases a font and its tables. The print utility keeps its fonts to the end; tools and
 // tests release theirs.

@@ -380,8 +380,9 @@ bool Plan(Planner& p, const Wanted& w, std::string& error) {
 
 // The font of a plan: proportional, bearing 0, every glyph at the common baseline; the
 // elements past the last glyph width 0, locn 0, as a loaded font has.
-// An empty font takes the set's widest glyph as its cell width.
-Font* Drawfont(const Planner& p, int k, int widest) {
+// An empty font takes the set's widest glyph as its cell width. Null when memory runs out, with
+// failure saying for what.
+Font* Drawfont(const Planner& p, int k, int widest, const char*& failure) {
   const Fontplan& plan = p.fonts[k];
   int last = 0, cellwidth = plan.glyphs.empty() ? widest : 1;
   for (const Placed& g : plan.glyphs) {
@@ -389,7 +390,8 @@ Font* Drawfont(const Planner& p, int k, int widest) {
     cellwidth = std::max(cellwidth, g.width);
   }
   const int rowbytes = std::max(1, (plan.stripwidth + 7) / 8);
-  Font* f = Newfont(8, static_cast<int16_t>(p.height), static_cast<int16_t>(rowbytes));
+  Font* f = Newfont(8, static_cast<int16_t>(p.height), static_cast<int16_t>(rowbytes), failure);
+  if (!f) return nullptr;
   f->fixed = 0;
   // Only a font that holds marks says so: every other font stays as it always was.
   if (std::any_of(plan.glyphs.begin(), plan.glyphs.end(), [](const Placed& g) { return g.mark; }))
@@ -481,7 +483,13 @@ bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& op
   for (const Fontplan& f : p.fonts)
     for (const Placed& g : f.glyphs) widest = std::max(widest, g.width);
   for (int k = 0; k < setsize; ++k) {
-    Fontat(set.fonts, k) = Drawfont(p, k, widest);
+    const char* failure = nullptr;
+    if (!(Fontat(set.fonts, k) = Drawfont(p, k, widest, failure))) {
+      error = std::string("out of memory: ") + failure;
+      error.pop_back();  // the line end
+      Freebuiltset(set);
+      return false;
+    }
     for (const Placed& g : p.fonts[k].glyphs)
       set.entries.push_back({g.c, Codeat(k, static_cast<uint8_t>(g.glyph))});
   }

@@ -8,6 +8,7 @@
 
 #include "driver/codetext.h"
 #include "driver/driver.h"
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "fuzz/codemodel.h"
 #include "fuzz/input.h"

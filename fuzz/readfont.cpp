@@ -3,6 +3,7 @@
 // unchanged through Writefont and Readfont.
 #include <vector>
 
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "fuzz/input.h"
 #include "fuzz/samefont.h"

@@ -15,6 +15,8 @@
 
 #include "printers/device.h"
 
+#include "base/outfile.h"
+
 extern char** environ;
 
 namespace {
@@ -119,13 +121,8 @@ const char* Printername() {
 }
 
 void Redirectconsole() {
-  if (std::strcmp(Printername(), "-") != 0 || printer.console >= 0) return;
-  std::fflush(stdout);
-  printer.console = fcntl(1, F_DUPFD_CLOEXEC, 3);
-  if (printer.console < 0) return;  // no standard output: the printer's open reports it
-  dup2(2, 1);
-  // One line at a time, so that the console lines keep their order with standard error's.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Without standard output the printer's open reports it.
+  if (std::strcmp(Printername(), "-") == 0 && printer.console < 0) printer.console = Keepstdout();
 }
 
 FILE* Openprinter() {

@@ -292,7 +292,7 @@ bool Openprinter(const Options& o, Printer& p) {
   if (o.output == "-") {
     // The stream gets standard output to itself, written as a file is; what the program says
     // goes to standard error.
-    if (!Openstandard(p.file) || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    if (!Openstandard(p.file) || !Consoletoerr())
       return Fail(std::string("standard output: ") + std::strerror(errno)), false;
     p.f = p.file.f;
     p.standard = true;

@@ -88,15 +88,18 @@ std::string Writesheet(const Font& f, const std::string& path) {
 }  // namespace
 
 int Showfont(const std::string& path, const std::string& png) {
-  // Readfont ends the program on a file it cannot open; the tool says which file first.
+  // The tool says which file first, in its own words; Openfont would say it again.
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (!probe) {
     std::perror(("glyphfont: " + path).c_str());
     return 1;
   }
   std::fclose(probe);
+  std::FILE* file = Openfont(path.c_str());
+  if (!file) return 1;
   bool damaged = false;
-  Font* f = Readfont(path.c_str(), damaged);
+  Font* f = Readfont(file, path.c_str(), damaged);
+  std::fclose(file);
   if (!f) {
     std::fprintf(stderr, "glyphfont: %s: not a font file\n", path.c_str());
     return 1;

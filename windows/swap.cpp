@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 
 #include "display/memory.h"
@@ -29,8 +29,9 @@ void Wswap(Window& w) {
   if ((w.flags & onscreen) && (w.flags & careton)) Whidecaret(w);
   const int stride = Stride(w.width);
   const Windowrows s = Rowsof(w, true);
-  auto* buffer = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(stride), 1));
-  if (!buffer) std::exit(1);
+  // A row of the part on the screen, which no screen makes wider than a bitmap's widest row:
+  // on the stack, so that a swap never runs out of memory.
+  uint8_t buffer[Stride(INT16_MAX)];
   const int n = s.c1 - s.c0;
   Withmemory(s.bits, [&](auto m) {
     using M = decltype(m);
@@ -43,7 +44,6 @@ void Wswap(Window& w) {
       for (int c = 0; c < n; ++c) M::put(srow + c, buffer[c]);
     }
   });
-  std::free(buffer);
   w.flags ^= onscreen;
   if ((w.flags & onscreen) && (w.flags & careton)) Wshowcaret(w);
 }

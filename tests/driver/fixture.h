@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "tests/support/printer.h"
 #include "tests/support/streams.h"

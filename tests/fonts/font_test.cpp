@@ -1,3 +1,4 @@
+#include "fonts/exits.h"
 #include "fonts/font.h"
 
 #include <fcntl.h>
@@ -501,6 +502,30 @@ TEST_F(FontTest, NewfontShapes) {
 TEST_F(FontTest, NewfontImageBeyondTheLargestBlockEndsTheProgram) {
   // 32-pixel cells: rows of 1020 bytes, 255 of them would take 260100 bytes.
   EXPECT_EXIT(Newfont(32, 255, 255), testing::ExitedWithCode(1), "^Cannot allocate bit image\n$");
+}
+
+// The forms the print utility's wrap end nothing: they say what failed and return null, and the
+// program goes on (the printer application and the tools load fonts through them).
+TEST_F(FontTest, TheLibrarysOwnFormsEndNothing) {
+  const char* failure = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Newfont(32, 255, 255, failure), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_STREQ(failure, "Cannot allocate bit image\n");
+
+  const std::string missing = Path("missing.fnt"), fifo = Path("fifo2.fnt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, said;
+  } cases[] = {
+      {missing, "Readfont: cannot open font file " + missing + ": No such file or directory\n"},
+      {fifo, "Readfont: font file " + fifo + " is not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Openfont(c.path.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+  }
 }
 
 TEST_F(FontTest, WritefontToUncreatablePath) {

@@ -3,6 +3,7 @@
 // printable ASCII and the tone-marked pinyin vowels in the pinyin font, 8 pixels wide; CJK
 // marks in the punctuation font and 啊, 阿 and 200 hanzi from 一 on in slot 1, 16 pixels wide
 // with a bearing of 1.
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "fonts/fontset.h"
 #include "text/charmap.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "tests/support/tempdir.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "text/charmap.h"
 #include "text/utf8.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "fontsrc/charlists.h"
 #include "graphics/graphics.h"

@@ -9,6 +9,7 @@
 #include "display/bios.h"
 #include "display/ega.h"
 #include "display/modes.h"
+#include "fonts/exits.h"
 #include "fonts/font.h"
 #include "tests/graphics/picture.h"
 #include "windows/window.h"
