@@ -46,6 +46,12 @@ void Pwgheader(const uint8_t* bytes, cups_page_header2_t& h) {
     const uint32_t v = Get32(word);
     std::memcpy(word, &v, 4);
   }
+  // The colour order and space are read as their enum types, which hold values up to 3 and
+  // 63: larger ones stand as the largest, an order and a space the printer does not take.
+  const uint32_t order = Get32(bytes + offsetof(cups_page_header2_t, cupsColorOrder));
+  const uint32_t space = Get32(bytes + offsetof(cups_page_header2_t, cupsColorSpace));
+  h.cupsColorOrder = static_cast<cups_order_t>(std::min<uint32_t>(order, 3));
+  h.cupsColorSpace = static_cast<cups_cspace_t>(std::min<uint32_t>(space, 63));
 }
 
 void Appleheader(const Rasterreader& r, const uint8_t* b, cups_page_header2_t& h) {
