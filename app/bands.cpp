@@ -4,20 +4,37 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "printers/printer.h"
 
 namespace {
 
-constexpr int laserbandrows = 64;
-constexpr int dotbandrows = 543;  // 68 passes of 8 rows, the last row blank
-constexpr int dotcolumns = 959;   // the back-end rounds to its 960-column line
-constexpr int dotpagerows = 24 * 72;  // a dot page is kept whole: at most 24 in
+constexpr int dotpageinches = 24;  // a dot page is kept whole in the band: at most 24 in
 
 int Inches(int dpi, int quarters) { return dpi * quarters / 4; }
 
-bool Laserdpi(int dpi) { return dpi == 75 || dpi == 150 || dpi == 300; }
+// The kind of backend that prints a page at size's resolution; null when none does.
+const Printerkind* Kindat(Backend backend, Pagesize size) {
+  if (backend == Backend::raster) return size.xdpi == size.ydpi ? Rasterat(size.xdpi) : nullptr;
+  return size.xdpi == dotskind.xdpi && size.ydpi == dotskind.ydpi ? &dotskind : nullptr;
+}
+
+// What the printers of backend take: "the laser printer takes 75, 150 or 300 dpi", "the dot
+// printer takes 120 x 72 dpi", from the table.
+std::string Takes(Backend backend) {
+  if (backend == Backend::columns)
+    return "the dot printer takes " + std::to_string(dotskind.xdpi) + " x " +
+           std::to_string(dotskind.ydpi) + " dpi";
+  std::vector<int> dpis;
+  for (const Printerkind& k : printerkinds)
+    if (k.backend == Backend::raster) dpis.push_back(k.xdpi);
+  std::string text = "the laser printer takes ";
+  for (size_t i = 0; i < dpis.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == dpis.size() ? " or " : ", ") + std::to_string(dpis[i]);
+  return text + " dpi";
+}
 
 bool Send(Bandjob& job, const char* bytes, size_t n) {
   if (!job.failed && std::fwrite(bytes, 1, n, job.out) < n) job.failed = true;
@@ -34,8 +51,8 @@ void Printrows(Bandjob& job, int first, int count) {
   if (count == 0 || job.failed) return;
   const Rect area{0, static_cast<int16_t>(first), static_cast<int16_t>(job.columns),
                   static_cast<int16_t>(count)};
-  const int result = job.language == Language::laser
-                         ? job.packing == Packing::none ? Printlaser(job.out, job.band, area, job.dpi)
+  const int result = job.backend == Backend::raster
+                         ? job.packing == Packing::none ? Printlaser(job.out, job.band, area, job.kind->xdpi)
                                                         : Packlaser(job.out, job.pack, job.band, area)
                          : Printdots(job.out, job.band, area);
   if (result != 0 || std::ferror(job.out)) job.failed = true;
@@ -64,8 +81,8 @@ std::vector<Cut> Cuts(Bandjob& job, int end) {
   std::vector<Cut> best(end + 1, Cut{0, 0, 0});  // best[s]: rows [s, end)
   for (int s = end - 1; s >= 0; --s) {
     Cut c{0, 1, end - s};
-    if (end - s > dotbandrows) c = Cut{1L << 40, 0, 0};
-    for (int n = dotbandrows; n > 0; n -= 8) {
+    if (end - s > job.kind->bandrows) c = Cut{1L << 40, 0, 0};
+    for (int n = job.kind->bandrows; n > 0; n -= 8) {
       if (s + n >= end) continue;
       const Cut& after = best[s + n + 1];
       const Cut here{ink[s + n] + after.ink, after.bands + 1, n};
@@ -94,35 +111,34 @@ void Printdotpage(Bandjob& job) {
 
 }  // namespace
 
-const char* Checkpage(Language language, Pagesize size) {
-  if (language == Language::laser && (size.xdpi != size.ydpi || !Laserdpi(size.xdpi)))
-    return "the laser printer takes 75, 150 or 300 dpi";
-  if (language == Language::dots && (size.xdpi != 120 || size.ydpi != 72))
-    return "the dot printer takes 120 x 72 dpi";
+const char* Checkpage(Backend backend, Pagesize size) {
+  static const std::string takes[] = {Takes(Backend::raster), Takes(Backend::columns)};
+  if (!Kindat(backend, size)) return takes[backend == Backend::raster ? 0 : 1].c_str();
   // Narrower than both side margins, or past what a bitmap can hold.
   if (size.width <= Inches(size.xdpi, 2) || size.width > INT16_MAX)
     return "page width out of range";
-  const int longest = language == Language::dots ? dotpagerows : 1 << 20;
+  const int longest = backend == Backend::columns ? dotpageinches * size.ydpi : 1 << 20;
   if (size.height <= Inches(size.ydpi, 4) || size.height > longest)
     return "page length out of range";
   return nullptr;
 }
 
-void Startbands(Bandjob& job, Language language, FILE* out) {
+void Startbands(Bandjob& job, Backend backend, FILE* out) {
   std::free(job.band.bits);
   job = Bandjob{};
-  job.language = language;
+  job.backend = backend;
   job.out = out;
 }
 
 bool Startpage(Bandjob& job, Pagesize size) {
-  if (job.failed || Checkpage(job.language, size)) return false;
-  const Language language = job.language;
-  const int line = language == Language::laser ? Inches(size.xdpi, 32) : dotcolumns;
+  if (job.failed || Checkpage(job.backend, size)) return false;
+  const Backend backend = job.backend;
+  const Printerkind* kind = Kindat(backend, size);
+  const int line = Printcolumns(*kind);
   const int left = Inches(size.xdpi, 1);
   const int columns = std::min(line, size.width - 2 * left);
   const int top = Inches(size.ydpi, 2), bottom = size.height - Inches(size.ydpi, 2);
-  const int bandrows = language == Language::laser ? laserbandrows : bottom - top;
+  const int bandrows = backend == Backend::raster ? kind->bandrows : bottom - top;
   // The rows and the spare row below them.
   const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(columns))) * (bandrows + 1);
   if (bytes > job.capacity) {
@@ -132,7 +148,7 @@ bool Startpage(Bandjob& job, Pagesize size) {
     if (!job.band.bits) return false;
   }
   std::memset(job.band.bits, 0, bytes);
-  job.dpi = static_cast<int16_t>(size.xdpi);
+  job.kind = kind;
   job.width = size.width;
   job.left = left, job.columns = columns;
   job.top = top, job.bottom = bottom;
@@ -142,8 +158,8 @@ bool Startpage(Bandjob& job, Pagesize size) {
   job.filled = 0;
   job.row = 0;
   job.pack = Laserpack{};
-  job.pack.dpi = job.dpi, job.pack.packing = job.packing;
-  if (!job.opened && language == Language::laser) Send(job, "\x1B" "E", 2);
+  job.pack.dpi = kind->xdpi, job.pack.packing = job.packing;
+  if (!job.opened) Send(job, kind->reset, std::strlen(kind->reset));
   job.opened = true;
   return !job.failed;
 }
@@ -155,14 +171,14 @@ void Addrow(Bandjob& job, const uint8_t* row) {
   const Bitmap source{static_cast<int16_t>(job.width), 1, const_cast<uint8_t*>(row)};
   const Rect to{0, static_cast<int16_t>(job.filled), static_cast<int16_t>(job.columns), 1};
   Copybits(&source, Point{static_cast<int16_t>(job.left), 0}, job.band, to, to);
-  if (++job.filled == job.bandrows && job.language == Language::laser) {
+  if (++job.filled == job.bandrows && job.backend == Backend::raster) {
     Printrows(job, 0, job.filled);
     job.filled = 0;
   }
 }
 
 bool Endpage(Bandjob& job) {
-  if (job.language == Language::dots) {
+  if (job.backend == Backend::columns) {
     Printdotpage(job);
   } else {
     Printrows(job, 0, job.filled);
@@ -174,7 +190,7 @@ bool Endpage(Bandjob& job) {
 }
 
 bool Endbands(Bandjob& job) {
-  if (job.opened && job.language == Language::laser) Send(job, "\x1B" "E", 2);
+  if (job.opened) Send(job, job.kind->reset, std::strlen(job.kind->reset));
   if (job.out && std::fflush(job.out) != 0) job.failed = true;
   std::free(job.band.bits);
   job.band.bits = nullptr;

@@ -2,23 +2,24 @@
 // Page rasters printed through the back-ends, band by band.
 //
 // A page raster covers the whole sheet, one bit a dot (bit 7 the leftmost, a set bit ink),
-// at the printer's resolution: the laser at 75, 150 or 300 dpi, the dot printer at 120 dpi
-// across and 72 down. The printer's cursor starts 1/4 in from the left edge and 1/2 in from
-// the top, so the columns left of that and the rows above it are not sent, nor the rows of
-// the 1/2 in bottom margin. A row is cut at the printer's 8 in line (600, 1200 or 2400
-// laser columns; 959 dot columns, which the dot back-end rounds to its 960) and at the 1/4 in
-// right margin.
+// at the resolution of a printer kind of the page's back-end (printers/kinds.h): the laser at
+// 75, 150 or 300 dpi, the dot printer at 120 dpi across and 72 down. The printer's cursor
+// starts 1/4 in from the left edge and 1/2 in from the top, so the columns left of that and
+// the rows above it are not sent, nor the rows of the 1/2 in bottom margin. A row is cut at
+// the kind's Printcolumns (the 8 in line: 600, 1200 or 2400 laser columns; 959 dot columns,
+// which the dot back-end rounds to its 960) and at the 1/4 in right margin.
 //
-// Bands: the laser back-end gets 64 rows at a time and sends exactly those, as they are or
-// packed, a packed page's bands in one raster graphics block (Packlaser). The dot back-end
-// pads every band to whole 8-row passes, and by one row at least, so a dot page is kept whole
-// (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (543 rows): a band of
+// Bands: the laser back-end gets the kind's band rows (64) at a time and sends exactly those,
+// as they are or packed, a packed page's bands in one raster graphics block (Packlaser). The
+// dot back-end pads every band to whole 8-row passes, and by one row at least, so a dot page
+// is kept whole (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (the
+// kind's 543 band rows): a band of
 // 8k - 1 rows whose one padding row is the page row under it, chosen among the places that
 // keep the band count where that row has the least ink (a white row, in most documents). That
 // row's ink is merged into the band's last row, so nothing is lost and every other row lands
 // where it belongs.
-// Framing: a laser job starts with ESC E before its first page and ends with ESC E after its
-// last; every page ends with a form feed. A job none of whose pages started sends nothing.
+// Framing: a job starts with the kind's reset (ESC E on the laser) before its first page and
+// ends with it after its last; every page ends with a form feed. A job none of whose pages started sends nothing.
 // Pages of one job may differ in size and resolution.
 // Memory: one band bitmap a job (a dot page: at most 24 in), as large as its largest page's.
 // After a failed write nothing more is sent, and every later call reports the failure.
@@ -26,9 +27,8 @@
 #include <cstdio>
 
 #include "graphics/graphics.h"
+#include "printers/kinds.h"
 #include "printers/printer.h"
-
-enum class Language { laser, dots };
 
 // A page raster's size in dots and its resolution.
 struct Pagesize {
@@ -45,15 +45,15 @@ struct Resolution {
 };
 
 struct Bandjob {
-  Language language = Language::laser;
+  Backend backend = Backend::raster;
+  const Printerkind* kind = nullptr;  // the page's kind: the back-end at the page's resolution
   FILE* out = nullptr;  // the printer stream
-  int16_t dpi = 75;     // the laser's raster resolution
   Packing packing = Packing::none;  // the laser's rows: as they are, or packed (printers/printer.h)
   Laserpack pack;                   // a packed page's raster graphics
   int left = 0, columns = 0;  // page columns [left, left + columns) are printed
   int top = 0, bottom = 0;    // page rows [top, bottom) are printed
   int width = 0;              // the page raster's width
-  int bandrows = 0;  // what the band holds: 64 laser rows, a dot page's printable rows
+  int bandrows = 0;  // what the band holds: the laser's band rows, a dot page's printable rows
   Bitmap band{};
   size_t capacity = 0;  // the band's bytes
   int filled = 0;   // rows the band holds
@@ -62,11 +62,11 @@ struct Bandjob {
   bool failed = false;
 };
 
-// Why a page size is refused, null when language's printer takes it.
-const char* Checkpage(Language language, Pagesize size);
+// Why a page size is refused, null when a kind of backend takes it.
+const char* Checkpage(Backend backend, Pagesize size);
 
-// Prepares job for pages in language on out; nothing is sent yet.
-void Startbands(Bandjob& job, Language language, FILE* out);
+// Prepares job for pages through backend on out; nothing is sent yet.
+void Startbands(Bandjob& job, Backend backend, FILE* out);
 // Starts a page of size, after the job's opening bytes if it is the first. False, with nothing
 // sent, when Checkpage refuses the size, the band cannot be obtained or a write has failed.
 bool Startpage(Bandjob& job, Pagesize size);

@@ -1,5 +1,6 @@
 #include "app/drivers.h"
 #include "app/raw.h"
+#include "printers/kinds.h"
 
 #include <cstdio>
 
@@ -8,8 +9,8 @@ void Dotsdriver(pappl_pr_driver_data_t& data) {
                 "8-pin dot-matrix printer");
   // Double-density columns are 1/120 in apart; the pins 1/72 in.
   data.num_resolution = 1;
-  data.x_resolution[0] = data.x_default = 120;
-  data.y_resolution[0] = data.y_default = 72;
+  data.x_resolution[0] = data.x_default = dotskind.xdpi;
+  data.y_resolution[0] = data.y_default = dotskind.ydpi;
   data.format = dotsformat;
   data.printfile_cb = Printraw;
 }

@@ -142,13 +142,13 @@ Resolution Jobdots(pappl_job_t* job, const pappl_pr_options_t& options,
   return {best, best};
 }
 
-Language Languageof(pappl_printer_t* printer) {
+Backend Backendof(pappl_printer_t* printer) {
   const char* driver = papplPrinterGetDriverName(printer);
-  return driver && std::strcmp(driver, "dots") == 0 ? Language::dots : Language::laser;
+  return driver && std::strcmp(driver, "dots") == 0 ? Backend::columns : Backend::raster;
 }
 
 void Setsupplies(pappl_printer_t* printer) {
-  const bool dots = Languageof(printer) == Language::dots;
+  const bool dots = Backendof(printer) == Backend::columns;
   // Neither kind of printer reports how much is left.
   pappl_supply_t supply{};
   supply.color = PAPPL_SUPPLY_COLOR_BLACK;

@@ -20,7 +20,7 @@ bool Setdriver(pappl_system_t* system, const char* name, const char* uri, const 
 const char* Matchdriver(const char* info, const char* uri, const char* id, void* context);
 
 // The printer language of a printer's driver: the dot printer's for "dots", else the laser's.
-Language Languageof(pappl_printer_t* printer);
+Backend Backendof(pappl_printer_t* printer);
 
 // The largest paper a driver offers: its widest and its longest.
 Sheet Largestsheet(const pappl_pr_driver_data_t& data);

@@ -145,7 +145,7 @@ bool Printimage(pappl_job_t* job, pappl_device_t* device, void*) {
   FILE* out = Opendevice(device);
   if (!out) return Failjob(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, "The printer stream cannot be opened.");
   Bandjob bands;
-  Startbands(bands, Languageof(printer), out);
+  Startbands(bands, Backendof(printer), out);
   bands.packing = packing;
   bool ok = true;
   for (int copy = 0; ok && copy < copies && !papplJobIsCanceled(job); ++copy) {

@@ -1,5 +1,6 @@
 #include "app/drivers.h"
 #include "app/raw.h"
+#include "printers/kinds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,13 +40,15 @@ Packing Jobpacking(pappl_job_t* job, const pappl_pr_options_t& options) {
 void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine) {
   std::snprintf(data.make_and_model, sizeof data.make_and_model, "%s",
                 fine ? "PCL laser printer, 300 dpi" : "PCL laser printer, 75 dpi");
-  // The raster resolutions the laser back-end sends; print-quality draft, normal and high
-  // pick the first, middle and last.
-  static const int dpis[] = {75, 150, 300};
-  data.num_resolution = fine ? 3 : 1;
-  for (int i = 0; i < data.num_resolution; ++i)
-    data.x_resolution[i] = data.y_resolution[i] = dpis[i];
-  data.x_default = data.y_default = fine ? 150 : 75;
+  // The raster resolutions the laser back-end sends (printers/kinds.h), the coarsest alone
+  // when not fine; print-quality draft, normal and high pick the first, middle and last.
+  data.num_resolution = 0;
+  for (const Printerkind& k : printerkinds)
+    if (k.backend == Backend::raster && (fine || &k == &laserkind)) {
+      data.x_resolution[data.num_resolution] = data.y_resolution[data.num_resolution] = k.xdpi;
+      ++data.num_resolution;
+    }
+  data.x_default = data.y_default = data.x_resolution[data.num_resolution / 2];
   data.format = laserformat;
   data.printfile_cb = Printraw;
   // The printer's compression, a setting on its web page's printing defaults and a job

@@ -118,7 +118,7 @@ bool Printrasterjob(pappl_job_t* job, pappl_device_t* device, void*) {
   r.maxpages = maxpages;
   FILE* out = Opendevice(device);
   Bandjob bands;
-  Startbands(bands, Languageof(papplJobGetPrinter(job)), out);
+  Startbands(bands, Backendof(papplJobGetPrinter(job)), out);
   bands.packing = Jobpacking(job, *options);
   Rastered done;
   for (unsigned copy = 0; out && copy < r.copies && done.outcome == Outcome::printed; ++copy) {

@@ -218,7 +218,7 @@ Rastered Printraster(Rasterreader& reader, Rasterjob& job, Bandjob& bands) {
                         to.x, to.y};
     if (!Startpage(bands, page)) {
       if (bands.failed) return Fail(r, Outcome::stopped, "The printer stopped taking data.");
-      const char* why = Checkpage(bands.language, page);
+      const char* why = Checkpage(bands.backend, page);
       return Fail(r, Outcome::unprintable,
                   why ? std::string("The page cannot be printed: ") + why + "."
                       : "There is not enough memory for the page.");

@@ -73,8 +73,10 @@ int Copies(pappl_job_t* job) {
 
 bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
   const auto& set = *static_cast<const Textset*>(data);
+  // Text prints at the 75-dpi line of the laser kind or the dot printer's, whatever the raster
+  // resolution the driver is set to.
   const Printerkind& kind =
-      Languageof(papplJobGetPrinter(job)) == Language::dots ? dotskind : laserkind;
+      Backendof(papplJobGetPrinter(job)) == Backend::columns ? dotskind : laserkind;
   // A job canceled before it started has no file any more.
   const char* name = papplJobGetFilename(job);
   std::FILE* text = name ? std::fopen(name, "rb") : nullptr;

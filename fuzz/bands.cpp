@@ -34,7 +34,7 @@ constexpr int dpis[][2] = {{75, 75}, {150, 150}, {300, 300}, {120, 72}, {100, 10
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t pick = in.byte();
-  const Language language = pick & 1 ? Language::dots : Language::laser;
+  const Backend backend = pick & 1 ? Backend::columns : Backend::raster;
   const int* dpi = dpis[(pick >> 1 & 7) % 6];
   const Pagesize page{in.word(), in.word(), dpi[0], dpi[1]};
   const int pages = pick >> 5 & 3;
@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* out = fopencookie(&sink, "wb", io);
   std::setvbuf(out, nullptr, _IONBF, 0);
   Bandjob job;
-  Startbands(job, language, out);
+  Startbands(job, backend, out);
   size_t atfailure = SIZE_MAX;  // what the printer had taken when the first write failed
   const auto check = [&] {
     if (atfailure != SIZE_MAX) Require(sink.taken == atfailure);
     else if (job.failed) atfailure = sink.taken;
   };
-  const bool taken = Checkpage(language, page) == nullptr;
+  const bool taken = Checkpage(backend, page) == nullptr;
   const size_t stride = (page.width + 7) / 8;
   std::vector<uint8_t> row(taken ? stride : 0);
   // A bounded number of rows a page; fewer than the page holds is a page cut short.
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ok == !job.failed);
   check();
   if (!taken || pages == 0) Require(sink.taken == 0);
-  if (language == Language::laser && sink.taken >= 2)
+  if (backend == Backend::raster && sink.taken >= 2)
     Require(sink.head[0] == 0x1B && sink.head[1] == 'E');
   std::fclose(out);
   return 0;

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.dots = [dots](Resolution) { return dots; };
   job.maxpages = 1 + (pick >> 2 & 7);
   Bandjob bands;
-  Startbands(bands, dots.x == 120 ? Language::dots : Language::laser, out);
+  Startbands(bands, dots.x == 120 ? Backend::columns : Backend::raster, out);
   const Rastered r = opened ? Printraster(reader, job, bands) : Rastered{Outcome::damaged, "none", 0, 0};
   const size_t before = sink.taken;
   Endbands(bands);

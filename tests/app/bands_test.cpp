@@ -15,12 +15,12 @@ struct Printed {
   std::string err;
 };
 
-Printed Print(Language language, const Pages& pages, size_t limit = SIZE_MAX) {
+Printed Print(Backend backend, const Pages& pages, size_t limit = SIZE_MAX) {
   Capture cap(limit);
   testing::internal::CaptureStdout();  // the laser's short-row lines
   testing::internal::CaptureStderr();
   Bandjob job;
-  Startbands(job, language, cap.file());
+  Startbands(job, backend, cap.file());
   Printed r{true, {}, {}};
   for (int p = 0; r.ok && p < pages.count; ++p) {
     r.ok = Startpage(job, pages.size);
@@ -36,44 +36,44 @@ Printed Print(Language language, const Pages& pages, size_t limit = SIZE_MAX) {
 }
 
 struct Case {
-  Language language;
+  Backend backend;
   Pagesize size;
   int pages;
 };
 
 TEST(Bands, PagesGoBandByBandThroughTheBackEnds) {
   const Case cases[] = {
-      {Language::laser, {638, 825, 75, 75}, 2},     // letter
-      {Language::laser, {620, 877, 75, 75}, 1},     // A4: the line is cut at the right margin
-      {Language::laser, {300, 450, 150, 150}, 2},   // 2 x 3 in
-      {Language::laser, {2550, 400, 300, 300}, 1},  // full width, cut at the 8 in line
-      {Language::dots, {1020, 792, 120, 72}, 2},    // letter: one full dot band, then the rest
-      {Language::dots, {992, 842, 120, 72}, 1},     // A4
-      {Language::dots, {240, 1300, 120, 72}, 1},    // two full bands and a part
+      {Backend::raster, {638, 825, 75, 75}, 2},     // letter
+      {Backend::raster, {620, 877, 75, 75}, 1},     // A4: the line is cut at the right margin
+      {Backend::raster, {300, 450, 150, 150}, 2},   // 2 x 3 in
+      {Backend::raster, {2550, 400, 300, 300}, 1},  // full width, cut at the 8 in line
+      {Backend::columns, {1020, 792, 120, 72}, 2},    // letter: one full dot band, then the rest
+      {Backend::columns, {992, 842, 120, 72}, 1},     // A4
+      {Backend::columns, {240, 1300, 120, 72}, 1},    // two full bands and a part
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.language == Language::laser ? "laser " : "dots ")
+    SCOPED_TRACE(testing::Message() << (c.backend == Backend::raster ? "laser " : "dots ")
                                     << c.size.width << "x" << c.size.height << " at "
                                     << c.size.xdpi << "x" << c.size.ydpi);
     const Pages pages(c.size, c.pages, 17);
-    const Printed r = Print(c.language, pages);
+    const Printed r = Print(c.backend, pages);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.bytes, Expected(c.language, pages));
+    EXPECT_EQ(r.bytes, Expected(c.backend, pages));
   }
 }
 
 // Pages of one job at other sizes and resolutions: each as a job of its own would print it,
 // inside one framing.
 TEST(Bands, PagesOfOneJobMayDiffer) {
-  for (const Language language : {Language::laser, Language::dots}) {
-    SCOPED_TRACE(language == Language::laser ? "laser" : "dots");
-    const bool laser = language == Language::laser;
+  for (const Backend backend : {Backend::raster, Backend::columns}) {
+    SCOPED_TRACE(backend == Backend::raster ? "laser" : "dots");
+    const bool laser = backend == Backend::raster;
     const Pages first(laser ? Pagesize{638, 825, 75, 75} : Pagesize{1020, 792, 120, 72}, 1, 7);
     const Pages second(laser ? Pagesize{2480, 3508, 300, 300} : Pagesize{992, 842, 120, 72}, 1, 8);
     Capture cap;
     Bandjob job;
-    Startbands(job, language, cap.file());
+    Startbands(job, backend, cap.file());
     for (const Pages* pages : {&first, &second, &first}) {
       ASSERT_TRUE(Startpage(job, pages->size));
       for (int y = 0; y < pages->size.height; ++y)
@@ -82,7 +82,7 @@ TEST(Bands, PagesOfOneJobMayDiffer) {
     }
     ASSERT_TRUE(Endbands(job));
     const size_t framing = laser ? 2 : 0;
-    Bytes expect = Expected(language, first), two = Expected(language, second);
+    Bytes expect = Expected(backend, first), two = Expected(backend, second);
     const Bytes one = expect;
     expect.resize(expect.size() - framing);
     expect.insert(expect.end(), two.begin() + framing, two.end() - framing);
@@ -119,8 +119,8 @@ TEST(Bands, TheDotPagesUnprintedRowFallsWhereItShowsLeast) {
       std::fill_n(pages.bits[0].begin() + static_cast<long>(top + y) * stride, stride, 0);
       pages.bits[0][static_cast<size_t>(top + y) * stride + 10] = 0x10;
     }
-    const Printed r = Print(Language::dots, pages);
-    ASSERT_EQ(r.bytes, Expected(Language::dots, pages));
+    const Printed r = Print(Backend::columns, pages);
+    ASSERT_EQ(r.bytes, Expected(Backend::columns, pages));
     // The first back-end call: ESC 3 24, its bands, ESC 2.
     const std::string s(r.bytes.begin(), r.bytes.end());
     const size_t end = s.find("\x1B\x32");
@@ -132,11 +132,11 @@ TEST(Bands, TheDotPagesUnprintedRowFallsWhereItShowsLeast) {
 
 TEST(Bands, AFailedWriteStopsTheJobWhereItFailed) {
   const Pages laser({638, 825, 75, 75}, 2, 3), dots({1020, 792, 120, 72}, 2, 5);
-  const Bytes whole[] = {Expected(Language::laser, laser), Expected(Language::dots, dots)};
+  const Bytes whole[] = {Expected(Backend::raster, laser), Expected(Backend::columns, dots)};
   for (const size_t limit : {size_t{0}, size_t{1}, size_t{5000}, size_t{70000}}) {
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(testing::Message() << (k == 0 ? "laser " : "dots ") << limit);
-      const Printed r = Print(k == 0 ? Language::laser : Language::dots, k == 0 ? laser : dots,
+      const Printed r = Print(k == 0 ? Backend::raster : Backend::columns, k == 0 ? laser : dots,
                               limit);
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.bytes, Bytes(whole[k].begin(), whole[k].begin() + limit));
@@ -146,33 +146,33 @@ TEST(Bands, AFailedWriteStopsTheJobWhereItFailed) {
 
 TEST(Bands, RefusesWhatThePrinterCannotTake) {
   struct Refusal {
-    Language language;
+    Backend backend;
     Pagesize size;
     const char* why;
   };
   const Refusal cases[] = {
-      {Language::laser, {638, 825, 100, 100}, "the laser printer takes 75, 150 or 300 dpi"},
-      {Language::laser, {638, 825, 150, 75}, "the laser printer takes 75, 150 or 300 dpi"},
-      {Language::dots, {638, 825, 75, 75}, "the dot printer takes 120 x 72 dpi"},
-      {Language::dots, {1020, 792, 120, 120}, "the dot printer takes 120 x 72 dpi"},
-      {Language::laser, {37, 825, 75, 75}, "page width out of range"},
-      {Language::laser, {40000, 825, 75, 75}, "page width out of range"},
-      {Language::dots, {1020, 72, 120, 72}, "page length out of range"},
-      {Language::dots, {1020, 24 * 72 + 1, 120, 72}, "page length out of range"},
+      {Backend::raster, {638, 825, 100, 100}, "the laser printer takes 75, 150 or 300 dpi"},
+      {Backend::raster, {638, 825, 150, 75}, "the laser printer takes 75, 150 or 300 dpi"},
+      {Backend::columns, {638, 825, 75, 75}, "the dot printer takes 120 x 72 dpi"},
+      {Backend::columns, {1020, 792, 120, 120}, "the dot printer takes 120 x 72 dpi"},
+      {Backend::raster, {37, 825, 75, 75}, "page width out of range"},
+      {Backend::raster, {40000, 825, 75, 75}, "page width out of range"},
+      {Backend::columns, {1020, 72, 120, 72}, "page length out of range"},
+      {Backend::columns, {1020, 24 * 72 + 1, 120, 72}, "page length out of range"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.why);
-    const char* why = Checkpage(c.language, c.size);
+    const char* why = Checkpage(c.backend, c.size);
     ASSERT_NE(why, nullptr);
     EXPECT_STREQ(why, c.why);
     Capture cap;
     Bandjob job;
-    Startbands(job, c.language, cap.file());
+    Startbands(job, c.backend, cap.file());
     EXPECT_FALSE(Startpage(job, c.size));
     EXPECT_TRUE(Endbands(job));
     EXPECT_TRUE(cap.bytes().empty());
   }
-  EXPECT_EQ(Checkpage(Language::laser, {39, 76, 75, 75}), nullptr);  // 1 column, 1 row
+  EXPECT_EQ(Checkpage(Backend::raster, {39, 76, 75, 75}), nullptr);  // 1 column, 1 row
 }
 
 }  // namespace

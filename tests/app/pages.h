@@ -65,33 +65,33 @@ inline std::vector<int> Dotbands(const Pages& pages, int p, int left, int column
 // and bottom, the 8 in line, 64-row laser bands, dot bands as Dotbands cuts them, each but a
 // page's last taking in the ink of the row under it, a form feed after every page, ESC E
 // around a laser job.
-inline Bytes Expected(Language language, const Pages& pages) {
+inline Bytes Expected(Backend backend, const Pages& pages) {
   const Pagesize s = pages.size;
   const int left = s.xdpi / 4, top = s.ydpi / 2, bottom = s.height - s.ydpi / 2;
-  const int line = language == Language::laser ? 8 * s.xdpi : 959;
+  const int line = backend == Backend::raster ? 8 * s.xdpi : 959;
   const int columns = std::min(line, s.width - 2 * left);
   Bytes b;
-  if (language == Language::laser) Append(b, "\x1B" "E");
+  if (backend == Backend::raster) Append(b, "\x1B" "E");
   for (int p = 0; p < pages.count; ++p) {
-    const std::vector<int> cuts = language == Language::dots
+    const std::vector<int> cuts = backend == Backend::columns
                                       ? Dotbands(pages, p, left, columns, top, bottom)
                                       : std::vector<int>();
     for (int y = top; y < bottom;) {
       const int rest = bottom - y;
-      const int rows = language == Language::laser ? std::min(64, rest) : cuts[y - top];
-      const bool merged = language == Language::dots && rows < rest;
+      const int rows = backend == Backend::raster ? std::min(64, rest) : cuts[y - top];
+      const bool merged = backend == Backend::columns && rows < rest;
       const int y0 = y;
       const Pixels px = [&pages, p, left, y0, rows, merged](int x, int r) {
         const int dot = pages.Dot(p, left + x, y0 + r);
         return merged && r == rows - 1 ? dot | pages.Dot(p, left + x, y0 + rows) : dot;
       };
-      const Bytes part = language == Language::laser ? Laserline(px, columns, rows, s.xdpi)
+      const Bytes part = backend == Backend::raster ? Laserline(px, columns, rows, s.xdpi)
                                                      : Dotline(px, columns, rows);
       b.insert(b.end(), part.begin(), part.end());
       y += rows + (merged ? 1 : 0);
     }
     Append(b, "\f");
   }
-  if (language == Language::laser) Append(b, "\x1B" "E");
+  if (backend == Backend::raster) Append(b, "\x1B" "E");
   return b;
 }

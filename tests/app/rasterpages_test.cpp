@@ -32,7 +32,7 @@ struct Printed {
 
 // The raster printed in language at the given dots, on letter paper; the job cancels itself
 // once canceled after that many rows have been asked about (-1: never).
-Printed Print(const Rasterbytes& raster, Language language, Resolution dots,
+Printed Print(const Rasterbytes& raster, Backend backend, Resolution dots,
               size_t limit = SIZE_MAX, int cancelafter = -1, unsigned maxpages = 500) {
   Reader input{raster};
   Rasterreader reader;
@@ -48,7 +48,7 @@ Printed Print(const Rasterbytes& raster, Language language, Resolution dots,
   testing::internal::CaptureStdout();  // the laser's short-row lines
   testing::internal::CaptureStderr();
   Bandjob bands;
-  Startbands(bands, language, cap.file());
+  Startbands(bands, backend, cap.file());
   Printed p{opened ? Printraster(reader, job, bands)
                    : Rastered{Outcome::damaged, "The document is not a PWG or Apple raster.", 0, 0},
             {}};
@@ -113,20 +113,20 @@ TEST(Rasterpages, RefusesHeadersThePrinterCannotTake) {
 // app/bands.h send a page raster.
 TEST(Rasterpages, BlackPagesAtThePrintersDotsGoAsTheyAre) {
   struct Case {
-    Language language;
+    Backend backend;
     int xdpi, ydpi;
   };
-  for (const Case c : {Case{Language::laser, 75, 75}, Case{Language::laser, 300, 300},
-                       Case{Language::dots, 120, 72}}) {
+  for (const Case c : {Case{Backend::raster, 75, 75}, Case{Backend::raster, 300, 300},
+                       Case{Backend::columns, 120, 72}}) {
     SCOPED_TRACE(c.xdpi);
     const cups_page_header2_t h = Letterheader("black_1", c.xdpi, c.ydpi);
     const Pages pages({static_cast<int>(h.cupsWidth), static_cast<int>(h.cupsHeight), c.xdpi, c.ydpi},
                       2, 99);
     const Rasterbytes raster = Writeraster({{h, pages.bits[0]}, {h, pages.bits[1]}});
-    const Printed p = Print(raster, c.language, {c.xdpi, c.ydpi});
+    const Printed p = Print(raster, c.backend, {c.xdpi, c.ydpi});
     EXPECT_EQ(p.result.outcome, Outcome::printed) << p.result.message;
     EXPECT_EQ(p.result.pages, 2u);
-    EXPECT_EQ(p.stream, Expected(c.language, pages));
+    EXPECT_EQ(p.stream, Expected(c.backend, pages));
   }
 }
 
@@ -136,13 +136,13 @@ TEST(Rasterpages, BlackPagesAtThePrintersDotsGoAsTheyAre) {
 TEST(Rasterpages, EveryPageKeepsItsSizeAndPlace) {
   struct Printer {
     const char* name;
-    Language language;
+    Backend backend;
     Resolution dots;
   };
-  const Printer printers[] = {{"laser 75", Language::laser, {75, 75}},
-                              {"laser 150", Language::laser, {150, 150}},
-                              {"laser 300", Language::laser, {300, 300}},
-                              {"dots", Language::dots, {120, 72}}};
+  const Printer printers[] = {{"laser 75", Backend::raster, {75, 75}},
+                              {"laser 150", Backend::raster, {150, 150}},
+                              {"laser 300", Backend::raster, {300, 300}},
+                              {"dots", Backend::columns, {120, 72}}};
   const int dpis[] = {72, 75, 100, 120, 150, 300, 600};
   for (const Printer& printer : printers)
     for (const int dpi : dpis)
@@ -152,10 +152,10 @@ TEST(Rasterpages, EveryPageKeepsItsSizeAndPlace) {
           SCOPED_TRACE(testing::Message() << printer.name << ", " << type << " at " << dpi
                                           << (apple ? " (Apple)" : ""));
           const Printed p = Print(Writeraster({Framepage(Letterheader(type, dpi, dpi))}, apple),
-                                  printer.language, printer.dots);
+                                  printer.backend, printer.dots);
           ASSERT_EQ(p.result.outcome, Outcome::printed) << p.result.message;
           const std::vector<Extent> sheets =
-              Inked(p.stream, printer.language == Language::laser ? Streamkind::laser : Streamkind::dots);
+              Inked(p.stream, printer.backend == Backend::raster ? Streamkind::laser : Streamkind::dots);
           ASSERT_EQ(sheets.size(), 1u);
           const Extent& e = sheets[0];
           ASSERT_TRUE(e.inked());
@@ -176,7 +176,7 @@ TEST(Rasterpages, RgbAndBlackPagesPrintByTheirDarkness) {
     Rasterpage page{h, std::vector<uint8_t>(static_cast<size_t>(h.cupsBytesPerLine) * h.cupsHeight)};
     // A quarter's darkness: 191 of white in grey and RGB, 64 of black in black_8.
     std::fill(page.rows.begin(), page.rows.end(), type[0] == 'b' ? 64 : 191);
-    const Printed p = Print(Writeraster({page}), Language::laser, {75, 75});
+    const Printed p = Print(Writeraster({page}), Backend::raster, {75, 75});
     ASSERT_EQ(p.result.outcome, Outcome::printed) << p.result.message;
     long ink = 0, dots = 0;
     Previewstream(p.stream, Streamkind::laser, 2, [&](const Page& sheet, int) {
@@ -224,7 +224,7 @@ TEST(Rasterpages, DocumentsThatCannotBePrintedSayWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Printed p = Print(c.raster, Language::laser, {75, 75}, SIZE_MAX, -1, c.maxpages);
+    const Printed p = Print(c.raster, Backend::raster, {75, 75}, SIZE_MAX, -1, c.maxpages);
     EXPECT_EQ(p.result.outcome, c.outcome);
     EXPECT_EQ(p.result.message, c.message);
     EXPECT_EQ(p.result.pages, c.pages);
@@ -234,14 +234,14 @@ TEST(Rasterpages, DocumentsThatCannotBePrintedSayWhy) {
 
 TEST(Rasterpages, ACanceledOrStoppedJobEndsWhereItStopped) {
   const Rasterbytes raster = Writeraster({Framepage(Letterheader("sgray_8", 300, 300))});
-  const Printed canceled = Print(raster, Language::laser, {300, 300}, SIZE_MAX, 10);
+  const Printed canceled = Print(raster, Backend::raster, {300, 300}, SIZE_MAX, 10);
   EXPECT_EQ(canceled.result.outcome, Outcome::canceled);
   // 10 looks, 64 rows apart: the frame's top and sides, not its bottom.
   const std::vector<Extent> sheets = Inked(canceled.stream, Streamkind::laser);
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_LT(sheets[0].down(sheets[0].bottom + 1), 3.0);
   EXPECT_EQ(std::string(canceled.stream.end() - 3, canceled.stream.end()), "\f\x1B" "E");
-  const Printed stopped = Print(raster, Language::laser, {300, 300}, 5000);
+  const Printed stopped = Print(raster, Backend::raster, {300, 300}, 5000);
   EXPECT_EQ(stopped.result.outcome, Outcome::stopped);
   EXPECT_EQ(stopped.result.message, "The printer stopped taking data.");
   EXPECT_EQ(stopped.stream.size(), 5000u);

@@ -128,15 +128,15 @@ TEST_F(Application, PassesTheIppEverywhereTests) {
 TEST_F(Application, PwgRasterJobsLandByteForByte) {
   struct Case {
     const char* printer;
-    Language language;
+    Backend backend;
     Pagesize size;
     const char* resolution;
     int pages;
   };
   const Case cases[] = {
-      {"laser", Language::laser, {1275, 1650, 150, 150}, "150dpi", 2},
-      {"laser", Language::laser, {637, 825, 75, 75}, "75dpi", 1},
-      {"dots", Language::dots, {1020, 792, 120, 72}, "120x72dpi", 2},
+      {"laser", Backend::raster, {1275, 1650, 150, 150}, "150dpi", 2},
+      {"laser", Backend::raster, {637, 825, 75, 75}, "75dpi", 1},
+      {"dots", Backend::columns, {1020, 792, 120, 72}, "120x72dpi", 2},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(Application, PwgRasterJobsLandByteForByte) {
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
     const std::string landed = Landed(c.printer, job);
-    const Bytes expect = Expected(c.language, pages);
+    const Bytes expect = Expected(c.backend, pages);
     EXPECT_EQ(Bytes(landed.begin(), landed.end()), expect);
   }
 }
