@@ -66,12 +66,7 @@ struct Cupsd {
     return pid > 0 && waitpid(pid, &status, WNOHANG) == 0 && Connects(port);
   }
   void Stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+    Stopchild(pid);
     pid = -1;
   }
   ~Cupsd() { Stop(); }

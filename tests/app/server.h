@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <iostream>
 #include <cstdio>
@@ -165,6 +167,16 @@ class Sink {
   std::string bytes_;
   std::thread thread_;
 };
+
+// Ends a child process: SIGTERM, then SIGKILL if it has not ended after five seconds.
+inline void Stopchild(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+}
 
 // Headless chromium's flags, its profile in dir (as root it runs without its sandbox).
 inline std::string Chromiumflags(const std::string& dir) {
