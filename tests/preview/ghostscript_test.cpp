@@ -7,11 +7,27 @@
 // resolution, dot for dot. The devices place the page by their printers' margins, so the two
 // are compared from the top-left corners of their ink.
 //
+// Where a device's stream does not draw its own bitmap, the case says so and pins the stream's
+// own geometry: the bitmap is made into the picture the stream draws (eps9mid, okiibm at 144
+// dpi down, stcolor at 1440 across), and the preview must equal that, dot for dot.
+//
 // Devices gs -h lists that are not tested here, and why:
-// - escp and jetp3852 are no ESC/P printers: escp (gdevescpage) speaks the ESC/Page language
-//   of Epson's page printers, jetp3852 (the IBM 3852) a colour protocol of its own.
-// - The other dot-matrix devices speak other printers' languages (appledmp, iwhi/iwlo/iwlq,
-//   la50/la70/la75, m8510, oki182, t4693d, tek4696, and so on).
+// - escp and jetp3852 are no ESC/P printers: escp sends PCL-style raster commands (ESC * r,
+//   ESC * t 360 R) and ESC | blocks of its own, jetp3852 (the IBM 3852) a colour ink-jet
+//   protocol of its own; escpage and the epl and lp devices select ESC/Page, the language of
+//   Epson's page printers, by @EJL.
+// - The other dot-matrix and ink-jet devices speak other printers' languages (appledmp,
+//   iwhi/iwlo/iwlq, la50/la70/la75, m8510, oki182, t4693d, tek4696, the Canon and HP ones).
+// - epson and epsonc at 216 dpi down name 24-pin printers with 1/216 in pins, which ESC/P
+//   does not describe; eps9mid and eps9high take no other resolution down than 216 (at 144
+//   their streams still feed 1/216 in a row); epsonc has no 240 dpi 24-dot mode.
+// - uniprint's Stylus Color 300 configurations (stc300, stc300bl, stc300bm) send in each
+//   64-row band a map of the printer's nozzles (upNozzleMapRowMask and
+//   upNozzleMapMaskScanOffset: in the black ones rows 2, 4 and 5 of every six carry scan
+//   lines 0, 2 and 4 of a group), a layout ESC . does not describe; the preview draws the
+//   rows 1/360 in apart as the command says, and the page comes out in stripes.
+// - uniprint's sipixa6 (the SiPix A6) stops in gs itself: its configuration file lacks the
+//   "=" of upEndPageCommand and upEndJobCommand.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -115,48 +131,193 @@ bool Havegs() {
   return Succeeds("command -v gs >/dev/null 2>&1");
 }
 
+// The same page in colours: the frame red, the triangle green, the circle blue, the
+// diagonal black. Its reference draws every colour black.
+const char* const colourpage = R"(%!PS
+36 0 translate
+4 setlinewidth 0 0 0 setrgbcolor 72 90 moveto 500 700 lineto stroke
+0 0 1 setrgbcolor newpath 300 420 150 0 360 arc stroke
+0 1 0 setrgbcolor newpath 120 600 moveto 260 680 lineto 200 520 lineto closepath fill
+1 0 0 setrgbcolor 330 120 160 90 rectfill 1 1 1 setrgbcolor 350 140 120 50 rectfill
+1 0 1 setrgbcolor 1 setlinewidth 80 300 moveto 100 { 3 0 rlineto 0 2 rlineto -3 0 rlineto } repeat stroke
+showpage
+)";
+const char* const inkonly = "/setrgbcolor { add add 3 eq { 1 } { 0 } ifelse setgray } bind def";
+
+// A device whose margins move its page's origin by a fraction of a dot rasterises the page that
+// much off pbmraw's grid (Ghostscript keeps a device's margins in pixels at the resolution it
+// was built for, whatever -r says, and moves the origin by them): pbmraw's page is moved the same
+// way, by dots across (right) and down (up).
+struct Offset {
+  double x = 0, y = 0;
+};
+
+struct Case {
+  std::string name;    // the test's: the device and its resolution
+  std::string device;  // Ghostscript's arguments that choose and set up the device
+  int devx, devy;      // the device's resolution
+  Streamkind kind = Streamkind::dots;
+  Offset offset{};
+  // Where the stream's dots land, when that is not pbmraw's bitmap: the bitmap made into the
+  // picture the stream draws (at the resolution it sets in xdpi and ydpi).
+  Page (*geometry)(const Page& bitmap) = nullptr;
+  int pins = 0;         // named to the preview; 0 it tells
+  bool colour = false;  // the page in colours
+
+  Case Moved(Offset o) const { Case c = *this; c.offset = o; return c; }
+  Case Through(Page (*g)(const Page&)) const { Case c = *this; c.geometry = g; return c; }
+  Case Pins(int n) const { Case c = *this; c.pins = n; return c; }
+  Case Colour() const { Case c = *this; c.colour = true; c.name += "_colour"; return c; }
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+Case Dev(const std::string& device, int devx, int devy, Streamkind kind = Streamkind::dots) {
+  const std::string resolution = std::to_string(devx) + "x" + std::to_string(devy);
+  return {device + "_" + resolution, "-sDEVICE=" + device + " -r" + resolution, devx, devy, kind};
+}
+
+// Ghostscript's epson device: 0.8 row up (its stream carries that raster exactly).
+constexpr Offset epson{0, 0.8};
+// st800 and ap3250: left margins of 0.13 and 0.18 in, top 0.34 in, at 360 dpi.
+constexpr Offset stylus{0.2, 0.4};
+
+// uniprint's configurations carry transfer curves for their inks and papers (the Stylus
+// Color 800's black reaches 40% on inkjet paper), which dither a solid black; set linear,
+// the page's black prints solid, as pbmraw's does.
+Case Uniprint(const std::string& config, int devx, int devy, bool grey) {
+  const std::string linear = grey ? " -dupWhiteTransfer='{1.0 0.0}'"
+                                  : " -dupBlackTransfer='{0.0 1.0}' -dupCyanTransfer='{0.0 1.0}'"
+                                    " -dupMagentaTransfer='{0.0 1.0}' -dupYellowTransfer='{0.0 1.0}'";
+  return {"uniprint_" + config, "@" + config + ".upp" + linear, devx, devy};
+}
+
 // Renders the page through Ghostscript: the device's stream, and pbmraw's bitmap at the same
-// resolution of the page moved by shift (PostScript, or empty). Both are rendered as whole
-// pages: Ghostscript renders a page past its bitmap limit (a colour device's at 360 dpi) in
-// bands, which decide an edge pixel that lies exactly on the grid otherwise than a whole page.
+// resolution of the page moved as the case says. Both are rendered as whole pages: Ghostscript
+// renders a page past its bitmap limit (a colour device's at 360 dpi) in bands, which decide an
+// edge pixel that lies exactly on the grid otherwise than a whole page.
 struct Rendering {
   std::string stream;
   Page want;
 };
 
-bool Rendergs(const Tempdir& dir, const std::string& device, const std::string& resolution,
-              const std::string& shift, Rendering& r) {
+bool Rendergs(const Tempdir& dir, const Case& c, Rendering& r) {
   const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -dMaxBitmap=2000000000 -sPAPERSIZE=letter ";
-  Spill(dir / "page.ps", page);
-  Spill(dir / "want.ps", "%!PS\n" + shift + "\n" + page);
-  if (!Succeeds(gs + device + " -sOutputFile='" + (dir / "out.prn") + "' '" + (dir / "page.ps") + "'") ||
+  const std::string shift =
+      std::to_string(c.offset.x * 72 / c.devx) + " " + std::to_string(c.offset.y * 72 / c.devy) + " translate";
+  const char* const drawn = c.colour ? colourpage : page;
+  Spill(dir / "page.ps", drawn);
+  Spill(dir / "want.ps", "%!PS\n" + shift + "\n" + (c.colour ? inkonly : "") + "\n" + drawn);
+  const std::string resolution = std::to_string(c.devx) + "x" + std::to_string(c.devy);
+  if (!Succeeds(gs + c.device + " -sOutputFile='" + (dir / "out.prn") + "' '" + (dir / "page.ps") + "'") ||
       !Succeeds(gs + "-r" + resolution + " -sDEVICE=pbmraw -sOutputFile='" + (dir / "want.pbm") + "' '" +
                 (dir / "want.ps") + "'"))
     return false;
   r.stream = Slurp(dir / "out.prn");
-  return Readpbm(Slurp(dir / "want.pbm"), r.want);
+  if (!Readpbm(Slurp(dir / "want.pbm"), r.want)) return false;
+  r.want.xdpi = c.devx, r.want.ydpi = c.devy;
+  return true;
+}
+
+uint8_t* Row(Page& b, int y) {
+  return b.bits.data() + static_cast<size_t>(y) * b.stride;
+}
+
+bool Blankrow(const Page& b, int y) {
+  const uint8_t* row = b.bits.data() + static_cast<size_t>(y) * b.stride;
+  return std::all_of(row, row + b.stride, [](uint8_t v) { return v == 0; });
 }
 
 // The P6 and LQ850 print no two adjacent dots at 360 dpi across: the devices clear the
-// second last dot of every run in a row (and a run of two keeps its last), which the bitmap
-// is put through before it is compared.
-void Thinruns(Page& b) {
+// second last dot of every run in a row (and a run of two keeps its last).
+Page Thinruns(const Page& bitmap) {
+  Page b = bitmap;
   for (int y = 0; y < b.height; ++y)
     for (const auto& [x0, x1] : Runs(b, y))
-      if (x1 - x0 >= 2) b.bits[static_cast<size_t>(y) * b.stride + (x1 - 2) / 8] &= static_cast<uint8_t>(~(0x80 >> (x1 - 2) % 8));
+      if (x1 - x0 >= 2) Row(b, y)[(x1 - 2) / 8] &= static_cast<uint8_t>(~(0x80 >> (x1 - 2) % 8));
+  return b;
 }
 
-// The sheet against the bitmap from the top-left corners of their ink: every dot a whole
+// eps9mid sends its 1/216 in rows as eps9high does, in groups of 24 (the first row that is not
+// blank starts one; blank rows between are fed over one by one), each group in three passes
+// 1/216 in apart of every third row; so every row lands where the bitmap has it. But the device
+// ORs only the first three rows of each group with the next (meaning to OR them all, so that
+// printers that cannot print adjacent dots print every one in a single pass), and in the first
+// and third pass sends only the even columns (its runs start at even columns: tab stops are
+// whole 1/10 in).
+Page Eps9mid(const Page& bitmap) {
+  Page b = bitmap;
+  for (int g = 0; g < b.height;) {
+    if (Blankrow(bitmap, g)) {
+      ++g;
+      continue;
+    }
+    for (int k = 0; k < 24 && g + k < b.height; ++k) {
+      uint8_t* row = Row(b, g + k);
+      if (k < 3 && g + k + 1 < b.height)
+        for (int i = 0; i < b.stride; ++i) row[i] |= bitmap.bits[static_cast<size_t>(g + k + 1) * b.stride + i];
+      if (k % 3 != 1)
+        for (int i = 0; i < b.stride; ++i) row[i] &= 0xAA;
+    }
+    g += 24;
+  }
+  return b;
+}
+
+// okiibm at 144 dpi down sends each 16 rows of 1/144 in as two passes of every other row, and
+// moves by ESC J in 1/216 in: 3 for each two rows, and between the passes (and for an odd
+// row fed over) 1 or 2 by turns, for the Okidata, which feeds 1/144 in steps and rounds a
+// 1/216 in request down (ESC J 1 from where it stands at a whole 1/72 in does nothing, the next
+// two move 1/144 in each). Taken as 1/216 in feeds, as ESC/P has them, the second pass lies 1/216
+// in below its rows' place or 2/216 in, by turns. The picture is at 216 dpi down, each row of
+// the bitmap a row of it where the stream's feeds put it.
+Page Okiibm144(const Page& bitmap) {
+  Page p = Newpage(bitmap.width, bitmap.height * 3 / 2 + 4, bitmap.xdpi, 216);
+  int64_t t = 0;  // where the stream stands, in 1/216 in
+  int phase = 0, skip = 0;
+  const auto step = [&] {  // the 1/144 in move the device sends as ESC J 1 or 2
+    const int n = phase == 0 ? 2 : 1;
+    t += n, phase = (phase + n) % 3;
+  };
+  for (int g = 0; g < bitmap.height;) {
+    if (Blankrow(bitmap, g)) {
+      ++g, ++skip;
+      continue;
+    }
+    if (skip & 1) step(), --skip;
+    t += skip / 2 * 3;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass) step();
+      for (int j = 0; j < 8 && g + 2 * j + pass < bitmap.height; ++j)
+        if (t + 3 * j < p.height)
+          std::copy_n(bitmap.bits.begin() + static_cast<std::ptrdiff_t>(g + 2 * j + pass) * bitmap.stride, bitmap.stride,
+                      Row(p, static_cast<int>(t + 3 * j)));
+    }
+    skip = 15;
+    g += 16;
+  }
+  return p;
+}
+
+// stcolor at 1440 dpi across sends ESC . with h = 2, 3600 / 1440 cut to a whole number: its
+// columns are 1/1800 in apart, and the page comes out 0.8 of its width.
+Page Columns1800(const Page& bitmap) {
+  Page b = bitmap;
+  b.xdpi = 1800;
+  return b;
+}
+
+// The sheet against the picture from the top-left corners of their ink: every dot a whole
 // block of the sheet's pixels, and no ink on the sheet beyond them.
-void Expectdots(const Page& sheet, const Page& want, int devx, int devy) {
-  ASSERT_EQ(sheet.xdpi % devx, 0) << sheet.xdpi << " dpi across";
-  ASSERT_EQ(sheet.ydpi % devy, 0) << sheet.ydpi << " dpi down";
-  const int dotw = sheet.xdpi / devx, doth = sheet.ydpi / devy;
+void Expectdots(const Page& sheet, const Page& want) {
+  ASSERT_EQ(sheet.xdpi % want.xdpi, 0) << sheet.xdpi << " dpi across";
+  ASSERT_EQ(sheet.ydpi % want.ydpi, 0) << sheet.ydpi << " dpi down";
+  const int dotw = sheet.xdpi / want.xdpi, doth = sheet.ydpi / want.ydpi;
   int wx, wy, sx, sy;
   Corner(want, wx, wy);
   Corner(sheet, sx, sy);
   ASSERT_LT(wx, want.width);
-  // The bitmap's dots as the sheet should hold them.
+  // The picture's dots as the sheet should hold them.
   Page expect = Newpage(sheet.width, sheet.height, sheet.xdpi, sheet.ydpi);
   long ink = 0;
   for (int y = wy; y < want.height; ++y)
@@ -176,65 +337,34 @@ void Expectdots(const Page& sheet, const Page& want, int devx, int devy) {
     }
   const int x = first % sheet.width, y = first / sheet.width;
   ADD_FAILURE() << wrong << " sheet pixels differ; the first at " << x << "," << y << " of the sheet, dot "
-                << wx + (x - sx) / dotw << "," << wy + (y - sy) / doth << " of the bitmap, which has "
+                << wx + (x - sx) / dotw << "," << wy + (y - sy) / doth << " of the picture, which has "
                 << (Bit(expect, x, y) ? "ink" : "none") << " there";
 }
 
-// What the device's raster has that pbmraw's does not.
-enum class Adjust {
-  none,
-  thinned,  // no two adjacent dots in a row (Thinruns)
-};
-
-// A device whose margins move its page's origin by a fraction of a dot rasterises the page that
-// much off pbmraw's grid (Ghostscript keeps a device's margins in pixels at the resolution it
-// was built for, whatever -r says, and moves the origin by them): pbmraw's page is moved the same
-// way, by dots across (right) and down (up).
-struct Offset {
-  double x = 0, y = 0;
-};
-struct Case {
-  std::string name;    // the test's: the device and its resolution
-  std::string device;  // Ghostscript's arguments that choose and set up the device
-  int devx, devy;      // the device's resolution
-  Streamkind kind = Streamkind::dots;
-  Adjust adjust = Adjust::none;
-  Offset offset{};
-};
-
-Case Dev(const std::string& device, int devx, int devy, Offset offset = {}, Adjust adjust = Adjust::none,
-         Streamkind kind = Streamkind::dots) {
-  const std::string resolution = std::to_string(devx) + "x" + std::to_string(devy);
-  return {device + "_" + resolution, "-sDEVICE=" + device + " -r" + resolution, devx, devy, kind, adjust, offset};
-}
-
-// Ghostscript's epson device: 0.8 row up (its stream carries that raster exactly).
-constexpr Offset epson{0, 0.8};
-// st800 and ap3250: left margins of 0.13 and 0.18 in, top 0.34 in, at 360 dpi.
-constexpr Offset stylus{0.2, 0.4};
-
-// uniprint's configurations carry transfer curves for their inks and papers (the Stylus
-// Color 800's black reaches 40% on inkjet paper), which dither a solid black; set linear,
-// the page's black prints solid, as pbmraw's does.
-Case Uniprint(const std::string& config, int devx, int devy, bool grey) {
-  const std::string linear = grey ? " -dupWhiteTransfer='{1.0 0.0}'"
-                                  : " -dupBlackTransfer='{0.0 1.0}' -dupCyanTransfer='{0.0 1.0}'"
-                                    " -dupMagentaTransfer='{0.0 1.0}' -dupYellowTransfer='{0.0 1.0}'";
-  return {"uniprint_" + config, "@" + config + ".upp" + linear, devx, devy};
+// How many dots of the picture differ from the bitmap's of the same size: a pinned geometry
+// that differs nowhere would pin nothing.
+long Differing(const Page& a, const Page& b) {
+  long n = 0;
+  for (size_t i = 0; i < a.bits.size(); ++i) n += __builtin_popcount(a.bits[i] ^ b.bits[i]);
+  return n;
 }
 
 std::vector<Case> Cases() {
   return {
-      Dev("ljet4", 600, 600, {}, Adjust::none, Streamkind::laser),
-      Dev("ljet3", 300, 300, {}, Adjust::none, Streamkind::laser),
+      Dev("ljet4", 600, 600, Streamkind::laser),
+      Dev("ljet3", 300, 300, Streamkind::laser),
       // Ghostscript's epson device rasterises the page 0.8 of a row higher than pbmraw does,
       // at 72 and at 180 dpi down alike (at 72 dpi its frame is a row taller than pbmraw's).
       // Its stream carries that raster exactly, each band where its ESC J feeds of 24/216 (or
       // 24/180) in put it, and the preview follows the stream. 9-pin: 8-dot bands of ESC K, L and * 3 (two passes of
       // every other column at 240).
-      Dev("epson", 60, 72, epson),
-      Dev("epson", 120, 72, epson),
-      Dev("epson", 240, 72, epson),
+      Dev("epson", 60, 72).Moved(epson),
+      Dev("epson", 120, 72).Moved(epson),
+      Dev("epson", 240, 72).Moved(epson),
+      // The same 60 dpi down on a 24-pin printer (--pins 24).
+      Dev("epson", 60, 60).Moved(epson).Pins(24),
+      Dev("epson", 120, 60).Moved(epson).Pins(24),
+      Dev("epson", 240, 60).Moved(epson).Pins(24),
       Dev("ibmpro", 60, 72),
       Dev("ibmpro", 120, 72),
       Dev("ibmpro", 240, 72),
@@ -247,28 +377,60 @@ std::vector<Case> Cases() {
       Dev("eps9high", 120, 216),
       Dev("eps9high", 240, 216),
       // 24-pin: ESC * 32, 33, 39 and 40 (two passes of every other column at 360).
-      Dev("epson", 60, 180, epson),
-      Dev("epson", 120, 180, epson),
-      Dev("epson", 180, 180, epson),
-      Dev("epson", 360, 180, epson),
+      Dev("epson", 60, 180).Moved(epson),
+      Dev("epson", 120, 180).Moved(epson),
+      Dev("epson", 180, 180).Moved(epson),
+      Dev("epson", 360, 180).Moved(epson),
       // FS 3 and ESC + line spacing of 1/360 in: two passes of 1/180 in pins, a line feed apart.
       Dev("necp6", 180, 180),
       Dev("necp6", 180, 360),
       Dev("lq850", 180, 180),
       Dev("lq850", 180, 360),
       // ESC * 40 at 360 dpi across, thinned by the devices.
-      Dev("necp6", 360, 180, {}, Adjust::thinned),
-      Dev("necp6", 360, 360, {}, Adjust::thinned),
-      Dev("lq850", 360, 180, {}, Adjust::thinned),
-      Dev("lq850", 360, 360, {}, Adjust::thinned),
+      Dev("necp6", 360, 180).Through(Thinruns),
+      Dev("necp6", 360, 360).Through(Thinruns),
+      Dev("lq850", 360, 180).Through(Thinruns),
+      Dev("lq850", 360, 360).Through(Thinruns),
+      // eps9mid: eps9high's three passes 1/216 in apart, with its own changes to the rows and
+      // columns sent (Eps9mid); 216 dpi down is the only resolution it sends as such.
+      Dev("eps9mid", 60, 216).Through(Eps9mid),
+      Dev("eps9mid", 120, 216).Through(Eps9mid),
+      Dev("eps9mid", 240, 216).Through(Eps9mid),
+      // okiibm at 144 dpi down: two passes by the Okidata's 1/144 in feeds (Okiibm144).
+      Dev("okiibm", 60, 144).Through(Okiibm144),
+      Dev("okiibm", 120, 144).Through(Okiibm144),
+      Dev("okiibm", 240, 144).Through(Okiibm144),
+      // epsonc: the epson device's bands with ESC r before each colour's pass and HT to the
+      // first dot; every colour is ink on the sheet, so the colour page shows as the same page
+      // in black. 9-pin at 72 dpi down, 24-pin at 180 (ESC * 32, 33, 39, 40 in two passes).
+      Dev("epsonc", 60, 72),
+      Dev("epsonc", 120, 72),
+      Dev("epsonc", 240, 72),
+      Dev("epsonc", 60, 180),
+      Dev("epsonc", 120, 180),
+      Dev("epsonc", 180, 180),
+      Dev("epsonc", 360, 180),
+      // 60 dpi down is a 24-pin printer's 8-dot graphics (every third pin, ESC J 3/180 in a
+      // row), which the stream does not tell: --pins 24 says it.
+      Dev("epsonc", 60, 60).Pins(24),
+      Dev("epsonc", 120, 60).Pins(24),
+      Dev("epsonc", 240, 60).Pins(24),
+      Dev("epsonc", 120, 72).Colour(),
+      Dev("epsonc", 240, 72).Colour(),
+      Dev("epsonc", 180, 180).Colour(),
+      Dev("epsonc", 360, 180).Colour(),
+      // uniprint's configurations for the NEC Pinwriter P2X: ESC * 39 and ESC * 33 bands
+      // placed by FS $ and fed by FS 3 line spacing, two passes across and two down.
+      Uniprint("necp2x", 360, 360, true),
+      Uniprint("necp2x6", 360, 360, true),
       // ESC/P2: bands of 24 raster rows in runs, ESC ( v over blank rows, a line feed of
       // ESC + n/360 in after each band; the three resolutions the devices take.
-      Dev("st800", 180, 180, stylus),
-      Dev("st800", 360, 180, stylus),
-      Dev("st800", 360, 360, stylus),
-      Dev("ap3250", 180, 180, stylus),
-      Dev("ap3250", 360, 180, stylus),
-      Dev("ap3250", 360, 360, stylus),
+      Dev("st800", 180, 180).Moved(stylus),
+      Dev("st800", 360, 180).Moved(stylus),
+      Dev("st800", 360, 360).Moved(stylus),
+      Dev("ap3250", 180, 180).Moved(stylus),
+      Dev("ap3250", 360, 180).Moved(stylus),
+      Dev("ap3250", 360, 360).Moved(stylus),
       // One raster row a band, placed by line feeds or ESC ( V, in ESC ( U units of
       // 3600/dpi; 180, 360 and 720 dpi each way (the densities ESC . takes).
       Dev("stcolor", 180, 180),
@@ -278,6 +440,7 @@ std::vector<Case> Cases() {
       Dev("stcolor", 720, 720),
       Dev("stcolor", 180, 360),
       Dev("stcolor", 360, 720),
+      Dev("stcolor", 1440, 720).Through(Columns1800),
       // uniprint's ESC/P2 configurations: the printers' nozzles 1/90 or 1/180 in apart, the
       // passes woven down by feeds of 1/720 in steps, and across at 1440 dpi by ESC ( \ moves
       // of 1/1440 in; @EJL lines first.
@@ -328,8 +491,6 @@ std::vector<Case> Cases() {
   };
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 class Ghostscript : public testing::TestWithParam<Case> {};
 
 TEST_P(Ghostscript, PrinterDevicePreviewsAsItsPage) {
@@ -337,20 +498,20 @@ TEST_P(Ghostscript, PrinterDevicePreviewsAsItsPage) {
   const Case& c = GetParam();
   Tempdir dir;
   Rendering r;
-  const std::string shift =
-      std::to_string(c.offset.x * 72 / c.devx) + " " + std::to_string(c.offset.y * 72 / c.devy) + " translate";
-  ASSERT_TRUE(Rendergs(dir, c.device, std::to_string(c.devx) + "x" + std::to_string(c.devy), shift, r));
+  ASSERT_TRUE(Rendergs(dir, c, r));
   std::vector<Page> pages;
-  const Preview p = Previewstream(std::vector<uint8_t>(r.stream.begin(), r.stream.end()), {.kind = c.kind},
-                                  [&](const Page& page, int) {
+  const Preview p = Previewstream(std::vector<uint8_t>(r.stream.begin(), r.stream.end()),
+                                  {.kind = c.kind, .pins = c.pins}, [&](const Page& page, int) {
                                     pages.push_back(page);
                                     return std::string();
                                   });
   EXPECT_EQ(p.error, "");
   EXPECT_EQ(p.warning, "");
   ASSERT_EQ(pages.size(), 1u);
-  if (c.adjust == Adjust::thinned) Thinruns(r.want);
-  Expectdots(pages[0], r.want, c.devx, c.devy);
+  if (!c.geometry) return Expectdots(pages[0], r.want);
+  const Page picture = c.geometry(r.want);
+  if (picture.xdpi == r.want.xdpi && picture.ydpi == r.want.ydpi) EXPECT_GT(Differing(picture, r.want), 0);
+  Expectdots(pages[0], picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Ghostscript, testing::ValuesIn(Cases()),
