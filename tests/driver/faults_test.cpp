@@ -172,6 +172,22 @@ class Faults : public Loadedfonts {
 
 // Two lines with ink, cut at every byte of the job on both kinds: once for good (the printer
 // takes nothing more) and once for a single write (the printer takes everything after it).
+// Every byte of the sweep below, or with GP_SWEEPSTRIDE=N (the variants of the tests that fix
+// the job's threads, tests/driver/CMakeLists.txt) every N-th byte and each byte beside the edge
+// of a write, where what is sent and said changes: the whole sweep takes most of a minute, and
+// runs whole once.
+bool Swept(size_t k, const std::vector<Write>& writes) {
+  static const long stride = [] {
+    const char* v = std::getenv("GP_SWEEPSTRIDE");
+    return v && std::atol(v) > 1 ? std::atol(v) : 1L;
+  }();
+  if (stride == 1 || k % stride == 0) return true;
+  for (const Write& w : writes)
+    for (size_t edge : {w.at, w.at + w.n})
+      if (k + 1 >= edge && k <= edge + 1) return true;
+  return false;
+}
+
 TEST_F(Faults, PrinterThatStopsAtEveryByte) {
   Spill("a", Codetext({{0x0141, 0x0242}, {0x8143}}));
   const std::vector<Line> lines = {Line({{1, 0x41, 5}, {2, 0x42, 13}}),
@@ -182,6 +198,7 @@ TEST_F(Faults, PrinterThatStopsAtEveryByte) {
     const std::vector<Write> writes = Layout(kind, 2);
     ASSERT_EQ(writes.back().at + writes.back().n, full.size());
     for (size_t k = 0; k <= full.size(); ++k) {
+      if (!Swept(k, writes)) continue;
       SCOPED_TRACE(testing::Message() << "kind " << kind << ", printer takes " << k);
       {
         size_t taken = 0;

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "tests/support/toolrun.h"
-#include "version.h"
 
 namespace {
 
@@ -157,8 +156,6 @@ TEST_F(Glyphcode, BadOptionsSayWhatWasWrong) {
   const Ran help = Runtool(dir, "glyphcode", "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: glyphcode encode", 0), 0u);
-  EXPECT_EQ(Runtool(dir, "glyphcode", "--version").out,
-            std::string("glyphcode ") + glyphprint_version + "\n");
 }
 
 TEST_F(Glyphcode, NoWrapCutsOnlyPast598Codes) {

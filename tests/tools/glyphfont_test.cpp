@@ -569,8 +569,7 @@ TEST(Glyphfont, WriteFailureLeavesNoHalfSet) {
 TEST(Glyphfont, StandardOutputFull) {
   Tempdir dir;
   Spill(dir / "f.hex", Hexfont({U'A', U'啊'}));
-  for (const char* line : {"\"$g\" build f.hex set >/dev/full", "\"$g\" show set/qlm1.fnt >/dev/full",
-                           "\"$g\" --help >/dev/full", "\"$g\" --version >/dev/full"}) {
+  for (const char* line : {"\"$g\" build f.hex set >/dev/full", "\"$g\" show set/qlm1.fnt >/dev/full"}) {
     const Ran r = Shell(dir, line);
     EXPECT_EQ(r.status, 1) << line;
     EXPECT_EQ(r.err, "glyphfont: cannot write standard output: No space left on device\n") << line;

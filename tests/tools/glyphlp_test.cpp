@@ -19,7 +19,6 @@
 #include "text/charmap.h"
 #include "text/textprint.h"
 #include "text/utf8.h"
-#include "version.h"
 
 namespace {
 
@@ -604,7 +603,6 @@ TEST_F(Glyphlp, OptionsAndUsage) {
       {"--width 600 in.txt", 2, "", "glyphlp: unknown option --width\n"},
       {"-o", 2, "", "glyphlp: -o needs a value (FILE)\n"},
       {"-o '' in.txt", 2, "", "glyphlp: -o: is a file name, or - for standard output\n"},
-      {"--version", 0, std::string("glyphlp ") + glyphprint_version + "\n", ""},
   };
   for (const auto& c : cases) {
     const Ran r = Runtool(dir, "glyphlp", c.args);

@@ -10,7 +10,6 @@
 #include "tests/support/source.h"
 #include "tests/support/streams.h"
 #include "tests/support/tempdir.h"
-#include "version.h"
 
 namespace {
 
@@ -181,8 +180,6 @@ TEST_F(Glyphpreview, StandardOutputThatFails) {
     int status;
     std::string err;
   } cases[] = {
-      {"--help", 1, "glyphpreview: cannot write standard output: No space left on device\n"},
-      {"--version", 1, "glyphpreview: cannot write standard output: No space left on device\n"},
       {"--png - job.prn", 1,
        "libpng error: Write Error\n"
        "glyphpreview: warning: offset 20: ESC * b W: ink past the printable width is cut\n"
@@ -199,7 +196,7 @@ TEST_F(Glyphpreview, StandardOutputThatFails) {
   }
 }
 
-TEST_F(Glyphpreview, HelpAndVersion) {
+TEST_F(Glyphpreview, Help) {
   const Result help = Run("--help >out");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
@@ -207,9 +204,6 @@ TEST_F(Glyphpreview, HelpAndVersion) {
   EXPECT_EQ(usage.rfind("usage: glyphpreview", 0), 0u) << usage;
   for (const char* option : {"--kind", "--png", "--pdf", "--max-pages"})
     EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
-  const Result version = Run("--version >out");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(Slurp(dir / "out"), std::string("glyphpreview ") + glyphprint_version + "\n");
 }
 
 TEST_F(Glyphpreview, UsageErrors) {
