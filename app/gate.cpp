@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 // PAPPL's own entry point, which the definition below stands in for.
 extern "C" void* _papplJobProcess(pappl_job_t* job);
@@ -28,7 +29,6 @@ constexpr size_t remembered = 4096;
 std::mutex lock;
 std::condition_variable turn;
 std::map<int, Printergate> gates;  // by printer id
-bool closed = false;
 thread_local pappl_job_t* current = nullptr;
 
 // The printer's next job: its pending job with the lowest id that no thread has taken and
@@ -61,20 +61,19 @@ void Take(Printergate& gate, pappl_job_t* job) {
 // A thread PAPPL started for one of the printer's jobs prints the printer's next job once no
 // other is printing, whichever job PAPPL started it for: PAPPL 1.3 starts the newest pending
 // job first. Null when this thread prints nothing: another thread already waits for the
-// printer (the end of every job starts a thread for the next one), no job is pending, or the
-// server is stopping.
+// printer (the end of every job starts a thread for the next one), or no job is pending.
 pappl_job_t* Enterthread(pappl_job_t* job, int& printerid) {
   pappl_printer_t* printer = papplJobGetPrinter(job);
   pappl_system_t* system = papplPrinterGetSystem(printer);
   printerid = papplPrinterGetID(printer);
   std::unique_lock<std::mutex> hold(lock);
   Printergate& gate = gates[printerid];
-  if (closed || gate.waiting) return nullptr;
+  if (gate.waiting) return nullptr;
   gate.waiting = true;
   pappl_job_t* next = nullptr;
-  while (!closed && gate.printing) turn.wait(hold);
+  while (gate.printing) turn.wait(hold);
   // The printer is looked up afresh: it may have been deleted meanwhile.
-  printer = closed ? nullptr : papplSystemFindPrinter(system, nullptr, printerid, nullptr);
+  printer = papplSystemFindPrinter(system, nullptr, printerid, nullptr);
   if (printer) next = Nextjob(printer, gate);
   if (next) Take(gate, next);
   gate.waiting = false;
@@ -111,17 +110,19 @@ std::string Opengate() {
 
 pappl_job_t* Currentjob() { return current; }
 
-int Closegate() {
-  const std::lock_guard<std::mutex> hold(lock);
-  closed = true;
-  int canceled = 0;
-  for (auto& [id, gate] : gates)
-    if (gate.printing) {
-      papplJobCancel(gate.printing);
-      ++canceled;
-    }
-  turn.notify_all();
-  return canceled;
+void Startwaiting(pappl_system_t* system) {
+  papplSystemIteratePrinters(
+      system,
+      [](pappl_printer_t* printer, void*) {
+        pappl_job_t* next = nullptr;
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          next = Nextjob(printer, gates[papplPrinterGetID(printer)]);
+        }
+        // As PAPPL starts a job, on a thread of its own: the gate picks the job.
+        if (next) std::thread(_papplJobProcess, next).detach();
+      },
+      nullptr);
 }
 
 bool Printing() {

@@ -27,9 +27,9 @@ std::string Opengate();
 // status, say).
 pappl_job_t* Currentjob();
 
-// For a server that is stopping: cancels every job being printed and lets no waiting job
-// start. The number of jobs canceled.
-int Closegate();
+// Starts the printers' pending jobs, as PAPPL 1.3 starts none of those it loads from the
+// saved state until another job comes. For a system that runs.
+void Startwaiting(pappl_system_t* system);
 
 // Whether a job is being printed on any printer.
 bool Printing();

@@ -1,19 +1,7 @@
 #include "app/jobpage.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-// PAPPL's own, exported but not in its headers: how its sub-commands reach the server (the
-// local one by its control socket), so that this one reaches the same.
-extern "C" {
-http_t* _papplMainloopConnect(const char* base_name, bool auto_start);
-http_t* _papplMainloopConnectURI(const char* base_name, const char* printer_uri, char* resource,
-                                 size_t rsize);
-char* _papplMainloopGetDefaultPrinter(http_t* http, char* buffer, size_t bufsize);
-void _papplMainloopAddPrinterURI(ipp_t* request, const char* printer_name, char* resource,
-                                 size_t rsize);
-}
 
 namespace {
 
@@ -109,38 +97,25 @@ void Addjobpage(pappl_system_t* system) {
   papplSystemAddLink(system, "Jobs", "/jobs", PAPPL_LOPTIONS_NAVIGATION);
 }
 
-int Showjobs(const char* base_name, int num_options, cups_option_t* options, int, char**, void*) {
-  char resource[1024];
-  http_t* http = nullptr;
-  ipp_t* request = nullptr;
-  const char* id = cupsGetOption("job-id", num_options, options);
-  const ipp_op_t op = id ? IPP_OP_GET_JOB_ATTRIBUTES : IPP_OP_GET_JOBS;
-  if (const char* uri = cupsGetOption("printer-uri", num_options, options)) {
-    if (!(http = _papplMainloopConnectURI(base_name, uri, resource, sizeof resource))) return 1;
-    request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  } else {
-    if (!(http = _papplMainloopConnect(base_name, false))) return 1;
-    char printer[256];
-    const char* name = cupsGetOption("printer-name", num_options, options);
-    if (!name && !(name = _papplMainloopGetDefaultPrinter(http, printer, sizeof printer))) {
-      std::fprintf(stderr, "%s: No default printer available.\n", base_name);
-      httpClose(http);
-      return 1;
-    }
-    request = ippNewRequest(op);
-    _papplMainloopAddPrinterURI(request, name, resource, sizeof resource);
+int Showjobs(const Command& command) {
+  Connection server;
+  if (!Connectserver(command, true, server)) {
+    Closeserver(server);
+    return 1;
   }
+  const ipp_op_t op = command.job ? IPP_OP_GET_JOB_ATTRIBUTES : IPP_OP_GET_JOBS;
+  ipp_t* request = ippNewRequest(op);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               server.printer.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  if (id) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", std::atoi(id));
+  if (command.job) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", command.job);
   else ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
   static const char* const wanted[] = {"job-id", "job-name", "job-state", "job-state-reasons",
                                        "job-state-message", "job-impressions-completed"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr,
                 wanted);
-  ipp_t* response = cupsDoRequest(http, request, resource);
-  const bool ok = cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-  if (!ok) std::fprintf(stderr, "%s: %s\n", base_name, cupsLastErrorString());
+  ipp_t* response = Sendrequest(server, request, server.printer);
+  const bool ok = response != nullptr;
   Jobline job;
   for (ipp_attribute_t* a = ippFirstAttribute(response); ok && a; a = ippNextAttribute(response)) {
     if (ippGetGroupTag(a) == IPP_TAG_JOB && ippGetName(a)) Take(job, a);
@@ -148,6 +123,6 @@ int Showjobs(const char* base_name, int num_options, cups_option_t* options, int
   }
   Flush(job);
   ippDelete(response);
-  httpClose(http);
+  Closeserver(server);
   return ok ? 0 : 1;
 }

@@ -11,10 +11,11 @@
 // its reasons and message; it never starts a server.
 #include <pappl/pappl.h>
 
+#include "app/control.h"
+
 // Adds the page and its link to the system.
 void Addjobpage(pappl_system_t* system);
 
-// PAPPL's main loop callback for the "job" sub-command: 0 when the jobs were shown, 1 when
-// the server, the printer or the job cannot be reached.
-int Showjobs(const char* base_name, int num_options, cups_option_t* options, int num_files,
-             char** files, void* data);
+// The "job" sub-command: 0 when the jobs were shown, 1 when the server, the printer or the
+// job cannot be reached.
+int Showjobs(const Command& command);

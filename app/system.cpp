@@ -1,12 +1,18 @@
 #include "app/system.h"
 
+#include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <iostream>
 
 #include "app/dnssd.h"
@@ -58,6 +64,53 @@ std::string Takeport(const char* value, int& port) {
     return std::string("server-port ") + value + " is not a port from 1 to 65535";
   port = static_cast<int>(n);
   return "";
+}
+
+// The control socket's path free for this server: none answers there (a stale socket file is
+// removed), and it fits a socket address. An error text, empty when good.
+std::string Freesocket(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path)
+    return "the state directory's path is too long for its control socket " + path;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool answers = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  if (answers) return "a server runs already with the state directory of " + path;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
+  return "";
+}
+
+// PAPPL 1.3 saves a job that was printing when the server stopped as processing, and loads
+// it so: it never prints. The state is loaded from a copy in which such a job is pending, to
+// print again from its start, when its document is still spooled, and aborted when not. The
+// file to load: the state file itself when it holds no such job.
+std::string Loadable(const std::string& statefile) {
+  std::ifstream in(statefile);
+  std::string text, line;
+  bool changed = false;
+  while (std::getline(in, line)) {
+    for (const char* state : {" state=\"5\"", " state=\"6\""}) {
+      const size_t at = line.rfind("Job ", 0) == 0 ? line.find(state) : std::string::npos;
+      if (at == std::string::npos) continue;
+      const size_t file = line.find(" filename=\"");
+      const std::string name = file == std::string::npos
+                                   ? ""
+                                   : line.substr(file + 11, line.find('"', file + 11) - file - 11);
+      struct stat st {};
+      line.replace(at, std::strlen(state),
+                   !name.empty() && stat(name.c_str(), &st) == 0 ? " state=\"3\"" : " state=\"8\"");
+      changed = true;
+    }
+    text += line + "\n";
+  }
+  if (!changed) return statefile;
+  const std::string copy = statefile + ".load";
+  std::ofstream out(copy, std::ios::trunc);
+  out << text;
+  return out.good() ? copy : statefile;
 }
 
 // The state directory and those the server keeps in it (statedir.h).
@@ -173,11 +226,11 @@ void Addtext(App& app, const Appconfig& config) {
 
 }  // namespace
 
-std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
+std::string Readconfig(const Settings& settings, Appconfig& config) {
   config.statedir = Defaultstate();
-  for (int i = 0; i < count; ++i) {
-    const char* name = options[i].name;
-    const char* value = options[i].value;
+  for (const auto& [setting, text] : settings) {
+    const char* name = setting.c_str();
+    const char* value = text.c_str();
     std::string error;
     if (std::strcmp(name, "state-directory") == 0) config.statedir = value;
     else if (std::strcmp(name, "listen-hostname") == 0) config.listen = value;
@@ -188,11 +241,40 @@ std::string Readconfig(int count, cups_option_t* options, Appconfig& config) {
     else if (std::strcmp(name, "log-level") == 0) error = Takelevel(value, config.loglevel);
     else if (std::strcmp(name, "fonts") == 0) config.fonts = value;
     else if (std::strcmp(name, "file-directory") == 0) config.filedir = value;
+    else error = "the server takes no setting " + setting;
     if (!error.empty()) return error;
   }
   if (!config.filedir.empty() && config.filedir[0] != '/')
     return "file-directory " + config.filedir + " is not an absolute path";
   return "";
+}
+
+// PAPPL 1.3 gives a printer made with an id of 0 (every one a client makes) the next id, but
+// reports 0 as its printer-id until the next start, so that Delete-Printer, which names a
+// printer by its id, cannot be sent for it. Each printer is made with an id of its own here:
+// the next after every id in use, PAPPL's next id, and those given before.
+extern "C" pappl_printer_t* papplPrinterCreate(pappl_system_t* system, int id, const char* name,
+                                               const char* driver, const char* deviceid,
+                                               const char* uri) {
+  using Createfn = pappl_printer_t* (*)(pappl_system_t*, int, const char*, const char*,
+                                        const char*, const char*);
+  static const auto real = reinterpret_cast<Createfn>(dlsym(RTLD_NEXT, "papplPrinterCreate"));
+  static std::mutex lock;
+  static int given = 0;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (id == 0) {
+    int next = std::max(given, papplSystemGetNextPrinterID(system));
+    papplSystemIteratePrinters(
+        system,
+        [](pappl_printer_t* printer, void* data) {
+          int& n = *static_cast<int*>(data);
+          n = std::max(n, papplPrinterGetID(printer) + 1);
+        },
+        &next);
+    id = std::max(next, 1);
+  }
+  given = std::max(given, id + 1);
+  return real(system, id, name, driver, deviceid, uri);
 }
 
 App* Newapp(const Appconfig& config) {
@@ -216,14 +298,19 @@ App* Newapp(const Appconfig& config) {
     }
   }
   Registerfiles(system, files);
+  const std::string control = Controlsocket(config.statedir);
   const char* host = config.listen == "*" ? nullptr : config.listen.c_str();
-  if (!papplSystemAddListeners(system, host)) {
-    std::cerr << "glyphprint-app: cannot listen on " << config.listen << " port " << config.port
-              << "\n";
+  std::string error = Freesocket(control);
+  if (error.empty() && !papplSystemAddListeners(system, control.c_str()))
+    error = "cannot listen on " + control;
+  if (error.empty() && !papplSystemAddListeners(system, host))
+    error = "cannot listen on " + config.listen + " port " + std::to_string(config.port);
+  if (!error.empty()) {
+    std::cerr << "glyphprint-app: " << error << "\n";
     papplSystemDelete(system);
     return nullptr;
   }
-  auto* app = new App{system, config.statedir + "/glyphprint-app.state", config.dnssd};
+  auto* app = new App{system, config.statedir + "/glyphprint-app.state", control, config.dnssd};
   Describe(system);
   Addjobpage(system);
   Addtext(*app, config);
@@ -237,7 +324,9 @@ App* Newapp(const Appconfig& config) {
   papplSystemSetPrinterDrivers(system, drivercount, drivers, Matchdriver, Created, Makeprinter,
                                app);
   app->loading = true;
-  papplSystemLoadState(system, app->statefile.c_str());
+  const std::string load = Loadable(app->statefile);
+  papplSystemLoadState(system, load.c_str());
+  if (load != app->statefile) unlink(load.c_str());
   app->loading = false;
   papplSystemSetSaveCallback(system, Save, app);
   if (!config.dnssd) {
@@ -250,23 +339,10 @@ App* Newapp(const Appconfig& config) {
 void Freeapp(App* app) {
   if (!app) return;
   papplSystemDelete(app->system);
-  Dropapp(app);
-}
-
-void Dropapp(App* app) {
-  if (!app) return;
   Freetextset(app->texts);
   delete app;
 }
 
-pappl_system_t* Mainsystem(int count, cups_option_t* options, void* data) {
-  Appconfig config;
-  const std::string error = Readconfig(count, options, config);
-  if (!error.empty()) {
-    std::cerr << "glyphprint-app: " << error << "\n";
-    return nullptr;
-  }
-  App* app = Newapp(config);
-  *static_cast<App**>(data) = app;
-  return app ? app->system : nullptr;
+std::string Controlsocket(const std::string& statedir) {
+  return statedir + "/glyphprint-app.sock";
 }

@@ -9,7 +9,7 @@
 // directories in it are made 0700 when missing and refused when anyone may write in them or
 // they belong to another user (statedir.h).
 //
-// Settings, as the main loop's "-o NAME=VALUE" options:
+// Settings, as the server sub-command's "-o NAME=VALUE" options:
 //   state-directory=DIR   the state directory
 //   listen-hostname=HOST  where the server listens: a host name, an address, or "*" (every
 //                         address, the default)
@@ -26,6 +26,8 @@
 #include <pappl/pappl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct Appconfig {
   std::string statedir;
@@ -39,27 +41,32 @@ struct Appconfig {
   std::string filedir;  // empty: STATE/files
 };
 
-// The configuration the options give, on top of the defaults. An error text, empty when good.
-std::string Readconfig(int count, cups_option_t* options, Appconfig& config);
+// The settings -o gives, NAME and VALUE, in order.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// The configuration the settings give, on top of the defaults. An error text, empty when
+// good: a setting the server does not take is one.
+std::string Readconfig(const Settings& settings, Appconfig& config);
 
 struct Textset;
 
 struct App {
   pappl_system_t* system = nullptr;
   std::string statefile;
+  std::string control;  // the control socket
   bool dnssd = true;
   Textset* texts = nullptr;  // the font set of text jobs, null when none loaded
   bool loading = false;      // the saved state is being read
 };
 
-// Makes the state directory, creates the system and loads the saved state. Null, with the
-// reason on standard error, when the directory or the listeners cannot be made.
+// Makes the state directory, creates the system, listening on the control socket and on the
+// listen-hostname and port, and loads the saved state. Null, with the reason on standard
+// error, when the directories or the listeners cannot be made, or a server answers on the
+// control socket already.
 App* Newapp(const Appconfig& config);
 // Deletes the system (after papplSystemRun has returned) and the record.
 void Freeapp(App* app);
-// Frees the record and leaves the system, which PAPPL's main loop deletes itself.
-void Dropapp(App* app);
 
-// PAPPL's main loop callback: Readconfig, then Newapp; data is an App* that receives the
-// record, for Dropapp once the main loop has returned.
-pappl_system_t* Mainsystem(int count, cups_option_t* options, void* data);
+// The server's control socket: glyphprint-app.sock in the state directory, whose mode lets in
+// only the server's user (statedir.h); PAPPL takes every client of it for an administrator.
+std::string Controlsocket(const std::string& statedir);

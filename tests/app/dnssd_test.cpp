@@ -2,19 +2,15 @@
 // namespace of the test's own, with its own D-Bus and avahi-daemon) the printers are
 // announced as IPP Everywhere printers, found with avahi-browse and printed to at the address
 // found, with ipptool.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "tests/app/process.h"
 #include "tests/app/rasters.h"
 #include "tests/app/server.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libpappl.so\n"; }
-extern char** environ;
 
 namespace {
 
@@ -47,47 +43,6 @@ TEST(Dnssd, TheDevicesSubcommandRunsWithoutAvahi) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("Assertion"), std::string::npos) << r.out;
 }
-
-// A program started with its output in a file, stopped (SIGTERM, then SIGKILL) at the end.
-class Process {
- public:
-  Process(std::vector<std::string> words, const std::string& log,
-          const std::vector<std::string>& environment = {}) {
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    // The environment, with the given settings in place of its own.
-    std::vector<std::string> env(environment);
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      bool replaced = false;
-      for (const std::string& setting : environment)
-        replaced = replaced || entry.compare(0, setting.find('=') + 1, setting, 0,
-                                             setting.find('=') + 1) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Process() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (waitpid(pid_, &status, WNOHANG) == 0) kill(pid_, SIGKILL), waitpid(pid_, &status, 0);
-  }
-  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // A network namespace with a veth pair (10.213.0.1 and .2, both ends inside), a D-Bus system
 // bus of its own and an avahi-daemon on the pair's first end, with /run private to it.

@@ -101,13 +101,18 @@ inline bool Installed(const std::string& program) {
 
 // A network printer on a loopback port that takes everything sent to it, one connection
 // after another, until it is stopped; every wait is 100 ms at most. It keeps what it took. A
-// slow one pauses after every read, with a receive buffer of 64 KiB.
+// slow one pauses after every read, with a receive buffer of 64 KiB. It takes a port of the
+// kernel's, or the one given.
 class Sink {
  public:
-  explicit Sink(std::chrono::milliseconds pause = std::chrono::milliseconds(0)) : pause_(pause) {
+  explicit Sink(std::chrono::milliseconds pause = std::chrono::milliseconds(0), int port = 0)
+      : pause_(pause) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     if (pause.count() > 0) {
