@@ -179,16 +179,16 @@ class Program {
   void Dots(uint8_t op, int64_t v) {
     if (op >= 0xF0) return Raster(op, v);
     static const char images[] = "KLYZ";
-    static const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 32, 33, 38, 39, 40};
+    static const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 32, 33, 38, 39, 40, 71, 73};  // one for each op >> 4
     const uint16_t n = static_cast<uint16_t>(v);
     const auto word = [&] { Putbyte(n & 0xFF), Putbyte(n >> 8); };
     switch (op % 16) {
       case 0: return Raw();
       case 1: Put(std::string("\x1B") + images[op >> 4 & 3]), word(); return Data(n);
       case 2: {
-        const int mode = modes[(op >> 4) % 13];
+        const int mode = modes[op >> 4];
         Put("\x1B*"), Putbyte(mode), word();
-        return Data(int64_t{n} * (mode >= 32 ? 3 : 1));
+        return Data(int64_t{n} * (mode >= 71 ? 6 : mode >= 32 ? 3 : 1));
       }
       case 3: Put("\x1B^"), Putbyte(op >> 7), word(); return Data(int64_t{n} * 2);
       case 4: Put("\x1BJ"), Putbyte(n); return;

@@ -60,13 +60,19 @@ bool Findmode(int m, int pins, Mode& mode) {
   constexpr int eight[] = {60, 120, 120, 240, 80, 72, 90, 144};
   if (m >= 0 && m < 8) return mode = {eight[m], 8, 1}, true;
   if (pins == 9) return false;
-  for (const Mode& t : {Mode{60, 32, 3}, Mode{120, 33, 3}, Mode{90, 38, 3}, Mode{180, 39, 3},
-                        Mode{360, 40, 3}})
-    if (t.dots == m) return mode = {t.density, 24, 3}, true;
+  // The 24-pin modes, and the 48-dot ones of the printers with 48 nozzles or pins.
+  constexpr struct {
+    int m;
+    Mode mode;
+  } tall[] = {{32, {60, 24, 3}},  {33, {120, 24, 3}}, {38, {90, 24, 3}},  {39, {180, 24, 3}},
+              {40, {360, 24, 3}}, {71, {180, 48, 6}}, {72, {360, 48, 6}}, {73, {360, 48, 6}}};
+  for (const auto& t : tall)
+    if (t.m == m) return mode = t.mode, true;
   return false;
 }
 
 int64_t Pinpitch(const Dots& s, const Mode& mode) {
+  if (mode.dots == 48) return upi / 360;
   if (mode.dots == 24) return upi / 180;
   return s.pins == 24 && mode.dots == 8 ? upi / 60 : upi / 72;
 }

@@ -5,10 +5,12 @@
 // Taken: ESC @ (initialise: spacing, graphics modes, pitch, draft); bit images ESC K (60 dpi
 // across), ESC L (120), ESC Y (120), ESC Z (240), ESC * m with the 8-dot modes 0 (60), 1 and
 // 2 (120), 3 (240), 4 (80), 5 (72), 6 (90), 7 (144) and, on 24-pin printers, the 24-dot modes
-// 32 (60), 33 (120), 38 (90), 39 (180), 40 (360), and FS Z (Star's 24-dot columns at 360);
+// 32 (60), 33 (120), 38 (90), 39 (180), 40 (360), the 48-dot modes 71 (180), 72 and 73 (360:
+// six bytes a column, dots 1/360 in apart, as Epson's Stylus and the SiPix A6 take them), and
+// FS Z (Star's 24-dot columns at 360);
 // ESC ? c m (ESC c takes mode m); on 9-pin printers ESC ^ m (9-dot columns of two bytes, 60 or
 // 120 dpi). A column byte's bit 7 is the top pin. Pins are 1/72 in apart on 9-pin printers; 8-dot images on 24-pin printers use every
-// third pin, 1/60 in apart, and 24-dot images every pin, 1/180 in.
+// third pin, 1/60 in apart, 24-dot images every pin, 1/180 in, and 48-dot images 1/360 in.
 // Line spacing: ESC 0 (1/8 in), ESC 1 (7/72), ESC 2 (1/6), ESC 3 n (n/216 in, n/180 on 24-pin),
 // ESC A n (n/72, n/60 on 24-pin), ESC + n (n/360, 24-pin), FS 3 n (n/360, the NEC P6 family's
 // 24-pin printers). Feeds: ESC J n (n/216 or n/180 at once), ESC j n (the same back up, not
@@ -62,7 +64,7 @@
 // skip-over-perforation (ESC B N O, VT), downloaded characters (ESC & %), ESC . 2 and 3 (the
 // TIFF and delta-row modes), ESC i (the later printers' raster command), ESC ( U with the page,
 // vertical and horizontal units apart (5 0), ESC ( $ and ESC ( / and the other ESC ( commands,
-// the 48-dot modes 71 to 73, ESC * 35 (sent by Ghostscript's epson device at 240 x 180 dpi;
+// ESC * 35 (sent by Ghostscript's epson device at 240 x 180 dpi;
 // no printer's table lists it), other FS commands, DC3 and the other C0 bytes.
 //
 // Command references: Epson's ESC/P command summaries of the FX (9-pin) and LQ (24-pin)

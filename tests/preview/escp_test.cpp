@@ -56,6 +56,10 @@ TEST(Escp, EveryDensityAndPinSpacing) {
       {"\x1B*\x26\x01\x00\x80\x00\x00"s, {Block(90, 180, 4, 2)}},
       {"\x1B*\x27\x02\x00\x80\x00\x00\x80\x00\x00"s, {Block(90, 180, 4, 2)}},
       {"\x1B*\x28\x01\x00\x80\x00\x00"s, {Block(90, 180, 1, 2)}},
+      // 48-dot images: six bytes a column, dots 1/360 in apart; the last is bit 0 of the sixth.
+      {"\x1B*\x47\x01\x00\x80\x00\x00\x00\x00\x01"s, {Box{90, 180, 2, 48, 4}}},
+      {"\x1B*\x48\x01\x00\x00\x80\x00\x00\x00\x00"s, {Block(90, 180 + 8, 1, 1)}},
+      {"\x1B*\x49\x02\x00\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x00"s, {Block(91, 180, 1, 1)}},
       // 8-dot images on a 24-pin printer: every third pin, 1/60 in.
       {"\x1BK\x01\x00\x01"s, {Block(90, 180 + 7 * 6, 6, 6)}, 24},
       // The ninth pin of ESC ^: bit 7 of a column's second byte.

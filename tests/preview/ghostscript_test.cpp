@@ -26,12 +26,11 @@
 //   upNozzleMapMaskScanOffset: in the black ones rows 2, 4 and 5 of every six carry scan
 //   lines 0, 2 and 4 of a group), a layout ESC . does not describe; the preview draws the
 //   rows 1/360 in apart as the command says, and the page comes out in stripes.
-// - uniprint's sipixa6 (the SiPix A6) stops in gs itself: its configuration file lacks the
-//   "=" of upEndPageCommand and upEndJobCommand.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,6 +162,9 @@ struct Case {
   Page (*geometry)(const Page& bitmap) = nullptr;
   int pins = 0;         // named to the preview; 0 it tells
   bool colour = false;  // the page in colours
+  // Writes into the test's directory what the device's arguments name there ({dir}); false
+  // when what it needs is not installed.
+  bool (*setup)(const Tempdir& dir) = nullptr;
 
   Case Moved(Offset o) const { Case c = *this; c.offset = o; return c; }
   Case Through(Page (*g)(const Page&)) const { Case c = *this; c.geometry = g; return c; }
@@ -192,6 +194,22 @@ Case Uniprint(const std::string& config, int devx, int devy, bool grey) {
   return {"uniprint_" + config, "@" + config + ".upp" + linear, devx, devy};
 }
 
+// uniprint's sipixa6.upp (the SiPix A6, 48 dots a column by ESC * 73) as Debian's ghostscript
+// has it stops gs: two of its lines lack their "=" (-dupEndPageCommand"<0d 0a>"). The copy in
+// the test's directory has them.
+bool Mendsipix(const Tempdir& dir) {
+  for (const auto& version : std::filesystem::directory_iterator("/usr/share/ghostscript")) {
+    std::string text = Slurp(version.path() / "lib" / "sipixa6.upp");
+    if (text.empty()) continue;
+    for (const char* line : {"-dupEndPageCommand", "-dupEndJobCommand"})
+      if (const size_t at = text.find(std::string(line) + "\""); at != std::string::npos)
+        text.insert(at + std::strlen(line), "=");
+    Spill(dir / "sipixa6.upp", text);
+    return true;
+  }
+  return false;
+}
+
 // Renders the page through Ghostscript: the device's stream, and pbmraw's bitmap at the same
 // resolution of the page moved as the case says. Both are rendered as whole pages: Ghostscript
 // renders a page past its bitmap limit (a colour device's at 360 dpi) in bands, which decide an
@@ -209,7 +227,9 @@ bool Rendergs(const Tempdir& dir, const Case& c, Rendering& r) {
   Spill(dir / "page.ps", drawn);
   Spill(dir / "want.ps", "%!PS\n" + shift + "\n" + (c.colour ? inkonly : "") + "\n" + drawn);
   const std::string resolution = std::to_string(c.devx) + "x" + std::to_string(c.devy);
-  if (!Succeeds(gs + c.device + " -sOutputFile='" + (dir / "out.prn") + "' '" + (dir / "page.ps") + "'") ||
+  std::string device = c.device;
+  if (const size_t at = device.find("{dir}"); at != std::string::npos) device.replace(at, 5, dir.path());
+  if (!Succeeds(gs + device + " -sOutputFile='" + (dir / "out.prn") + "' '" + (dir / "page.ps") + "'") ||
       !Succeeds(gs + "-r" + resolution + " -sDEVICE=pbmraw -sOutputFile='" + (dir / "want.pbm") + "' '" +
                 (dir / "want.ps") + "'"))
     return false;
@@ -423,6 +443,13 @@ std::vector<Case> Cases() {
       // placed by FS $ and fed by FS 3 line spacing, two passes across and two down.
       Uniprint("necp2x", 360, 360, true),
       Uniprint("necp2x6", 360, 360, true),
+      // The SiPix A6: 48-dot columns of ESC * 73 at 360 dpi, fed by ESC + n/360 in, from a
+      // mended copy of its configuration (Mendsipix). Its left margin of 20 pt (the others'
+      // are 9 pt, 1/8 in) is no whole binary fraction of an inch: the origin moves a hair past
+      // the 100 dots, and a frame's edge that lies on the grid takes the column before it;
+      // pbmraw's page moved 1/1000 dot left does the same.
+      Case{"uniprint_sipixa6", "@{dir}/sipixa6.upp -dupWhiteTransfer='{1.0 0.0}'", 360, 360, Streamkind::dots, {-0.001, 0},
+           nullptr, 0, false, Mendsipix},
       // ESC/P2: bands of 24 raster rows in runs, ESC ( v over blank rows, a line feed of
       // ESC + n/360 in after each band; the three resolutions the devices take.
       Dev("st800", 180, 180).Moved(stylus),
@@ -497,6 +524,7 @@ TEST_P(Ghostscript, PrinterDevicePreviewsAsItsPage) {
   if (!Havegs()) GTEST_SKIP() << "gs not installed (Debian package ghostscript)";
   const Case& c = GetParam();
   Tempdir dir;
+  if (c.setup && !c.setup(dir)) GTEST_SKIP() << "what " << c.name << " needs is not installed";
   Rendering r;
   ASSERT_TRUE(Rendergs(dir, c, r));
   std::vector<Page> pages;
@@ -510,7 +538,9 @@ TEST_P(Ghostscript, PrinterDevicePreviewsAsItsPage) {
   ASSERT_EQ(pages.size(), 1u);
   if (!c.geometry) return Expectdots(pages[0], r.want);
   const Page picture = c.geometry(r.want);
-  if (picture.xdpi == r.want.xdpi && picture.ydpi == r.want.ydpi) EXPECT_GT(Differing(picture, r.want), 0);
+  if (picture.xdpi == r.want.xdpi && picture.ydpi == r.want.ydpi) {
+    EXPECT_GT(Differing(picture, r.want), 0);
+  }
   Expectdots(pages[0], picture);
 }
 
