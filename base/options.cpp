@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/stops.h"
 #include "version.h"
 
 namespace {
@@ -103,6 +104,7 @@ int Sayout(const char* program, const std::string& text) {
 
 int Startmain(const char* program, std::span<const Option> table, const std::string& usage,
               int argc, char** argv, int first, std::vector<std::string>& operands) {
+  Reportfilelimit();
   std::string error;
   switch (Parseoptions(table, argc, argv, first, operands, error)) {
     case Parsed::help:

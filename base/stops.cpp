@@ -21,3 +21,26 @@ void Catchstops() {
       sigaction(signal, &ask, nullptr);
   }
 }
+
+void Reportfilelimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+
+sigset_t Stopset() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+}  // namespace
+
+void Holdstops() {
+  const sigset_t set = Stopset();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void Releasestops() {
+  const sigset_t set = Stopset();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}

@@ -13,3 +13,14 @@ extern std::atomic<int> stopsignal;
 // ignored; writes under way go on, so the line being sent is finished; a second signal ends
 // the program at once.
 void Catchstops();
+
+// A write past the file size limit (ulimit -f) fails with EFBIG from then on, for the program
+// to report naming its output, where SIGXFSZ would end it without a word. Every program's
+// start calls it; a printer command gets the signal back at its default.
+void Reportfilelimit();
+
+// Holds SIGINT, SIGTERM and SIGHUP back while files that belong together are put in place, so
+// that a stop cannot leave some of them replaced and others not; Releasestops lets one that
+// came meanwhile act as it would have (the caller has cleaned up by then).
+void Holdstops();
+void Releasestops();

@@ -109,6 +109,7 @@ int Runprint(int argc, char** argv) {
   printfailed = false;
   stopsignal = 0;
   prnstream = nullptr;
+  Reportfilelimit();
   if (argc < 2) {
     Usage(argc > 0 ? argv[0] : "glyphprint");
     return 0;

@@ -40,8 +40,9 @@ FILE* Cannotopen(const char* name, int err = errno) {
   return nullptr;
 }
 
-// The command's shell reads the stream on its standard input. It gets SIGPIPE back at its
-// default, which this program ignores, so that the command's own pipelines end as usual.
+// The command's shell reads the stream on its standard input. It gets SIGPIPE and SIGXFSZ back
+// at their defaults, which this program ignores, so that the command's own pipelines and
+// writes end as usual.
 FILE* Spawn(const char* name) {
   const char* command = name + 1;
   if (command[strspn(command, " \t")] == '\0') {
@@ -55,6 +56,7 @@ FILE* Spawn(const char* name) {
   sigset_t reset;
   sigemptyset(&reset);
   sigaddset(&reset, SIGPIPE);
+  sigaddset(&reset, SIGXFSZ);
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
   posix_spawnattr_init(&attr);

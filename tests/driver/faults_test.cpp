@@ -365,6 +365,24 @@ TEST_F(Program, FullPrinterDevice) {
   }
 }
 
+// A printer file past the file size limit (ulimit -f, 512-byte blocks in sh) refuses the
+// stream as a full device does: the same reports, with the system's text for EFBIG, and status
+// 1; SIGXFSZ does not end the run without a word.
+TEST_F(Program, PrinterFilePastTheFileSizeLimit) {
+  Spill(dir / "a", Codetext(std::vector<Codes>(pastbuffer, Codes{0x0141, 0x0242})));
+  const std::string printer = dir / "job.prn";
+  for (const char* kind : {"-laser", "-pro"}) {
+    SCOPED_TRACE(kind);
+    const std::string cmd = "cd '" + dir.path() + "' && ulimit -f 64 && GLYPHPRINT_PRINTER='" +
+                            printer + "' timeout 60 '" + program + "' " + kind + " a 2>err >out";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(Slurp(dir / "out").substr(0, 40), "Loading font files...\nNow printing a...\n");
+    Expectreports(Slurp(dir / "err"), printer, EFBIG);
+    EXPECT_EQ(std::filesystem::file_size(printer), 64u * 512);
+  }
+}
+
 // A printer command that reads 100 bytes and ends: those 100 bytes arrive as the job sent
 // them, the program is not killed by SIGPIPE and does not hang, it reports the broken pipe and
 // ends with status 1. The job is larger than a pipe holds, so writes fail whatever the timing.

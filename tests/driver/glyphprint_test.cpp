@@ -255,16 +255,16 @@ TEST_F(Glyphprint, PrinterThatIsAnInputFile) {
   }
 }
 
-// Printer commands: the shell that runs one gets SIGPIPE at its default, one killed by a
-// signal is reported as such, and a '|' with no command is an error.
+// Printer commands: the shell that runs one gets SIGPIPE and SIGXFSZ at their defaults, one
+// killed by a signal is reported as such, and a '|' with no command is an error.
 TEST_F(Glyphprint, PrinterCommands) {
   Spill(dir / "a", Codetext({{0x0141}}));
-  // SigIgn is the hex mask of the ignored signals; SIGPIPE is signal 13.
+  // SigIgn is the hex mask of the ignored signals; SIGPIPE is signal 13, SIGXFSZ 25.
   Ran r = Exec("a", "|grep SigIgn /proc/self/status > ignored; cat > /dev/null");
   EXPECT_EQ(r.status, 0);
   const std::string line = Slurp(dir / "ignored");
   ASSERT_EQ(line.rfind("SigIgn:\t", 0), 0u) << line;
-  EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & (1ull << 12), 0u) << line;
+  EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & (1ull << 12 | 1ull << 24), 0u) << line;
 
   const struct {
     std::string printer, err;

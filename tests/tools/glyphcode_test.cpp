@@ -336,6 +336,22 @@ TEST_F(Glyphcode, OutputsAreWrittenWhereTheyStand) {
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
+// A file size limit (ulimit -f, in 512-byte blocks in sh) makes a write fail, which is
+// reported naming the output, as a full disk is; SIGXFSZ does not end the run without a word.
+// A file it would replace is left as it was.
+TEST_F(Glyphcode, OutputPastTheFileSizeLimit) {
+  Spill(dir / "in.txt", Times(2000, "ab 啊\n"));
+  Spill(dir / "old.cod", "old");
+  const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
+  for (const char* out : {"new.cod", "old.cod"}) {
+    const Ran r = Runshell(dir, "ulimit -f 8; " + Built("glyphcode") + " encode " + map + "in.txt " + out);
+    EXPECT_EQ(r.status, 1) << out;
+    EXPECT_EQ(r.err, std::string("glyphcode: ") + out + ": cannot write: File too large\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.cod"));
+  EXPECT_EQ(Slurp(dir / "old.cod"), "old");
+}
+
 // An output that replaces a file is on disk before it takes the file's place; a new one, which
 // a crash could only lose, and a device, are not waited for. strace counts the syncs.
 TEST_F(Glyphcode, SyncsOnlyWhatReplacesAFile) {

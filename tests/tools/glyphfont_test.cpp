@@ -544,7 +544,7 @@ TEST(Glyphfont, WriteFailureLeavesNoHalfSet) {
   std::vector<std::string> before;
   for (const std::string& name : Files(dir / "set")) before.push_back(Slurp(dir / ("set/" + name)));
   for (const char* out : {"new", "set"}) {
-    const Ran r = Shell(dir, std::string("ulimit -f 16; trap '' XFSZ; \"$g\" build f.hex ") + out);
+    const Ran r = Shell(dir, std::string("ulimit -f 16; \"$g\" build f.hex ") + out);
     EXPECT_EQ(r.status, 1) << out;
     EXPECT_EQ(r.err.rfind(std::string("glyphfont: ") + out + "/qlm1.fnt: cannot write the font: 8192 of ", 0), 0u)
         << r.err;
@@ -651,7 +651,7 @@ TEST(Glyphfont, SetForDocuments) {
   }
   // An endless stream stops at the cap (1 GiB for a document), here sooner at a file-size limit.
   const Ran endless =
-      Shell(dir, "ulimit -f 1024; trap '' XFSZ; \"$g\" build --for - f.hex piped </dev/zero");
+      Shell(dir, "ulimit -f 1024; \"$g\" build --for - f.hex piped </dev/zero");
   EXPECT_EQ(endless.status, 1);
   EXPECT_EQ(endless.err, "glyphfont: standard input: cannot keep: File too large\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "piped"));

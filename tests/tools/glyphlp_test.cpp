@@ -527,11 +527,11 @@ TEST_F(Glyphlp, ManyTextsUnderAFileLimit) {
 // Standard input that never ends is kept up to the cap (1 GiB), here sooner at a file-size
 // limit; a named pipe or device is read the same way.
 TEST_F(Glyphlp, InputThatNeverEnds) {
-  const Ran r = Runshell(dir, "ulimit -f 1024; trap '' XFSZ; " + Built("glyphlp") + " --fonts '" +
+  const Ran r = Runshell(dir, "ulimit -f 1024; " + Built("glyphlp") + " --fonts '" +
                                   Setdir() + "' -o out.prn </dev/zero");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "glyphlp: standard input: cannot keep: File too large\n");
-  const Ran named = Runshell(dir, "ulimit -f 1024; trap '' XFSZ; " + Built("glyphlp") + " --fonts '" +
+  const Ran named = Runshell(dir, "ulimit -f 1024; " + Built("glyphlp") + " --fonts '" +
                                       Setdir() + "' -o out.prn /dev/zero");
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.err, "glyphlp: /dev/zero: cannot keep: File too large\n");

@@ -122,6 +122,26 @@ TEST_F(Glyphpreview, Failures) {
   }
 }
 
+// A file size limit (ulimit -f, in 512-byte blocks in sh) makes the PNG or PDF write fail,
+// which is reported naming the file, as a full disk is; SIGXFSZ does not end the run without a
+// word, nor leave part of a page.
+TEST_F(Glyphpreview, OutputPastTheFileSizeLimit) {
+  Write("job.prn", Laserjob(src, 2));
+  const struct {
+    std::string args, file;
+  } cases[] = {{"--png p job.prn", "p-1.png"}, {"--pdf p.pdf job.prn", "p.pdf"}};
+  for (const auto& c : cases) {
+    const std::string cmd = "cd '" + dir.path() + "' && ulimit -f 1 && '" + program + "' " +
+                            c.args + " 2>'" + (dir / "err") + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << c.args << ": " << raw;
+    const std::string err = Slurp(dir / "err");
+    EXPECT_NE(err.find("glyphpreview: cannot write " + c.file + ": File too large\n"),
+              std::string::npos) << c.args << ": " << err;
+    EXPECT_FALSE(Has(c.file)) << c.args;
+  }
+}
+
 // "-" is standard input, and "-" as an output is standard output: the PNG or PDF bytes arrive
 // there and no file named "-" (or "--1.png") is made.
 TEST_F(Glyphpreview, DashIsStandardInputAndOutput) {
