@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "base/stops.h"
 #include "version.h"
@@ -15,6 +17,26 @@ const Option* Find(std::span<const Option> table, std::string_view name) {
   for (const Option& o : table)
     if (name == o.name) return &o;
   return nullptr;
+}
+
+const char* programname = "";
+std::terminate_handler wasterminate = nullptr;
+
+// An exception no caller took: std::bad_alloc is memory running out, which the user can mend
+// (a limit, a smaller input), so it is said in one line; anything else is a fault in the program
+// and goes to the handler that was there (the runtime's: a message and an abort).
+[[noreturn]] void Terminated() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s: out of memory\n", programname);
+      std::_Exit(1);
+    } catch (...) {
+    }
+  }
+  if (wasterminate) wasterminate();
+  std::abort();
 }
 
 }  // namespace
@@ -105,6 +127,8 @@ int Sayout(const char* program, const std::string& text) {
 int Startmain(const char* program, std::span<const Option> table, const std::string& usage,
               int argc, char** argv, int first, std::vector<std::string>& operands) {
   Reportfilelimit();
+  programname = program;
+  if (!wasterminate) wasterminate = std::set_terminate(Terminated);
   std::string error;
   switch (Parseoptions(table, argc, argv, first, operands, error)) {
     case Parsed::help:

@@ -30,7 +30,9 @@ std::string Optionhelp(std::span<const Option> table);
 // What a main does with its command line: parses it (from argv[first]); on --help prints usage,
 // on --version "PROGRAM VERSION", on standard output, and returns 0 (1 when standard output
 // fails); on an error prints "PROGRAM: error" and the usage on standard error and returns 2.
-// Returns -1 when the program is to run.
+// Returns -1 when the program is to run. From then on memory running out where no caller
+// handles it ends the program with "PROGRAM: out of memory" and status 1, not an abort and a
+// core; writes past the file size limit fail with EFBIG (Reportfilelimit).
 int Startmain(const char* program, std::span<const Option> table, const std::string& usage,
               int argc, char** argv, int first, std::vector<std::string>& operands);
 

@@ -657,6 +657,21 @@ TEST(Glyphfont, SetForDocuments) {
   EXPECT_FALSE(std::filesystem::exists(dir / "piped"));
 }
 
+// Memory running out (ulimit -v) while a gzip-compressed font is inflated, 200 MB of it, under
+// the 256 MiB cap: one line saying so and status 1 (once an uncaught std::bad_alloc, the
+// runtime's message and an abort with a core), and no set or temporary directory left.
+TEST(Glyphfont, MemoryRunningOutIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build's programs reserve more address space than the limit";
+#endif
+  Tempdir dir;
+  ASSERT_EQ(Runshell(dir, "head -c 200000000 /dev/zero | gzip -n >z.pcf.gz").status, 0);
+  const Ran r = Shell(dir, "ulimit -v 150000; \"$g\" build z.pcf.gz set");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "glyphfont: out of memory\n");
+  EXPECT_EQ(Files(dir.path()), (std::vector<std::string>{"z.pcf.gz"}));
+}
+
 // More distinct characters than 21 fonts of 255 and the free glyphs of the other two hold.
 TEST(Glyphfont, DocumentsBeyondTheFontsAreAnError) {
   Tempdir dir;

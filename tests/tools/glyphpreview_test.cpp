@@ -142,6 +142,21 @@ TEST_F(Glyphpreview, OutputPastTheFileSizeLimit) {
   }
 }
 
+// Memory running out (ulimit -v) while an endless stream is read up to the 1 GiB cap: one line
+// saying so and status 1 (once an uncaught std::bad_alloc, the runtime's message and an abort
+// with a core), and no page written.
+TEST_F(Glyphpreview, MemoryRunningOutIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build's programs reserve more address space than the limit";
+#endif
+  const std::string cmd = "cd '" + dir.path() + "' && ulimit -v 300000 && '" + program +
+                          "' --png p /dev/zero 2>'" + (dir / "err") + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(Slurp(dir / "err"), "glyphpreview: out of memory\n");
+  EXPECT_FALSE(Has("p-1.png"));
+}
+
 // "-" is standard input, and "-" as an output is standard output: the PNG or PDF bytes arrive
 // there and no file named "-" (or "--1.png") is made.
 TEST_F(Glyphpreview, DashIsStandardInputAndOutput) {
