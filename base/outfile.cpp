@@ -113,10 +113,21 @@ bool Openout(Outfile& out, const std::string& name) {
   }
   struct stat st;
   const bool exists = stat(name.c_str(), &st) == 0;
+  // A name the kernel will not resolve for this user (another user's link in a sticky
+  // directory such as /tmp, under fs.protected_symlinks) is refused with its error: resolving
+  // the link by hand and renaming over what it names would go round that.
+  if (!exists && errno != ENOENT) return false;
   if (exists && !S_ISREG(st.st_mode)) {
     out.f = std::fopen(name.c_str(), "wb");
     if (out.f) Buffer(out);
     return out.f != nullptr;
+  }
+  // Nor is a file replaced that this user could not open for writing by that name: the
+  // rename asks only for the directory's write permission.
+  if (exists) {
+    const int probe = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return false;
+    close(probe);
   }
   out.target = Resolve(name);
   std::string temp = out.target + ".XXXXXX";

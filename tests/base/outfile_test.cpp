@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +170,63 @@ TEST(Outfile, UnwritableDirectoryFailsCleanly) {
   chmod(dir.path().c_str(), 0500);
   EXPECT_FALSE(Write(dir / "x", "y"));
   chmod(dir.path().c_str(), 0700);
+}
+
+// Another user's file, and a link to it, in a directory this user may write: the shell's >
+// refuses both, and so does an output (it once renamed its temporary over the file, which asks
+// only for the directory's write permission). A new file there is still made. The run as an
+// unprivileged user (nobody's ids) is a child process, which only root can start.
+TEST(Outfile, FileTheUserMayNotWriteIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  Tempdir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  Spill(dir / "theirs", "theirs");
+  ASSERT_EQ(chmod((dir / "theirs").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("theirs", (dir / "link").c_str()), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(64);
+    int wrong = 0;
+    for (const char* name : {"theirs", "link"}) {
+      Outfile out;
+      errno = 0;
+      const bool opened = Openout(out, dir / name);
+      if (opened || errno != EACCES) wrong |= name[0] == 't' ? 1 : 2;
+      if (opened) Closeout(out);
+    }
+    if (!Write(dir / "mine", "mine")) wrong |= 4;
+    _exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was taken, 2: the link, 4: a new file was refused";
+  EXPECT_EQ(Slurp(dir / "theirs"), "theirs");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(Slurp(dir / "mine"), "mine");
+}
+
+// Another user's link in a sticky directory (as in /tmp), naming a file of root's: where the
+// kernel refuses to follow such links (fs.protected_symlinks = 1, Debian's default), the output
+// is refused too, even for root, rather than resolved by hand and renamed over the file.
+TEST(Outfile, LinkTheKernelWouldNotFollowIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the link to another user";
+  if (Slurp("/proc/sys/fs/protected_symlinks") != "1\n")
+    GTEST_SKIP() << "fs.protected_symlinks is not 1: the kernel follows such links here";
+  Tempdir dir;
+  Spill(dir / "victim", "precious");
+  const std::string sticky = dir / "sticky";
+  ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  const std::string link = sticky + "/page-1.png";
+  ASSERT_EQ(symlink((dir / "victim").c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  Outfile out;
+  errno = 0;
+  EXPECT_FALSE(Openout(out, link));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Slurp(dir / "victim"), "precious");
 }
 
 }  // namespace
