@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/outfile.h"
+#include "base/stops.h"
 #include "fonts/font.h"
 #include "fontsrc/buildset.h"
 #include "fontsrc/sourcefont.h"
@@ -130,10 +131,15 @@ bool Writeset(const Builtset& set, const std::string& outdir, std::string& error
     error = outdir + ": is not a directory";
     return false;
   }
+  // A stop (Ctrl-C) while the files go in would leave some replaced, the map not, and the
+  // temporary directory behind: it waits until the set is whole or gone, a matter of
+  // milliseconds, and then ends the run as it would have.
+  Holdstops();
   std::string temp;
-  if (!Maketemp(out, exists, temp, error)) return false;
-  const bool ok = Writeall(set, temp, out, error) && Moveinto(temp, out, exists, error);
-  if (!ok) fs::remove_all(temp, ec);
+  bool ok = Maketemp(out, exists, temp, error);
+  if (ok) ok = Writeall(set, temp, out, error) && Moveinto(temp, out, exists, error);
+  if (!ok && !temp.empty()) fs::remove_all(temp, ec);
+  Releasestops();
   return ok;
 }
 

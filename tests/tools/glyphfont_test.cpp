@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -655,6 +656,28 @@ TEST(Glyphfont, SetForDocuments) {
   EXPECT_EQ(endless.status, 1);
   EXPECT_EQ(endless.err, "glyphfont: standard input: cannot keep: File too large\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "piped"));
+}
+
+// A stop (SIGINT, as Ctrl-C sends) while the files of a set go in, sent by strace at the fifth
+// rename or at a font file's write: the set is the whole new one (each file as an undisturbed
+// build writes it), no temporary directory is left, and the run then ends by the signal. It
+// once left four fonts replaced, the map of the old set and .glyphfont-XXXXXX beside them.
+TEST(Glyphfont, StopWhileTheSetGoesInLeavesAWholeSet) {
+  Tempdir dir;
+  if (Runshell(dir, "command -v strace").status != 0) GTEST_SKIP() << "strace is not installed";
+  Spill(dir / "old.hex", Hexfont({U'A', U'啊'}));
+  Spill(dir / "f.hex", Hanzifont(600));
+  ASSERT_EQ(Runtool(dir, "glyphfont", "build f.hex whole").status, 0);
+  for (const char* at : {"rename:signal=INT:when=5", "write:signal=INT:when=3"}) {
+    SCOPED_TRACE(at);
+    std::filesystem::remove_all(dir / "set");
+    ASSERT_EQ(Runtool(dir, "glyphfont", "build old.hex set").status, 0);
+    const Ran r = Shell(dir, std::string("strace -o /dev/null -e inject=") + at + " \"$g\" build f.hex set");
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_EQ(Files(dir / "set"), Files(dir / "whole"));
+    for (const std::string& name : Files(dir / "whole"))
+      EXPECT_TRUE(Slurp(dir / ("set/" + name)) == Slurp(dir / ("whole/" + name))) << name;
+  }
 }
 
 // Memory running out (ulimit -v) while a gzip-compressed font is inflated, 200 MB of it, under
