@@ -209,11 +209,10 @@ void Widen(Planner& p, const std::vector<char32_t>& all) {
   }
 }
 
-// A combining mark: its ink alone, placed to centre over the letter before it. One that
-// shows nothing (a variation selector) takes no room at all.
+// A combining mark: its ink alone, placed to centre over the letter before it.
 Placed Markcell(const Planner& p, int glyph, char32_t c, const Sourceglyph& g) {
   int first, last;
-  if (Ignorablemark(c) || !Inkspan(g, first, last)) return {glyph, c, 0, 0};
+  if (!Inkspan(g, first, last)) return {glyph, c, 0, 0};
   const int width = last - first + 1;
   const int k = p.markcentre < 0 ? g.width - first : (p.markcentre + width) / 2;
   return {glyph, c, -first, width, std::clamp(k, width, 255)};
@@ -221,6 +220,9 @@ Placed Markcell(const Planner& p, int glyph, char32_t c, const Sourceglyph& g) {
 
 // The glyph of c widened to keep gap / 2 blank columns left of its ink and the rest right.
 Placed Cell(const Planner& p, int glyph, char32_t c) {
+  // What is meant to show nothing takes no room and no ink, whatever the source draws for it
+  // (unifont draws a dotted box with the character's abbreviation in it: SHY, ZWSP, WJ).
+  if (Defaultignorable(c)) return {glyph, c, 0, 0};
   const Sourceglyph& g = p.Glyph(c);
   if (Combiningmark(c)) return Markcell(p, glyph, c, g);
   int first, last;

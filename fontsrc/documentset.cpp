@@ -9,6 +9,7 @@
 #include "fontsrc/sourcefont.h"
 #include "paths.h"
 #include "text/fontset.h"
+#include "text/normalise.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
       font.glyphs.emplace(c, std::move(g));
     }
   }
+  // What shows nothing needs no font: a format character none has (U+FEFF in a FreeType font,
+  // a tag) prints as nothing, not as the box.
+  for (char32_t c : wanted)
+    if (Defaultignorable(c)) font.glyphs.emplace(c, Sourceglyph{});
   std::unordered_set<char32_t> all;
   for (const auto& g : w.group) all.insert(g.begin(), g.end());
   const char32_t box = Boxcharacter(all);

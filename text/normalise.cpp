@@ -119,6 +119,6 @@ bool Unicodeletter(char32_t c) {
   return k >= UTF8PROC_CATEGORY_LU && k <= UTF8PROC_CATEGORY_LO;
 }
 
-bool Ignorablemark(char32_t c) {
-  return Combiningmark(c) && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable;
+bool Defaultignorable(char32_t c) {
+  return c <= 0x10FFFF && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable;
 }

@@ -43,9 +43,11 @@ struct Normalspace {
 void Normalise(std::vector<Textchar>& chars, Normalspace& room);
 
 // Whether c is a combining mark that a font set draws over the character before it (general
-// category Mn or Me), and whether it is one that shows nothing (a variation selector, the
-// combining grapheme joiner: default ignorable).
+// category Mn or Me).
 bool Combiningmark(char32_t c);
 // Whether c is a letter (general category L), Latin, Greek, Cyrillic or any other.
 bool Unicodeletter(char32_t c);
-bool Ignorablemark(char32_t c);
+// Whether c is a default ignorable code point, one that shows nothing where it is not acted
+// on: the soft hyphen, zero-width space, joiners and word joiner, bidirectional controls,
+// variation selectors, tags, U+FEFF.
+bool Defaultignorable(char32_t c);

@@ -10,6 +10,7 @@
 
 #include "fontsrc/buildset.h"
 #include "tests/support/tempdir.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -117,6 +118,52 @@ TEST(Documentset, FallbacksInOrderThenTheBox) {
   // A fallback that cannot be read is named, once a character sends the search there.
   EXPECT_FALSE(Newdocumentset(look, {dir / "first.hex", dir / "none.hex"}, {dir / "doc.txt"}, d, error));
   EXPECT_EQ(error, dir / "none.hex" + ": cannot open: No such file or directory");
+}
+
+// Characters meant to show nothing (default ignorable: the soft hyphen, zero-width space and
+// joiners, the word joiner, a variation selector, U+FEFF, a tag) print as nothing: a glyph of
+// no width and no ink, whatever the font draws for them (unifont draws a dotted box named SHY,
+// ZWSP, WJ ..., once printed in the middle of words), and also where no font has them (U+FEFF
+// and the tag here), in place of the box. A visible format sign (U+2028 is a line end, not
+// ignorable) and the box itself are untouched.
+TEST(Documentset, WhatShowsNothingPrintsAsNothing) {
+  Tempdir dir;
+  const char32_t drawn[] = {0x00AD, 0x200B, 0x200C, 0x200D, 0x2060, 0xFE0F};
+  std::string hex = Hexline(U'A', "7E");
+  for (char32_t c : drawn) hex += Hexline(c, "FF");
+  Spill(dir / "named.hex", hex);
+  std::string doc = "A";
+  for (char32_t c : {drawn[0], drawn[1], drawn[2], drawn[3], drawn[4], drawn[5], char32_t{0xFEFF},
+                     char32_t{0xE0041}, char32_t{0x10FFFD}}) {
+    Appendutf8(doc, c);
+    doc += "A";
+  }
+  doc += "\n";
+  Spill(dir / "doc.txt", doc);
+  Setidentity look;
+  look.source = dir / "named.hex";
+  Documentset d;
+  std::string error;
+  ASSERT_TRUE(Newdocumentset(look, {}, {dir / "doc.txt"}, d, error)) << error;
+  const auto width = [&](char32_t c) {
+    const GlyphCode code = d.set->map.code.at(c);
+    const Font* f = code & 0x8000 ? d.set->fonts.pinyin : d.set->fonts.table[code >> 8 & 0x3F];
+    return f->widths[code & 0xFF];
+  };
+  for (char32_t c : drawn) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_EQ(width(c), 0);
+    EXPECT_EQ(Glyph(d.set->fonts, d.set->map, c), "");
+  }
+  for (char32_t c : {char32_t{0xFEFF}, char32_t{0xE0041}}) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    ASSERT_NE(Codeof(d.set->encoding, c), 0);
+    EXPECT_NE(Codeof(d.set->encoding, c), d.set->encoding.replacement);
+    EXPECT_EQ(width(c), 0);
+  }
+  EXPECT_EQ(width(U'A'), 8);
+  EXPECT_EQ(Codeof(d.set->encoding, U'\U0010FFFD'), 0);  // still the box
+  Freetextset(d.set);
 }
 
 // A set from the bitmap face of a collection: the set for documents takes the same face.
