@@ -18,14 +18,18 @@
 //   Epson's page printers, by @EJL.
 // - The other dot-matrix and ink-jet devices speak other printers' languages (appledmp,
 //   iwhi/iwlo/iwlq, la50/la70/la75, m8510, oki182, t4693d, tek4696, the Canon and HP ones).
-// - epson and epsonc at 216 dpi down name 24-pin printers with 1/216 in pins, which ESC/P
-//   does not describe; eps9mid and eps9high take no other resolution down than 216 (at 144
+// - epson and epsonc at 216 dpi down are for 24-pin printers of 1/216 in pins and feeds (by
+//   the devices' own note a printer takes 60 and 180, or 72 and 216), which ESC/P's 24-pin
+//   commands do not describe; eps9mid and eps9high take no other resolution down than 216 (at 144
 //   their streams still feed 1/216 in a row); epsonc has no 240 dpi 24-dot mode.
-// - uniprint's Stylus Color 300 configurations (stc300, stc300bl, stc300bm) send in each
-//   64-row band a map of the printer's nozzles (upNozzleMapRowMask and
-//   upNozzleMapMaskScanOffset: in the black ones rows 2, 4 and 5 of every six carry scan
-//   lines 0, 2 and 4 of a group), a layout ESC . does not describe; the preview draws the
-//   rows 1/360 in apart as the command says, and the page comes out in stripes.
+// - uniprint's Stylus Color 300 configurations send each 64-row band as a map of the
+//   printer's nozzles (upNozzleMapRowMask, upNozzleMapMaskScanOffset). In the black ones
+//   (stc300bm, stc300bl) rows 2, 4 and 5 of every six carry scan lines 0, 2 and 4 (0, 1, 2) of
+//   a group, a layout ESC . does not describe: the preview draws the rows 1/360 in apart as the
+//   command says, and the page comes out in stripes. In the colour one (stc300) each row lands
+//   where its scan line is, but the writer measures a band's width on the first row of each
+//   group only and cuts the other rows' dots right of it: 12 dots of the page are not in the
+//   stream.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
