@@ -1,6 +1,8 @@
 #include "text/charmap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -119,15 +121,20 @@ std::string Mapline(Charmap& map, std::string_view line, int number) {
 }  // namespace
 
 bool Readmap(const std::string& path, Charmap& map, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
+  // Opened without waiting: a named pipe with no writer would hold the open for good.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::FILE* in = fd < 0 ? nullptr : fdopen(fd, "rb");
   if (!in) {
     error = path + ": cannot open the character map: " + std::strerror(errno);
+    if (fd >= 0) close(fd);
     return false;
   }
   struct stat st;
-  if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
     std::fclose(in);
-    error = path + ": is a directory, not a character map";
+    // A map is a set's file: a pipe or a device (/dev/zero) is no map, and may never end.
+    error = path + (directory ? ": is a directory" : ": is not a regular file") + ", not a character map";
     return false;
   }
   std::string line;

@@ -45,7 +45,8 @@ struct Mapentry {
   GlyphCode code;
 };
 
-// Reads a map file. False with a message naming the file and line in error.
+// Reads a map file. False with a message naming the file and line in error; a directory, a
+// named pipe or a device is refused at once.
 bool Readmap(const std::string& path, Charmap& map, std::string& error);
 // Writes the identity's lines (those it has) and the entries, in the order given, behind a
 // comment header that explains the format.

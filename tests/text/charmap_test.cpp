@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -83,13 +84,19 @@ TEST(Charmap, NamesFilesThatDoNotRead) {
       {dir.path(), dir.path() + ": is a directory, not a character map"},
       // Its first page is not mapped, so reading it fails.
       {"/proc/self/mem", "/proc/self/mem: cannot read the character map: Input/output error"},
+      // A named pipe with no writer once held the open for good; a device may never end.
+      {dir / "fifo", dir / "fifo: is not a regular file, not a character map"},
+      {"/dev/zero", "/dev/zero: is not a regular file, not a character map"},
   };
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  alarm(60);  // a read that waits for good ends the test, not the run
   for (const auto& c : cases) {
     Charmap map;
     std::string error;
     EXPECT_FALSE(Readmap(c.path, map, error)) << c.path;
     EXPECT_EQ(error, c.error);
   }
+  alarm(0);
 }
 
 // The identity lines come back as written; lines old readers skip, so a map with damaged or
