@@ -138,6 +138,9 @@ bool Openout(Outfile& out, const std::string& name) {
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
+    // The owner and group stay as well, as far as this user may give them (root may; another
+    // keeps the group where it belongs to it), so that root's run does not take a user's file.
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   } else {
     const mode_t mask = umask(0);
     umask(mask);

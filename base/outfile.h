@@ -10,7 +10,8 @@
 // first (a crash then leaves the old file or the whole new one); a name not taken when the
 // output closes gets it without that wait, as any program's output does: a crash could only
 // cost the new file, which a run that was cut short would not have left either. A file
-// replaced keeps its mode, a new one gets the mode the umask gives. A symbolic link is
+// replaced keeps its mode, owner and group (as far as the user may give them), a new one gets
+// the mode the umask gives. A symbolic link is
 // followed, so the file it names is replaced and the link stays. A file is replaced only where
 // opening it for writing by that name would be allowed: one the user may not write, or one
 // reached through a link the kernel would not follow for this user, is refused with that

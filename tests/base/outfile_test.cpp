@@ -52,6 +52,23 @@ TEST(Outfile, ReplacedFileKeepsItsMode) {
   EXPECT_EQ(Mode(dir / "old") & 0777, 0600u);
 }
 
+// A file root replaces keeps its owner and group, as it keeps its mode (it once became root's,
+// and its owner could then no longer write it in place).
+TEST(Outfile, ReplacedFileKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  Tempdir dir;
+  Spill(dir / "theirs", "old");
+  ASSERT_EQ(chown((dir / "theirs").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "theirs").c_str(), 0640), 0);
+  EXPECT_TRUE(Write(dir / "theirs", "new"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "theirs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Slurp(dir / "theirs"), "new");
+}
+
 TEST(Outfile, SymlinkIsFollowedAndStays) {
   Tempdir dir;
   Spill(dir / "real", "old");
