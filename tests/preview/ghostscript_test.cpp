@@ -20,8 +20,7 @@
 //   iwhi/iwlo/iwlq, la50/la70/la75, m8510, oki182, t4693d, tek4696, the Canon and HP ones).
 // - epson and epsonc at 216 dpi down are for 24-pin printers of 1/216 in pins and feeds (by
 //   the devices' own note a printer takes 60 and 180, or 72 and 216), which ESC/P's 24-pin
-//   commands do not describe; eps9mid and eps9high take no other resolution down than 216 (at 144
-//   their streams still feed 1/216 in a row); epsonc has no 240 dpi 24-dot mode.
+//   commands do not describe; epsonc has no 240 dpi 24-dot mode.
 // - uniprint's Stylus Color 300 configurations send each 64-row band as a map of the
 //   printer's nozzles (upNozzleMapRowMask, upNozzleMapMaskScanOffset). In the black ones
 //   (stc300bm, stc300bl) rows 2, 4 and 5 of every six carry scan lines 0, 2 and 4 (0, 1, 2) of
@@ -288,6 +287,14 @@ Page Eps9mid(const Page& bitmap) {
   return b;
 }
 
+// eps9mid at 144 dpi down (or any other) sends its rows just as at 216: 1/216 in apart, the
+// page 2/3 of its height.
+Page Eps9mid144(const Page& bitmap) {
+  Page b = Eps9mid(bitmap);
+  b.ydpi = 216;
+  return b;
+}
+
 // okiibm at 144 dpi down sends each 16 rows of 1/144 in as two passes of every other row, and
 // moves by ESC J in 1/216 in: 3 for each two rows, and between the passes (and for an odd
 // row fed over) 1 or 2 by turns, for the Okidata, which feeds 1/144 in steps and rounds a
@@ -416,10 +423,12 @@ std::vector<Case> Cases() {
       Dev("lq850", 360, 180).Through(Thinruns),
       Dev("lq850", 360, 360).Through(Thinruns),
       // eps9mid: eps9high's three passes 1/216 in apart, with its own changes to the rows and
-      // columns sent (Eps9mid); 216 dpi down is the only resolution it sends as such.
+      // columns sent (Eps9mid); its resolution down is 216 (3 x 72); at 144 its rows still go
+      // 1/216 in apart.
       Dev("eps9mid", 60, 216).Through(Eps9mid),
       Dev("eps9mid", 120, 216).Through(Eps9mid),
       Dev("eps9mid", 240, 216).Through(Eps9mid),
+      Dev("eps9mid", 120, 144).Through(Eps9mid144),
       // okiibm at 144 dpi down: two passes by the Okidata's 1/144 in feeds (Okiibm144).
       Dev("okiibm", 60, 144).Through(Okiibm144),
       Dev("okiibm", 120, 144).Through(Okiibm144),
