@@ -1,6 +1,9 @@
 #include "fontsrc/documentset.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 #include <utility>
@@ -60,13 +63,26 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
   Buildoptions options;
   options.chars.documents = documents;
   std::vector<std::string> fonts = fallbacks;
-  if (!look.source.empty()) {
+  bool named = !look.source.empty();
+  if (named) {
+    // Only a source that is gone is passed over; one that opens and is damaged is an error.
+    if (std::FILE* f = std::fopen(look.source.c_str(), "rb")) {
+      std::fclose(f);
+    } else {
+      out.gone = look.source + ": " + std::strerror(errno);
+      named = false;
+    }
+  }
+  if (named) {
     fonts.insert(fonts.begin(), look.source);
     if (look.size > 0) options.size = look.size;
     options.face = look.face;
   }
   if (fonts.empty()) {
-    error = "no font to build a set for the documents from";
+    error = "no font to build a set for the documents from" +
+            (out.gone.empty() ? std::string()
+                              : ": the set's source font " + out.gone +
+                                    ", and no fallback font is installed (Debian's unifont and fonts-unifont) or named");
     return false;
   }
   Wanted w;
@@ -79,7 +95,7 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
   for (std::size_t k = 0; k < fonts.size() && !wanted.empty(); ++k) {
     if (!read.insert(Samepath(fonts[k])).second) continue;
     Sourcefont part;
-    const int face = k == 0 && !look.source.empty() ? options.face : 0;
+    const int face = k == 0 && named ? options.face : 0;
     if (!Readsource(fonts[k], Sourceoptions{options.size, face, &wanted}, part, error)) return false;
     if (k == 0) font.path = part.path, font.size = part.size;
     if (!part.glyphs.empty()) out.fonts.push_back(fonts[k]);

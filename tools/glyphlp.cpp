@@ -266,6 +266,8 @@ Textset* Chooseset(const Options& o, const std::vector<Input>& inputs) {
   if (made && found)
     Fail("the font set lacks characters of the text; printing with a set built for it from " +
          Listfonts(doc.fonts));
+  if (made && !doc.gone.empty())
+    Fail("cannot open the set's source font, " + doc.gone + "; the text prints from the fallbacks");
   Freetextset(found);
   if (!made) return nullptr;
   const std::string what = o.strict ? "in none of the fonts" : "in none of the fonts; printed as a box";

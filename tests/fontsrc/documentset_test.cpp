@@ -166,6 +166,36 @@ TEST(Documentset, WhatShowsNothingPrintsAsNothing) {
   Freetextset(d.set);
 }
 
+// A set whose source font is gone (removed or moved since the set was made; unifont
+// uninstalled under the default set) still prints what it lacks: the source is passed over as
+// if the map named none, and said so; once every such text was refused with "cannot open".
+// Without a fallback either, the error says both; a source that opens but is no font is still
+// an error.
+TEST(Documentset, ASourceThatIsGoneIsPassedOver) {
+  Tempdir dir;
+  Spill(dir / "first.hex", Hexline(U'A', "7E") + Hexline(U'啊', "3C"));
+  Spill(dir / "doc.txt", "A啊\n");
+  Setidentity look;
+  look.source = dir / "gone.hex";
+  Documentset d;
+  std::string error;
+  ASSERT_TRUE(Newdocumentset(look, {dir / "first.hex"}, {dir / "doc.txt"}, d, error)) << error;
+  EXPECT_EQ(d.gone, dir / "gone.hex" + ": No such file or directory");
+  EXPECT_EQ(d.fonts, (std::vector<std::string>{dir / "first.hex"}));
+  const std::string g = Glyph(d.set->fonts, d.set->map, U'啊');
+  EXPECT_EQ(std::count(g.begin(), g.end(), '#'), 4 * 16);  // first.hex's
+  Freetextset(d.set);
+
+  EXPECT_FALSE(Newdocumentset(look, {}, {dir / "doc.txt"}, d, error));
+  EXPECT_EQ(error, "no font to build a set for the documents from: the set's source font " +
+                       dir / "gone.hex" + ": No such file or directory, and no fallback font is "
+                       "installed (Debian's unifont and fonts-unifont) or named");
+  Spill(dir / "text.hex", "not a font\n");
+  look.source = dir / "text.hex";
+  EXPECT_FALSE(Newdocumentset(look, {dir / "first.hex"}, {dir / "doc.txt"}, d, error));
+  EXPECT_NE(error.find(dir / "text.hex"), std::string::npos) << error;
+}
+
 // A set from the bitmap face of a collection: the set for documents takes the same face.
 TEST(Documentset, FollowsTheSetsFace) {
   const std::string ttc = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";

@@ -401,6 +401,28 @@ bool Fallbacksinstalled() {
 // Characters the set lacks print from a set built for the text, with one line that says so:
 // a check mark and a rare hanzi from unifont, an emoji from unifont_upper; a character no
 // font has prints as the box and is listed. --strict refuses them all and sends nothing.
+// A set whose source font is gone since it was made (here its map names one that is not
+// there) prints what it lacks from the fallbacks, saying so; once it refused the text with
+// "gone.hex: cannot open: No such file or directory".
+TEST_F(Glyphlp, ASetWhoseSourceIsGonePrintsFromTheFallbacks) {
+  if (!Fallbacksinstalled()) GTEST_SKIP() << "needs " << unifontsource << " (unifont) and " << unifontupper << " (fonts-unifont)";
+  std::filesystem::copy(Setdir(), dir / "set");
+  std::string map = Slurp(dir / "set/qlm.map");
+  const std::size_t at = map.find("#! source ");
+  ASSERT_NE(at, std::string::npos);
+  map.replace(at, map.find('\n', at) - at, "#! source " + dir / "gone.hex");
+  Spill(dir / "set/qlm.map", map);
+  Spill(dir / "in.txt", "ab ✓\n");
+  const Ran r = Runtool(dir, "glyphlp", "--fonts set -P laser -o out.prn in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "glyphlp: the font set lacks characters of the text; printing with a set built for it "
+            "from " + std::string(unifontsource) + "\n"
+            "glyphlp: cannot open the set's source font, " + dir / "gone.hex" +
+                ": No such file or directory; the text prints from the fallbacks\n");
+  EXPECT_FALSE(Slurp(dir / "out.prn").empty());
+}
+
 TEST_F(Glyphlp, PrintsWhatTheSetLacksFromTheFallbacks) {
   if (!Fallbacksinstalled()) GTEST_SKIP() << "needs " << unifontsource << " (unifont) and " << unifontupper << " (fonts-unifont)";
   const std::string text = "ab ✓ 龘 😀 \U0010FFFD\n";
