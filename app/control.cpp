@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -582,6 +583,9 @@ bool Connectserver(const Command& c, bool printer, Connection& s) {
     const std::string state = Statedirectory(c);
     host = Controlsocket(state);
     struct stat st {};
+    if (stat(host.c_str(), &st) != 0 && errno == EACCES)
+      return Fail("cannot reach the control socket in " + state +
+                  ": Permission denied (another user's server: name it with -u)");
     if (stat(host.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
       return Fail("no server runs with the state directory " + state +
                   " (glyphprint-app server starts one)");

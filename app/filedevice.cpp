@@ -248,6 +248,21 @@ std::string Finishfile(pappl_device_t* device) {
   return Place(d);
 }
 
+void Dropfile(pappl_device_t* device) {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!devices.count(device)) return;
+  }
+  auto& d = *static_cast<Filedevice*>(papplDeviceGetData(device));
+  if (d.inplace) return;
+  d.failed = true;  // what PAPPL still flushes goes nowhere
+  if (d.fd < 0) return;
+  close(d.fd);
+  d.fd = -1;
+  unlinkat(d.dir, d.temp.c_str(), 0);
+  d.temp.clear();
+}
+
 std::string Allowedfile(const char* uri) {
   if (!uri || std::strncmp(uri, "file:", 5) != 0) return "";
   Target target;

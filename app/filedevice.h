@@ -37,6 +37,10 @@ void Registerfiles(pappl_system_t* system, const std::string& directory);
 // is not a file: one.
 std::string Finishfile(pappl_device_t* device);
 
+// Drops what a job wrote that is not to be kept, for a filter whose job aborted or was
+// canceled; nothing for a device that is not a file: one.
+void Dropfile(pappl_device_t* device);
+
 // Whether a printer may use the device URI: anything but file:, or a file: path inside the
 // allowed directory. An error text naming why not, empty when it may.
 std::string Allowedfile(const char* uri);

@@ -57,6 +57,14 @@ std::string Takeswitch(const char* name, const char* value, bool& to) {
   return std::string(name) + " takes on or off, not " + value;
 }
 
+std::string Takeauth(const char* value, Auth& auth) {
+  if (std::strcmp(value, "pam") == 0 || std::strcmp(value, "owner") == 0) {
+    auth = std::strcmp(value, "pam") == 0 ? Auth::pam : Auth::owner;
+    return "";
+  }
+  return std::string("auth takes pam or owner, not ") + value;
+}
+
 std::string Takeport(const char* value, int& port) {
   char* end = nullptr;
   const long n = std::strtol(value, &end, 10);
@@ -138,21 +146,24 @@ void Created(pappl_printer_t* printer, void* data) {
 
 void Quiet(pappl_printer_t* printer, void*) { papplPrinterSetDNSSDName(printer, nullptr); }
 
-// A job is reported completed only once its output is in place: a file: device's file is put
-// there when the filter has printed everything (filedevice.h), and not for a job canceled.
-bool Placed(pappl_job_t* job, pappl_device_t* device) {
-  if (papplJobIsCanceled(job)) return true;
+// A job is reported ended only once a file: device's output is in place, when the filter has
+// printed everything, or gone, when it has not or the job was canceled (filedevice.h).
+bool Placed(pappl_job_t* job, pappl_device_t* device, bool printed) {
+  if (!printed || papplJobIsCanceled(job)) {
+    Dropfile(device);
+    return printed;
+  }
   const std::string why = Finishfile(device);
   return why.empty() || Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, why);
 }
 
 template <pappl_mime_filter_cb_t filter>
 bool Finished(pappl_job_t* job, pappl_device_t* device, void* data) {
-  return filter(job, device, data) && Placed(job, device);
+  return Placed(job, device, filter(job, device, data));
 }
 
 bool Finishedraw(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  return Printraw(job, options, device) && Placed(job, device);
+  return Placed(job, device, Printraw(job, options, device));
 }
 
 // A printer a client makes (Create-Printer, the web interface) may have a file: device only
@@ -187,13 +198,15 @@ const char* Typetext(const unsigned char* header, size_t size, void*) {
 }
 
 pappl_system_t* Create(const Appconfig& config) {
+  // No Security page: it would let the admin group be changed (access.h).
   pappl_soptions_t options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
-                             PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY;
+                             PAPPL_SOPTIONS_WEB_LOG;
   if (!config.tls) options |= PAPPL_SOPTIONS_NO_TLS;
   const std::string spool = config.statedir + "/spool";
   const std::string log =
       config.logfile.empty() ? config.statedir + "/glyphprint-app.log" : config.logfile;
   if (!Makedirs(config)) return nullptr;
+  // No auth service: the app decides who administers the server (access.h).
   return papplSystemCreate(options, "glyphprint", config.port, dnssdsubtypes, spool.c_str(),
                            log.c_str(), config.loglevel, nullptr, false);
 }
@@ -241,6 +254,9 @@ std::string Readconfig(const Settings& settings, Appconfig& config) {
     else if (std::strcmp(name, "log-level") == 0) error = Takelevel(value, config.loglevel);
     else if (std::strcmp(name, "fonts") == 0) config.fonts = value;
     else if (std::strcmp(name, "file-directory") == 0) config.filedir = value;
+    else if (std::strcmp(name, "auth") == 0) error = Takeauth(value, config.auth);
+    else if (std::strcmp(name, "auth-service") == 0) config.authservice = value;
+    else if (std::strcmp(name, "admin-group") == 0) config.admingroup = value;
     else error = "the server takes no setting " + setting;
     if (!error.empty()) return error;
   }
@@ -328,6 +344,14 @@ App* Newapp(const Appconfig& config) {
   papplSystemLoadState(system, load.c_str());
   if (load != app->statefile) unlink(load.c_str());
   app->loading = false;
+  // After the state, which may name another admin group.
+  if (const std::string error =
+          Setaccess(system, config.auth, config.authservice, config.admingroup);
+      !error.empty()) {
+    std::cerr << "glyphprint-app: " << error << "\n";
+    Freeapp(app);
+    return nullptr;
+  }
   papplSystemSetSaveCallback(system, Save, app);
   if (!config.dnssd) {
     papplSystemSetDNSSDName(system, nullptr);

@@ -22,8 +22,15 @@
 //                         installed default set, the current directory (as glyphlp looks)
 //   file-directory=DIR    the only directory file: devices may write in (filedevice.h), an
 //                         absolute path; STATE/files by default
+//   auth=pam|owner        who administers the server (access.h): PAM and the admin group,
+//                         the default for root, or the server's own user alone, the default
+//                         for any other
+//   auth-service=NAME     the PAM service of auth=pam, glyphprint-app by default
+//   admin-group=GROUP     the group of auth=pam's administrators, lpadmin by default
 // Without a font set text/plain is not offered; the other formats are.
 #include <pappl/pappl.h>
+
+#include "app/access.h"
 
 #include <string>
 #include <utility>
@@ -39,6 +46,9 @@ struct Appconfig {
   pappl_loglevel_t loglevel = PAPPL_LOGLEVEL_INFO;
   std::string fonts;
   std::string filedir;  // empty: STATE/files
+  Auth auth = Defaultauth();
+  std::string authservice = "glyphprint-app";
+  std::string admingroup = "lpadmin";
 };
 
 // The settings -o gives, NAME and VALUE, in order.

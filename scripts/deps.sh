@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev li
           libpappl-dev libcups2-dev libjpeg-dev zlib1g-dev cups-ipp-utils chromium
           libbenchmark-dev libpng-dev libcairo2-dev unifont dpkg-dev scdoc libutf8proc-dev
           libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei strace netpbm
-          vim-runtime ghostscript libavahi-client-dev fonts-dejavu-core libunibreak-dev cups cups-filters
+          vim-runtime ghostscript libavahi-client-dev libpam0g-dev fonts-dejavu-core libunibreak-dev cups cups-filters
           libicu-dev "$@")
 missing=()
 for p in "${packages[@]}"; do

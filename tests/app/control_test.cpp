@@ -22,6 +22,8 @@ struct Appserver {
                                       "server-port=" + std::to_string(port), "-o", "dnssd=off",
                                       "-o", "tls=off", "-o", "log-file=" + state + ".log", "-o",
                                       "fonts=" GP_BUILD_DIR "/fontset"};
+    // The tests' clients are the server's user.
+    words.insert(words.end(), {"-o", "auth=owner"});
     for (const std::string& s : settings) words.insert(words.end(), {"-o", s});
     process = std::make_unique<Process>(words, state + ".out",
                                         std::vector<std::string>{"ASAN_OPTIONS=detect_leaks=0"});

@@ -151,7 +151,7 @@ TEST_F(Avahinet, PrintersAreAnnouncedAndFoundAndPrintedTo) {
                                std::filesystem::perm_options::replace);
   std::vector<std::string> words = {"ip", "netns", "exec", ns, GP_BUILD_DIR "/glyphprint-app",
                                     "server", "-o", "state-directory=" + state, "-o",
-                                    "server-port=18631", "-o", "tls=off", "-o",
+                                    "server-port=18631", "-o", "tls=off", "-o", "auth=owner", "-o",
                                     "log-file=" + dir / "server.log", "-o", "log-level=debug"};
   std::vector<std::string> env = Environment();
   env.push_back("ASAN_OPTIONS=detect_leaks=0");

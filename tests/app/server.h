@@ -222,6 +222,7 @@ class Server : public testing::Test {
     config.loglevel = PAPPL_LOGLEVEL_DEBUG;
     config.fonts = GP_BUILD_DIR "/fontset";  // the default set, made from unifont by the build
     config.filedir = running->dir.path();
+    config.auth = Auth::owner;  // the tests' clients are this process's user
     running->app = Newapp(config);
     if (!running->app) return;
     Addprinter("laser", "laser-300");
