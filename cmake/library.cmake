@@ -34,3 +34,17 @@ function(gp_program name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
+
+# gp_generated(NAME OUTPUT FROM generator.cpp LIBS lib ... COMMENT text): a table library
+# glyphprint-NAME compiles, made at build time by a program of the build's own (run with no
+# arguments, writing OUTPUT on standard output) and included from the folder's build folder.
+function(gp_generated name output)
+  cmake_parse_arguments(G "" "FROM;COMMENT" "LIBS" ${ARGN})
+  get_filename_component(generator ${G_FROM} NAME_WE)
+  add_executable(${generator} ${G_FROM})
+  target_link_libraries(${generator} PRIVATE ${G_LIBS})
+  add_custom_command(OUTPUT ${output} COMMAND ${generator} >${output} DEPENDS ${generator}
+                     COMMENT "${G_COMMENT}")
+  target_sources(glyphprint-${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${output})
+  target_include_directories(glyphprint-${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
