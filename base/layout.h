@@ -59,6 +59,13 @@ constexpr Linegeometry Lineat(int k) {
 }
 constexpr Linegeometry line75 = Lineat(1);
 
+// The rows a glyph may take above the baseline and from it down: all but the window's top and
+// bottom rows (16 and 7 at scale 1).
+constexpr int Roomabove(const Linegeometry& line) { return line.baseline - 1; }
+constexpr int Roombelow(const Linegeometry& line) { return line.height - line.baseline - 1; }
+// The least scale whose line holds the glyphs of a font of so many pixels: 16 to a scale.
+constexpr int Scalefor(int pixels) { return pixels <= 16 ? 1 : (pixels + 15) / 16; }
+
 // The tab stop a tab at pen moves to: the first stop right of pen, or -1 past the last, where
 // the pen stays.
 constexpr int16_t Tabstop(int16_t pen, const Linegeometry& line = line75) {

@@ -142,7 +142,7 @@ void Keep(const Jobline& line, Item& item) {
 // Draws the item's codes on w and builds them into bytes; false when that ran out of memory
 // (thrown on the calling thread at the line's turn).
 bool Build(const Printjob& job, Window& w, const Item& item, Linebytes& bytes) {
-  Drawline(w, *job.fonts, item.codes.data());
+  Drawline(w, *job.fonts, item.codes.data(), Lineof(*job.kind));
   try {
     Buildline(job, w, bytes);
   } catch (const std::bad_alloc&) {
@@ -245,7 +245,7 @@ struct Sender {
   // Starts drawing threads up to wanted; false when one more could not be had.
   bool Grow() {
     while (static_cast<int>(threads.size()) < wanted) {
-      const Point size{line75.width, line75.height};
+      const Point size{Lineof(*job.kind).width, Lineof(*job.kind).height};
       Window* w = Newwindow(&size);
       if (w == nowindow) return false;
       try {
@@ -455,7 +455,7 @@ struct Sender {
     }
     const bool timed = (ownlines++ & 7) == 0;
     const long start = timed ? Now() : 0;
-    Drawline(*job.window, *job.fonts, line.codes);
+    Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind));
     Buildline(job, *job.window, job.bytes);
     if (timed) owndraw += 8 * (Now() - start);
     Sendline(job, line.newpage, job.bytes);

@@ -12,7 +12,6 @@ void Checkprinter(Printjob& job) {
   if (std::ferror(job.out)) job.refused = job.failed = true;
 }
 
-constexpr Rect area{0, 0, line75.width, line75.height};
 
 // The job's own bytes; none once the printer has refused.
 void Send(Printjob& job, const char* bytes, size_t n) {
@@ -25,7 +24,7 @@ void Send(Printjob& job, const char* bytes, size_t n) {
 // Draws the codes up to the first 0. A code with no font behind it draws nothing and leaves
 // the pen where it is. The glyphs between tabs go to Wputglyphs together, as many at a time
 // as a run holds.
-void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
+void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line) {
   constexpr int most = 128;
   Fontglyph run[most];
   int n = 0;
@@ -36,7 +35,7 @@ void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes) {
     }
     if (*codes == 0) break;
     if (*codes == tabcode) {
-      if (const int16_t stop = Tabstop(w.pen.x); stop >= 0) w.pen.x = stop;
+      if (const int16_t stop = Tabstop(w.pen.x, line); stop >= 0) w.pen.x = stop;
       continue;
     }
     Font* font = Fontof(fonts, *codes);
@@ -68,7 +67,8 @@ void Openjob(Printjob& job) {
   Checkprinter(job);
   if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
   Send(job, "\r\n", 2);
-  const Point size{line75.width, line75.height};
+  const Linegeometry line = Lineof(*job.kind);
+  const Point size{line.width, line.height};
   job.window = Newwindow(&size);
   if (job.window == nowindow) {
     // No window to render into: the job ends without lines, framed as usual.
@@ -78,15 +78,17 @@ void Openjob(Printjob& job) {
   }
 }
 
-void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes) {
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line) {
   // The whole bitmap, not only the view Clearwindow clears: ink that a tall glyph left on the
   // outer rows or columns would print again under every later line.
   Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
-  w.pen = Point{line75.penx, line75.baseline};
-  Drawcodes(w, fonts, codes);
+  w.pen = Point{line.penx, line.baseline};
+  Drawcodes(w, fonts, codes, line);
 }
 
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
+  const Linegeometry line = Lineof(*job.kind);
+  const Rect area{0, 0, line.width, line.height};
   if (job.kind->backend == Backend::raster)
     Buildlaser(bytes, w, area, job.kind->xdpi);
   else
@@ -113,7 +115,7 @@ int16_t Printline(Printjob& job, const Jobline& line) {
     std::printf("Printer not supported\n");
     return -1;
   }
-  Drawline(*job.window, *job.fonts, line.codes);
+  Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind));
   Buildline(job, *job.window, job.bytes);
   return Sendline(job, line.newpage, job.bytes);
 }

@@ -107,7 +107,7 @@ int Mostlinethreads();
 // The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a
 // line's bytes sent in their place, and a line drawn into a line window.
 int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes);
-void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes);
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line);
 // Builds the bytes of the line drawn in w through the back-end of the job's kind.
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
 // The lines of an open job up to its end, a stop or a refusal, one at a time; returns the

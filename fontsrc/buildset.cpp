@@ -70,8 +70,9 @@ bool Inkspan(const Sourceglyph& g, int& first, int& last) {
 }
 
 // The blank columns between the ink of the source's letters and digits (both sides added), the
-// middle value of them: what its text reads evenly with. At least 1, so that ink never touches.
-int Sourcegap(const Sourcefont& source) {
+// middle value of them: what its text reads evenly with. At least 1, so that ink never touches;
+// at most 4 a scale of the line (a gap that grows with the glyphs).
+int Sourcegap(const Sourcefont& source, int scale) {
   std::vector<int> gaps;
   for (char32_t c = U'0'; c <= U'z'; ++c) {
     const auto g = source.glyphs.find(c);
@@ -81,9 +82,9 @@ int Sourcegap(const Sourcefont& source) {
         Inkspan(g->second, first, last))
       gaps.push_back(first + g->second.width - 1 - last);
   }
-  if (gaps.empty()) return 2;
+  if (gaps.empty()) return 2 * scale;
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  return std::clamp(gaps[gaps.size() / 2], 1, 4);
+  return std::clamp(gaps[gaps.size() / 2], 1, 4 * scale);
 }
 
 // Characters whose East Asian width is Ambiguous (made by widthgen from ICU's tables).
@@ -448,12 +449,13 @@ std::string Joined(const std::string& head, const std::vector<std::string>& path
   return text;
 }
 
-Setidentity Identity(const Sourcefont& font, int face, const Charsource& chars) {
+Setidentity Identity(const Sourcefont& font, int face, int magnify, const Charsource& chars) {
   Setidentity id;
   std::error_code ec;
   const std::filesystem::path source = std::filesystem::absolute(font.path, ec);
   id.source = ec ? font.path : source.lexically_normal().string();
   id.size = font.size;
+  id.magnify = magnify;
   id.face = face;
   id.chars = !chars.documents.empty() ? Joined("for", chars.documents)
              : !chars.chars.empty()   ? "list " + chars.chars
@@ -469,8 +471,15 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   Wanted w;
   if (!Wantedchars(options.chars, w, error)) return false;
   const std::unordered_set<char32_t> wanted = Wantedset(w);
+  if (options.size * options.magnify > maxsize) {
+    error = "glyphs of " + std::to_string(options.size * options.magnify) +
+            " pixels (--size times --magnify): the largest line holds " + std::to_string(maxsize);
+    return false;
+  }
   Sourcefont font;
-  if (!Readsource(source, Sourceoptions{options.size, options.face, &wanted}, font, error))
+  const int scale = Scalefor(options.size * options.magnify);
+  if (!Readsource(source, Sourceoptions{options.size, options.face, &wanted, scale}, font, error) ||
+      !Magnify(font, options.magnify, Lineat(scale), error))
     return false;
   return Newbuiltset(font, w, options, set, error);
 }
@@ -479,7 +488,8 @@ bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& op
                  Builtset& set, std::string& error) {
   set = Builtset{};
   Planner p(font);
-  p.gap = options.gap >= 0 ? options.gap : Sourcegap(font);
+  const int scale = Scalefor(options.size * options.magnify);
+  p.gap = options.gap >= 0 ? options.gap : Sourcegap(font, scale);
   if (!Plan(p, w, error) || !Checkwidths(p, error)) return false;
   int widest = 1;
   for (const Fontplan& f : p.fonts)
@@ -501,7 +511,7 @@ bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& op
   set.leftout = std::move(p.leftout);
   set.height = p.height, set.ascent = p.ascent, set.gap = p.gap;
   set.note = w.note;
-  set.identity = Identity(font, options.face, options.chars);
+  set.identity = Identity(font, options.face, options.magnify, options.chars);
   return true;
 }
 

@@ -33,6 +33,10 @@ struct Buildoptions {
   int face = 0;   // of a collection
   int gap = -1;   // blank columns between two characters; -1: the source font's own
   Charsource chars;
+  // Each source glyph drawn magnify times as large, dot for dot (a bitmap font for a finer
+  // printer); the gap grows with it. The set is for the line of the least scale that holds
+  // glyphs of size x magnify pixels (base/layout.h: 2 for 150 dpi, 4 for 300).
+  int magnify = 1;
 };
 
 struct Builtset {

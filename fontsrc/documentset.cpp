@@ -28,7 +28,7 @@ char32_t Boxcharacter(const std::unordered_set<char32_t>& wanted) {
 // three quarters of the size: seen at once for what it is, whatever the script around it.
 Sourceglyph Box(int size) {
   Sourceglyph g;
-  g.above = std::clamp(size * 3 / 4, 4, maxabove);
+  g.above = std::clamp(size * 3 / 4, 4, Roomabove(Lineat(Scalefor(size))));
   g.width = g.above * 3 / 4 + 1;
   g.below = 0;
   const int stride = (g.width + 7) / 8;
@@ -77,6 +77,7 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
     fonts.insert(fonts.begin(), look.source);
     if (look.size > 0) options.size = look.size;
     options.face = look.face;
+    options.magnify = look.magnify;
   }
   if (fonts.empty()) {
     error = "no font to build a set for the documents from" +
@@ -96,7 +97,11 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
     if (!read.insert(Samepath(fonts[k])).second) continue;
     Sourcefont part;
     const int face = k == 0 && named ? options.face : 0;
-    if (!Readsource(fonts[k], Sourceoptions{options.size, face, &wanted}, part, error)) return false;
+    // Every font of the set is drawn as large as the look's, for the line of its scale.
+    const int scale = Scalefor(options.size * options.magnify);
+    if (!Readsource(fonts[k], Sourceoptions{options.size, face, &wanted, scale}, part, error) ||
+        !Magnify(part, options.magnify, Lineat(scale), error))
+      return false;
     if (k == 0) font.path = part.path, font.size = part.size;
     if (!part.glyphs.empty()) out.fonts.push_back(fonts[k]);
     for (auto& [c, g] : part.glyphs) {
@@ -112,12 +117,13 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
   for (const auto& g : w.group) all.insert(g.begin(), g.end());
   const char32_t box = Boxcharacter(all);
   if (box) {
-    font.glyphs.emplace(box, Box(font.size ? font.size : options.size));
+    font.glyphs.emplace(box, Box((font.size ? font.size : options.size) * options.magnify));
     w.group[symbolgroup].push_back(box);
   }
   Builtset built;
   if (!Newbuiltset(font, w, options, built, error)) return false;
   Charmap map;
+  map.identity = built.identity;  // the set's scale among it
   GlyphCode boxcode = 0;
   for (const Mapentry& e : built.entries) {
     if (e.character == box) boxcode = e.code;

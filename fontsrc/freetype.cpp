@@ -206,7 +206,8 @@ std::string Glyphname(const std::string& path, char32_t c) { return path + ": " 
 
 // Checks the rendered glyph's sizes against the line's limits before any allocation.
 bool Checkglyph(const FT_GlyphSlot slot, int advance, const std::string& name,
-                std::string& error) {
+                const Linegeometry& line, std::string& error) {
+  const int maxabove = Roomabove(line), maxbelow = Roombelow(line);
   const FT_Bitmap& b = slot->bitmap;
   const long rows = b.rows, width = b.width, left = slot->bitmap_left, top = slot->bitmap_top;
   const long minpitch = b.pixel_mode == FT_PIXEL_MODE_MONO ? (width + 7) / 8 : width;
@@ -227,7 +228,8 @@ bool Checkglyph(const FT_GlyphSlot slot, int advance, const std::string& name,
   const long above = rows ? std::max(0L, top) : 0, below = rows ? std::max(0L, rows - top) : 0;
   if (above > maxabove || below > maxbelow || rows > maxabove + maxbelow) {
     error = name + " has " + std::to_string(above) + " rows above the baseline and " +
-            std::to_string(below) + " below; the line has room for 16 above and 7 below";
+            std::to_string(below) + " below; the line has room for " + std::to_string(maxabove) +
+            " above and " + std::to_string(maxbelow) + " below";
     return false;
   }
   return true;
@@ -270,8 +272,8 @@ Sourceglyph Cell(const FT_GlyphSlot slot, int advance) {
   return g;
 }
 
-bool Convert(Freetype& ft, FT_UInt index, char32_t c, const std::string& path, Sourcefont& font,
-             std::string& error) {
+bool Convert(Freetype& ft, FT_UInt index, char32_t c, const std::string& path,
+             const Linegeometry& line, Sourcefont& font, std::string& error) {
   const std::string name = Glyphname(path, c);
   // Monochrome hinting of CJK outlines that carry no hints for it drops and doubles strokes
   // (共 loses its top bar at 16 pixels); light hinting rendered grey and cut at half keeps
@@ -288,7 +290,7 @@ bool Convert(Freetype& ft, FT_UInt index, char32_t c, const std::string& path, S
     error = name + " is " + std::to_string(advance) + " pixels wide; a glyph may be at most 127";
     return false;
   }
-  if (!Checkglyph(slot, static_cast<int>(advance), name, error)) return false;
+  if (!Checkglyph(slot, static_cast<int>(advance), name, line, error)) return false;
   font.glyphs.emplace(c, Cell(slot, static_cast<int>(advance)));
   return true;
 }
@@ -310,7 +312,7 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
                                      : static_cast<char32_t>(code);
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || font.glyphs.count(c)) continue;
     if (options.wanted && !options.wanted->count(c)) continue;
-    if (!Convert(ft, index, c, path, font, error)) return false;
+    if (!Convert(ft, index, c, path, Lineat(options.scale), font, error)) return false;
     const Sourceglyph& g = font.glyphs.at(c);
     if (Visible(c) && !Space(c)) ++shown, inked += std::any_of(g.bits.begin(), g.bits.end(), [](uint8_t b) { return b != 0; });
   }

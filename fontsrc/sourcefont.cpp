@@ -199,3 +199,26 @@ bool Readsource(const std::string& path, const Sourceoptions& options, Sourcefon
   }
   return Readfreetype(bytes, options, font, error);
 }
+
+bool Magnify(Sourcefont& font, int times, const Linegeometry& line, std::string& error) {
+  if (times == 1) return true;
+  for (const auto& [c, g] : font.glyphs) {
+    if (g.width * times > maxglyphwidth || g.above * times > Roomabove(line) ||
+        g.below * times > Roombelow(line)) {
+      error = font.path + ": " + Describe(c) + " drawn " + std::to_string(times) +
+              " times as large does not fit the line";
+      return false;
+    }
+  }
+  for (auto& [c, g] : font.glyphs) {
+    Sourceglyph big{g.width * times, g.above * times, g.below * times, {}};
+    const int stride = (g.width + 7) / 8, bigstride = (big.width + 7) / 8;
+    big.bits.assign(static_cast<std::size_t>(bigstride) * (big.above + big.below), 0);
+    for (int y = 0; y < big.above + big.below; ++y)
+      for (int x = 0; x < big.width; ++x)
+        if (g.bits[static_cast<std::size_t>(y / times) * stride + x / times / 8] >> (7 - x / times % 8) & 1)
+          big.bits[static_cast<std::size_t>(y) * bigstride + x / 8] |= static_cast<uint8_t>(0x80 >> x % 8);
+    g = std::move(big);
+  }
+  return true;
+}

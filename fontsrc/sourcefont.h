@@ -20,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/layout.h"
+
 // One glyph as a cell: width columns from the pen (the advance, widened to take ink left of
 // the pen or past the advance), above rows over the baseline and below rows from it down, top
 // row first, rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
@@ -41,15 +43,21 @@ struct Sourceoptions {
   int face = 0;   // the face of a collection
   // The characters to read; null reads every character of the font.
   const std::unordered_set<char32_t>* wanted = nullptr;
+  int scale = 1;  // the line the glyphs must fit (base/layout.h)
 };
 
-// The line window's limits for one glyph: widths are signed 8-bit, and the baseline at row 17
-// leaves rows 1 to 16 above it and rows 17 to 23 from it down.
-constexpr int maxglyphwidth = 127, maxabove = 16, maxbelow = 7;
+// The line window's limits for one glyph: widths are signed 8-bit; the line of the set's scale
+// leaves its rows but the first and last above and below the baseline (base/layout.h: rows 1
+// to 16 above and 17 to 23 at scale 1).
+constexpr int maxglyphwidth = 127;
 constexpr int maxsize = 64;  // --size: glyphs larger than the line cannot be drawn anyway
 // A font file larger than this is refused before it is read (the largest CJK collections
 // Debian ships are some 20 MiB).
 constexpr long maxfontbytes = 256L << 20;
+
+// Draws every glyph of font times as large, dot for dot. False with a message naming the first
+// glyph that would then be wider than a glyph may be or not fit line (nothing is changed).
+bool Magnify(Sourcefont& font, int times, const Linegeometry& line, std::string& error);
 
 // Reads the font file at path. False with a message naming the file.
 bool Readsource(const std::string& path, const Sourceoptions& options, Sourcefont& font,

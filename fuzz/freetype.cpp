@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [c, g] : font.glyphs) {
     Require(wanted.count(c));
     Require(g.width >= 0 && g.width <= maxglyphwidth);
-    Require(g.above >= 0 && g.above <= maxabove && g.below >= 0 && g.below <= maxbelow);
+    Require(g.above >= 0 && g.above <= Roomabove(line75) && g.below >= 0 &&
+            g.below <= Roombelow(line75));
     Require(g.bits.size() == static_cast<size_t>((g.width + 7) / 8) * (g.above + g.below));
   }
   return 0;

@@ -87,6 +87,8 @@ void Identityline(Setidentity& id, std::string_view line) {
   if (key == "face" && !value.empty() && value.size() < 4 &&
       value.find_first_not_of("0123456789") == std::string::npos)
     id.face = std::stoi(value);
+  if (key == "magnify" && value.size() == 1 && value[0] >= '1' && value[0] <= '8')
+    id.magnify = value[0] - '0';
   if (key == "fonts" && value.size() == 16 && Hexfield(value, "", 16, 16, digits)) {
     id.fonts = digits;
     id.hasfonts = true;
@@ -181,6 +183,7 @@ bool Writemap(const std::string& path, const std::vector<Mapentry>& entries,
   if (!identity.source.empty()) std::fprintf(f, "#! source %s\n", identity.source.c_str());
   if (identity.size) std::fprintf(f, "#! size %d\n", identity.size);
   if (identity.face) std::fprintf(f, "#! face %d\n", identity.face);
+  if (identity.magnify != 1) std::fprintf(f, "#! magnify %d\n", identity.magnify);
   if (!identity.chars.empty()) std::fprintf(f, "#! chars %s\n", identity.chars.c_str());
   if (identity.hasfonts) std::fprintf(f, "#! fonts %s\n", Digesttext(identity.fonts).c_str());
   for (const Mapentry& e : entries) {

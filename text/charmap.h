@@ -32,7 +32,12 @@ struct Setidentity {
   int size = 0, face = 0;
   uint64_t fonts = 0;
   bool hasfonts = false;  // whether the map records its fonts' digest
+  int magnify = 1;  // each source glyph drawn so many times as large
 };
+
+// The line a set is drawn in (base/layout.h): the least scale that holds its glyphs, as the set
+// builder chose it (1 for a map that records no size).
+constexpr int Scaleof(const Setidentity& id) { return Scalefor(id.size * id.magnify); }
 
 struct Charmap {
   std::unordered_map<char32_t, GlyphCode> code;

@@ -76,6 +76,7 @@ int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, 
                   const std::atomic<int>* stop, int& readerror, long* pages) {
   // A copy for the job's width; the set stays as it is for the other jobs reading it.
   Encoding encoding = set.encoding;
+  encoding.wrapping.line = Lineof(kind);
   encoding.wrapping.lastcolumn = static_cast<int16_t>(Textwidth(kind) - 1);
   Encoder e;
   Openencoder(e, text);

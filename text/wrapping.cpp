@@ -29,11 +29,11 @@ Codestep Measure(const Font* f, unsigned c) {
 std::size_t Fitting(const Wrapping& w, std::span<const GlyphCode> codes) {
   const Codestep* steps = w.steps.data();
   const int last = w.lastcolumn;
-  int16_t pen = line75.penx;
+  int16_t pen = w.line.penx;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const GlyphCode code = codes[i];
     if (code == tabcode) {
-      pen = Tabstop(pen);
+      pen = Tabstop(pen, w.line);
       if (pen < 0) return i;
       continue;
     }

@@ -33,6 +33,7 @@ struct Codestep {
 
 struct Wrapping {
   std::vector<Codestep> steps;  // a step for every code; empty: lines are only cut at maxcodes
+  Linegeometry line = line75;   // the print job's line: where the pen starts, the tab stops
   int16_t lastcolumn = printwidth - 1;
   std::bitset<0x10000> blanks;  // spaces and the tab, dropped where a line breaks
   // The character the line breaker takes each code for (text/wrapping.cpp), U+FFFD for a

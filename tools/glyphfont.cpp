@@ -29,8 +29,10 @@ const char usage[] =
     "With --for, the set holds exactly ASCII, the pinyin letters and the characters of the\n"
     "documents; more than the 23 fonts hold is an error. Wanted characters the font lacks are\n"
     "listed. Glyphs sit on the line's baseline with room for 16 rows above it and 7 from it\n"
-    "down; each keeps the gap to its neighbours inside its own advance, so none overwrites\n"
-    "another.\n"
+    "down, or as many times that as the line of a larger set (one of more than 16 pixels,\n"
+    "--size and --magnify together: 2 times for up to 32, 4 for up to 64, the lines of 150\n"
+    "and 300 dpi); each keeps the gap to its neighbours inside its own advance, so none\n"
+    "overwrites another.\n"
     "\n"
     "Options of build:\n"
     "%s"
@@ -61,6 +63,8 @@ std::vector<Option> Buildtable(Options& o) {
        [&o](const char* v) { return Number(v, 4, maxsize, o.build.size); }},
       {"--face", "N", "face N of a font collection (0)",
        [&o](const char* v) { return Number(v, 0, 255, o.build.face); }},
+      {"--magnify", "N", "each glyph drawn N times as large, dot for dot, for a finer printer (1)",
+       [&o](const char* v) { return Number(v, 1, 4, o.build.magnify); }},
       {"--gap", "N", "blank columns between characters (the font's own between its letters)",
        [&o](const char* v) { return Number(v, 0, 8, o.build.gap); }},
       {"--chars", "FILE", "UTF-8 list of the numbered fonts' characters, in order (- standard input)",

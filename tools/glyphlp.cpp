@@ -26,6 +26,7 @@ namespace {
 
 struct Options {
   const Printerkind* kind = &dotskind;
+  int resolution = 0;  // the laser's, when given
   std::string output;  // empty: the printer
   std::string fonts;
   bool fordocument = false, strict = false;
@@ -41,6 +42,14 @@ std::vector<Option> Table(Options& o) {
          if (!kind) return "is laser, epson or pro, not " + std::string(v);
          o.kind = kind;
          return std::string();
+       }},
+      {"--resolution", "75|150|300",
+       "-P laser: its raster resolution, for a font set made for it (75: the line of glyphprint)",
+       [&](const char* v) {
+         long n = 0;
+         if (!Takenumber(v, 1, 9999, n).empty() || !Rasterat(static_cast<int>(n)))
+           return "is 75, 150 or 300, not " + std::string(v);
+         return o.resolution = static_cast<int>(n), std::string();
        }},
       {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
        [&](const char* v) {
@@ -359,7 +368,23 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
   return status;
 }
 
+// The set's line against the printer's: a set is drawn in the line of its scale, which one
+// kind of printer prints (a 16-pixel set at 75 dpi, a 64-pixel one at 300).
+bool Fits(const Options& o, const Textset& set) {
+  const int scale = Scaleof(set.map.identity);
+  if (scale == o.kind->scale) return true;
+  Fail("the font set's glyphs are for the line at " + std::to_string(75 * scale) +
+       " dpi, not the printer's " + std::to_string(o.kind->xdpi) + " dpi; name a set made for it (" +
+       "glyphfont build --size " + std::to_string(16 * o.kind->scale) + " FONT, or --magnify " +
+       std::to_string(o.kind->scale) + " of a 16-pixel font)");
+  return false;
+}
+
 int Run(Options& o) {
+  if (o.resolution) {
+    if (o.kind->backend != Backend::raster) return Fail("--resolution is for -P laser"), 2;
+    o.kind = Rasterat(o.resolution);
+  }
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
   const bool readable = Readinputs(o, inputs);
@@ -367,7 +392,7 @@ int Run(Options& o) {
   if (o.output.empty()) Redirectconsole();
   Textset* set = readable && Utf8(inputs) ? Chooseset(o, inputs) : nullptr;
   Printer printer;
-  const bool ready = set && Openprinter(o, printer);
+  const bool ready = set && Fits(o, *set) && Openprinter(o, printer);
   if (ready) Catchstops();
   const int status = ready ? Printall(o, inputs, *set, printer) : 1;
   for (const Input& in : inputs)

@@ -61,21 +61,22 @@ GlyphCode Code(const Builtset& set, char32_t c) {
 }
 
 struct Drawn {
-  std::vector<bool> ink;  // 650 x 25, row by row
+  std::vector<bool> ink;  // the line window's pixels, row by row
   int16_t pen;
 };
 
 // The line window after drawing the codes from pen x on the baseline, each as Printfile
 // handles it: a tab moves the pen to the next stop, any other code takes its font from the
-// code's high byte and goes through Wputglyph.
-Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes) {
-  const Point size{650, 25};
+// code's high byte and goes through Wputglyph. The window is 650 x 25 at scale 1, with the
+// baseline at row 17 and tab stops at 81, 161, ... 561; k times each at scale k.
+Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes, int k = 1) {
+  const Point size{static_cast<int16_t>(650 * k), static_cast<int16_t>(25 * k)};
   Window* w = Newwindow(&size);
   Clearwindow(*w, 0);
-  w->pen = Point{x, 17};
+  w->pen = Point{x, static_cast<int16_t>(17 * k)};
   for (GlyphCode code : codes) {
     if (code == tabcode) {
-      for (int16_t stop = 81; stop <= 561; stop += 80)
+      for (int16_t stop = 81 * k; stop <= 561 * k; stop += 80 * k)
         if (stop > w->pen.x) {
           w->pen.x = stop;
           break;
@@ -85,20 +86,20 @@ Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes) 
     w->font = code & 0x8000 ? set.fonts.pinyin : set.fonts.table[code >> 8 & 0x3F];
     Wputglyph(*w, code & 0xFF);
   }
-  Drawn d{std::vector<bool>(650 * 25), w->pen.x};
-  for (int16_t y = 0; y < 25; ++y)
-    for (int16_t c = 0; c < 650; ++c) d.ink[y * 650 + c] = Getpixel(*w, Point{c, y});
+  Drawn d{std::vector<bool>(static_cast<size_t>(size.x) * size.y), w->pen.x};
+  for (int16_t y = 0; y < size.y; ++y)
+    for (int16_t c = 0; c < size.x; ++c) d.ink[y * size.x + c] = Getpixel(*w, Point{c, y});
   Freewindow(w);
   return d;
 }
 
 int Count(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
 
-// The first and last inked columns, or 650 and -1.
-std::pair<int, int> Columns(const std::vector<bool>& ink) {
-  int first = 650, last = -1;
-  for (int i = 0; i < 650 * 25; ++i)
-    if (ink[i]) first = std::min(first, i % 650), last = std::max(last, i % 650);
+// The first and last inked columns of a window width columns wide, or width and -1.
+std::pair<int, int> Columns(const std::vector<bool>& ink, int width = 650) {
+  int first = width, last = -1;
+  for (size_t i = 0; i < ink.size(); ++i)
+    if (ink[i]) first = std::min<int>(first, i % width), last = std::max<int>(last, i % width);
   return {first, last};
 }
 
@@ -346,6 +347,59 @@ TEST(Collide, ChineseTextSetsAmbiguousSignsFullWidth) {
     ASSERT_EQ(at.size(), 6u) << what;
     for (std::size_t i = 2; i < at.size(); ++i)
       EXPECT_LE(std::abs((at[i] - at[i - 1]) - (at[i - 1] - at[i - 2])), 1) << what;
+    Freebuiltset(set);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets for the finer printers' lines: outline glyphs rendered at 32 and 64 pixels and a bitmap
+// font drawn 2 and 4 times as large, for the sample and the Chinese tutor. Drawn in the line
+// window of the set's scale, every glyph keeps all of its ink inside its own advance, the gap
+// apart from its neighbours, and off the window's first and last rows.
+TEST(Collide, EveryScaleKeepsGlyphsInsideTheirAdvanceAndTheLine) {
+  const std::vector<std::string> texts = {GP_SOURCE_DIR "/demo/sample.txt",
+                                          "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8"};
+  for (const std::string& t : texts)
+    if (access(t.c_str(), R_OK) != 0) GTEST_SKIP() << t << " missing: install vim-runtime";
+  const struct {
+    const char* path;
+    int size, magnify, scale;
+  } sets[] = {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 32, 1, 2},
+              {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 64, 1, 4},
+              {"/usr/share/unifont/unifont.hex", 16, 2, 2},
+              {"/usr/share/unifont/unifont.hex", 16, 4, 4}};
+  for (const auto& s : sets) {
+    SCOPED_TRACE(testing::Message() << s.path << " at " << s.size << " x " << s.magnify);
+    if (access(s.path, R_OK) != 0) {
+      std::fprintf(stderr, "%s missing: install unifont and fonts-wqy-zenhei\n", s.path);
+      continue;
+    }
+    Buildoptions options;
+    options.size = s.size, options.magnify = s.magnify;
+    options.chars.documents = texts;
+    Builtset set;
+    std::string error;
+    ASSERT_TRUE(Newbuiltset(s.path, options, set, error)) << error;
+    EXPECT_EQ(Scaleof(set.identity), s.scale);
+    const int k = s.scale, width = 650 * k, height = 25 * k;
+    for (const Mapentry& e : set.entries) {
+      const std::string what = Describe(e.character);
+      const int16_t x = static_cast<int16_t>(20 * k);
+      const Drawn d = Draw(set, x, {e.code}, k);
+      const auto [first, last] = Columns(d.ink, width);
+      if (last < 0) continue;
+      // Box drawings and dashes are stretched to their cells' edges, to join their neighbours.
+      const char32_t c = e.character;
+      if (!((c >= 0x2500 && c <= 0x257F) || c == 0x2014 || c == 0x2015)) {
+        EXPECT_GE(first - x, set.gap / 2) << what;
+        EXPECT_GE(d.pen - 1 - last, set.gap - set.gap / 2) << what;
+      }
+      for (int col = 0; col < width; ++col)
+        ASSERT_FALSE(d.ink[col] || d.ink[(height - 1) * width + col]) << what;
+    }
     Freebuiltset(set);
   }
 }

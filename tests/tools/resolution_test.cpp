@@ -1,0 +1,83 @@
+// glyphlp at the laser's finer resolutions: a set made for the line of 150 or 300 dpi prints
+// there, and the page of a bitmap font drawn 2 or 4 times as large is dot for dot the 75-dpi
+// page of the same font, each dot a block (so the scaled line, pen, tab stops, wrapping and
+// paging all scale exactly); a set made for another line is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/toolrun.h"
+
+namespace {
+
+const std::string tutor = "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8";
+const std::string unifont = "/usr/share/unifont/unifont.hex";
+
+class Resolution : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(tutor.c_str(), R_OK) != 0) GTEST_SKIP() << tutor << " missing: install vim-runtime";
+    if (access(unifont.c_str(), R_OK) != 0) GTEST_SKIP() << unifont << " missing: install unifont";
+  }
+  // The set of the tutor's characters from unifont, each glyph drawn magnify times as large.
+  void Build(int magnify) {
+    const Ran r = Runtool(dir, "glyphfont", "build --magnify " + std::to_string(magnify) +
+                                                " --for '" + tutor + "' '" + unifont + "' set" +
+                                                std::to_string(magnify));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  Tempdir dir;
+};
+
+TEST_F(Resolution, ABitmapSetDrawnLargerPrintsThe75DpiPageDotForDot) {
+  Build(1);
+  ASSERT_EQ(Runtool(dir, "glyphlp", "-P laser --fonts set1 -o 75.prn '" + tutor + "'").status, 0);
+  ASSERT_EQ(Runtool(dir, "glyphpreview", "--png 75 75.prn").status, 0);
+  for (int magnify : {2, 4}) {
+    SCOPED_TRACE(magnify);
+    Build(magnify);
+    const std::string dpi = std::to_string(75 * magnify), m = std::to_string(magnify);
+    const Ran printed = Runtool(dir, "glyphlp", "-P laser --resolution " + dpi + " --fonts set" +
+                                                    m + " -o " + dpi + ".prn '" + tutor + "'");
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(Slurp(dir / (dpi + ".prn")).find("\x1B*t" + dpi + "R"), std::string::npos);
+    // The preview renders both at 300 dpi: a 75-dpi dot is 4 x 4 pixels, a 150-dpi one 2 x 2.
+    ASSERT_EQ(Runtool(dir, "glyphpreview", "--png " + dpi + " " + dpi + ".prn").status, 0);
+    int pages = 0;
+    for (; std::filesystem::exists(dir / ("75-" + std::to_string(pages + 1) + ".png")); ++pages) {
+      const std::string n = std::to_string(pages + 1);
+      ASSERT_TRUE(Slurp(dir / (dpi + "-" + n + ".png")) == Slurp(dir / ("75-" + n + ".png")))
+          << "page " << n;
+    }
+    EXPECT_GT(pages, 30);
+    EXPECT_FALSE(std::filesystem::exists(dir / (dpi + "-" + std::to_string(pages + 1) + ".png")));
+  }
+}
+
+TEST_F(Resolution, ASetForAnotherLineIsRefused) {
+  Build(1);
+  Spill(dir / "in.txt", "Vim 是一个\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"-P laser --resolution 300 --fonts set1 in.txt", 1,
+       "glyphlp: the font set's glyphs are for the line at 75 dpi, not the printer's 300 dpi; "
+       "name a set made for it (glyphfont build --size 64 FONT, or --magnify 4 of a 16-pixel "
+       "font)\n"},
+      {"-P epson --resolution 300 --fonts set1 in.txt", 2, "glyphlp: --resolution is for -P laser\n"},
+      {"-P laser --resolution 600 --fonts set1 in.txt", 2,
+       "glyphlp: --resolution: is 75, 150 or 300, not 600\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Runtool(dir, "glyphlp", c.args + " -o out.prn");
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.prn")) << c.args;
+  }
+}
+
+}  // namespace
