@@ -37,6 +37,13 @@ std::string Glyph(const FontSet& fonts, const Charmap& map, char32_t c) {
   return Glyphat(fonts, map.code.at(c));
 }
 
+// The look of a set whose map names source as its source font.
+Setidentity Sourced(const std::string& source) {
+  Setidentity look;
+  look.source = source;
+  return look;
+}
+
 // What a set's map names as its look.
 Setidentity Look(const std::string& dir) {
   Charmap map;
@@ -82,8 +89,7 @@ TEST(Documentset, FallbacksInOrderThenTheBox) {
   Spill(dir / "first.hex", Hexline(U'啊', "3C") + Hexline(U'中', "0180"));
   Spill(dir / "second.hex", Hexline(U'中', "FFFF") + Hexline(U'文', "0FF0"));
   Spill(dir / "doc.txt", "A啊中文\U0010FFFD\n");
-  Setidentity look;
-  look.source = dir / "named.hex";
+  Setidentity look = Sourced(dir / "named.hex");
   Documentset d;
   std::string error;
   ASSERT_TRUE(Newdocumentset(look, {dir / "first.hex", dir / "second.hex"}, {dir / "doc.txt"}, d, error))
@@ -140,8 +146,7 @@ TEST(Documentset, WhatShowsNothingPrintsAsNothing) {
   }
   doc += "\n";
   Spill(dir / "doc.txt", doc);
-  Setidentity look;
-  look.source = dir / "named.hex";
+  Setidentity look = Sourced(dir / "named.hex");
   Documentset d;
   std::string error;
   ASSERT_TRUE(Newdocumentset(look, {}, {dir / "doc.txt"}, d, error)) << error;
@@ -175,8 +180,7 @@ TEST(Documentset, ASourceThatIsGoneIsPassedOver) {
   Tempdir dir;
   Spill(dir / "first.hex", Hexline(U'A', "7E") + Hexline(U'啊', "3C"));
   Spill(dir / "doc.txt", "A啊\n");
-  Setidentity look;
-  look.source = dir / "gone.hex";
+  Setidentity look = Sourced(dir / "gone.hex");
   Documentset d;
   std::string error;
   ASSERT_TRUE(Newdocumentset(look, {dir / "first.hex"}, {dir / "doc.txt"}, d, error)) << error;
