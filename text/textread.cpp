@@ -27,9 +27,10 @@ bool Fill(Textreader& r) {
 
 // Decodes the bytes from r.pos on whose characters begin before limit, and returns where it
 // stopped; each character's offset goes to r.offsets when keep is set. Sets unsettled when a
-// character is not stable: only then has Normalise anything to do.
+// character is not stable (only then has Normalise anything to do), backspaced when one is a
+// backspace (only then has Overstrike).
 std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& chars, bool keep,
-                   bool& unsettled) {
+                   bool& unsettled, bool& backspaced) {
   const std::string_view text(r.buf.data(), r.len);
   std::size_t pos = r.pos;
   int32_t column = r.column;
@@ -37,6 +38,7 @@ std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& char
     if (keep) r.offsets.push_back(static_cast<uint32_t>(pos));
     const unsigned char b = text[pos];
     if (b < 0x80) {
+      backspaced |= b == '\b';
       chars.push_back({b, column++});
       ++pos;
       continue;
@@ -52,12 +54,43 @@ std::size_t Decode(Textreader& r, std::size_t limit, std::vector<Textchar>& char
   return pos;
 }
 
+// Backspaces as nroff and grotty write bold ("X\bX") and underlined ("_\bX") text: a
+// backspace between two characters overstrikes the one before it with the one after it, but an
+// underscore leaves what it underlines, so the page shows each character once, plain. A
+// backspace with no character before it, or none after it on the line, is dropped, as are all
+// but the last of several in a row. (Drawn as the box, each printed man page was boxes between
+// doubled letters.)
+//
+// The piece is what r holds over from the piece before it, then chars. When the line goes on
+// (more is true) and a backspace may reach across the cut, which is when the piece ends in
+// one or the line goes on with one, the last character kept is held over, with the backspace
+// after it, for the next piece to overstrike: so a line comes out the same in any pieces.
+void Overstrike(Textreader& r, std::vector<Textchar>& chars, bool more) {
+  if (!r.held.empty()) chars.insert(chars.begin(), r.held.begin(), r.held.end());
+  r.held.clear();
+  const bool endsin = !chars.empty() && chars.back().c == U'\b';
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k].c != U'\b') {
+      chars[kept++] = chars[k];
+    } else if (kept > 0 && k + 1 < chars.size() && chars[k + 1].c != U'\b') {
+      if (chars[k + 1].c != U'_') chars[kept - 1] = chars[k + 1];
+      ++k;
+    }
+  }
+  if (more && kept > 0 && (endsin || r.buf[r.pos] == '\b')) {
+    r.held.push_back(chars[--kept]);
+    if (endsin) r.held.push_back(Textchar{U'\b', r.held[0].column});
+  }
+  chars.resize(kept);
+}
+
 // The piece of a line that fills the whole buffer: decoded up to a few bytes short of its end
 // (so no character is cut), then cut before its last stable character.
 void Cut(Textreader& r, std::vector<Textchar>& chars) {
   r.offsets.clear();
-  bool unsettled = false;
-  const std::size_t stop = Decode(r, r.len - 4, chars, true, unsettled);
+  bool unsettled = false, backspaced = false;
+  const std::size_t stop = Decode(r, r.len - 4, chars, true, unsettled, backspaced);
   std::size_t s = chars.size() - 1;
   while (s > 0 && !(chars[s].c < notutf8 && Stable(chars[s].c))) --s;
   if (s == 0) {
@@ -69,6 +102,7 @@ void Cut(Textreader& r, std::vector<Textchar>& chars) {
     chars.resize(s);
   }
   if (unsettled) Normalise(chars, r.room);
+  if (backspaced || !r.held.empty() || r.buf[r.pos] == '\b') Overstrike(r, chars, true);
 }
 
 // The length of the line end at at: 2 for CR LF, else 1 (a LF, or a CR alone, which ends a
@@ -94,10 +128,11 @@ bool Findline(const Textreader& r, std::size_t& end, std::size_t& next) {
 
 // The rest of a line, decoded up to end; the text goes on at next, past the line end.
 void Lastpiece(Textreader& r, std::size_t end, std::size_t next, std::vector<Textchar>& chars) {
-  bool unsettled = false;
-  Decode(r, end, chars, false, unsettled);
+  bool unsettled = false, backspaced = false;
+  Decode(r, end, chars, false, unsettled, backspaced);
   r.pos = next, r.lineended = true;
   if (unsettled) Normalise(chars, r.room);
+  if (backspaced || !r.held.empty()) Overstrike(r, chars, false);
 }
 
 }  // namespace
@@ -109,7 +144,7 @@ void Openreader(Textreader& r, std::FILE* f, std::size_t bufsize) {
 }
 
 bool Peekline(Textreader& r, std::string_view& line) {
-  if (!r.started) return false;
+  if (!r.started || !r.held.empty()) return false;
   if (r.lineended) ++r.line, r.column = 1, r.lineended = false;
   std::size_t end, next;
   if (!Findline(r, end, next)) return false;

@@ -5,7 +5,10 @@
 // the piece) or to the end of the text; a line longer than the buffer comes in several pieces,
 // each cut before a stable character (text/normalise.h) so that normalising them one by one is
 // normalising the line. A UTF-8 byte order mark at the start of the text is dropped. Pieces
-// come decoded and in NFC; each byte that is not UTF-8 is a Textchar of its own.
+// come decoded and in NFC; each byte that is not UTF-8 is a Textchar of its own. Backspaces
+// are nroff's overstrikes: "X\bX" (bold) and "_\bX" (underlined) come as X, a backspace
+// between two characters giving the place of the one before to the one after (unless that is
+// an underscore), in any pieces; one without a character on either side is dropped.
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -24,6 +27,7 @@ struct Textreader {
   std::size_t pos = 0, len = 0;
   bool eof = false, started = false, lineended = false;
   std::vector<uint32_t> offsets;  // of each character of a cut piece
+  std::vector<Textchar> held;     // the end of a cut piece that a backspace after it reaches
   Normalspace room;
 };
 
@@ -47,13 +51,15 @@ bool Peekline(Textreader& r, std::string_view& line);
 void Passline(Textreader& r, std::string_view line);
 
 // Calls take(c) for each character of a peeked line while each is UTF-8 and stable (then NFC
-// leaves the line as it is) and take returns true; false at the first that is not.
+// leaves the line as it is), not a backspace, and take returns true; false at the first that
+// is not.
 template <class Take>
 bool Eachstable(std::string_view line, Take take) {
   for (std::size_t pos = 0; pos < line.size();) {
     const unsigned char b = line[pos];
     char32_t c = b;
     if (b < stablebelow) {
+      if (b == '\b') return false;  // an overstrike: Readpiece resolves it
       ++pos;
     } else if (c = Decodeutf8(line, pos); c == badchar || !Stable(c)) {
       return false;

@@ -117,6 +117,39 @@ TEST(Textread, LoneCarriageReturnsEndLines) {
   }
 }
 
+// Backspaces as nroff's overstrikes (man pages from groff -Tutf8): bold and underlined
+// characters come once, plain, at every place the buffer may cut the text; a long line of them
+// is cut between overstrikes, never inside one, and comes out as read whole. They once came through as U+0008, which no set
+// holds, printed as a box between doubled letters.
+TEST(Textread, BackspacesOverstrike) {
+  std::string bold, plain, chain, runs(200, '\b');
+  for (int k = 0; k < 120; ++k) chain += k % 2 ? "_\b" : "\u540D\b";
+  for (int k = 0; k < 60; ++k) bold += "N\bN\u540D\b\u540D_\bx", plain += "N\u540Dx";
+  const struct {
+    std::string text, lines;
+  } cases[] = {
+      {"N\bNA\bAM\bME\bE", "NAME\n"},                       // bold
+      {"_\bf_\bi_\bl_\be", "file\n"},                       // underlined
+      {"x\b_ -\b-c\bc", "x -c\n"},                           // an underscore after: still x
+      {"\u540D\b\u540D\u79F0\b\u79F0", "\u540D\u79F0\n"},  // wide characters, one backspace
+      {"\bab\b\b\bcd\b", "acd\n"},   // at the start and end, and in a row: only the last between two
+      {"_\bX\bX", "X\n"},                                     // bold and underlined
+      {"e\u0301\b\u00E9", "\u00E9\n"},                      // NFC first
+      {bold + "\r\n" + bold, plain + "\n" + plain + "\n"},     // lines cut into pieces
+      {chain + "z", "z\n"},                 // one overstrike of 120 characters, past any cut
+      {"x" + runs + "y" + runs, "y\n"},     // 200 backspaces in a row, twice
+  };
+  for (const auto& c : cases) {
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+      const std::string pad = std::string(shift, 'x') + "\n";  // a line of its own before
+      for (std::size_t bufsize : {std::size_t{64}, std::size_t{100}, std::size_t{1} << 16}) {
+        EXPECT_EQ(Readback(pad + c.text, bufsize), pad + c.lines)
+            << testing::PrintToString(c.text.substr(0, 40)) << ", shifted " << shift << ", buffer " << bufsize;
+      }
+    }
+  }
+}
+
 TEST(Textread, TutorsComeOutInNfc) {
   int read = 0;
   for (const char* tutor : {"/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8",

@@ -394,6 +394,15 @@ TEST_F(Glyphlp, CarriageReturnsEndLines) {
   EXPECT_EQ(last.err, "");
 }
 
+// A man page as groff -Tutf8 writes it, bold and underlined by overstrikes, prints as its
+// plain text does (once a box for each backspace, between doubled letters), and --strict has
+// nothing to refuse.
+TEST_F(Glyphlp, OverstrikesPrintAsTheirText) {
+  const std::string plain = Print("NAME\n   ab \u554A file\n", "-P laser");
+  EXPECT_TRUE(Print("N\bNA\bAM\bME\bE\n   a\bab\bb \u554A\b\u554A _\bf_\bi_\bl_\be\n", "-P laser --strict") == plain);
+  EXPECT_EQ(last.err, "");
+}
+
 bool Fallbacksinstalled() {
   return std::filesystem::exists(unifontsource) && std::filesystem::exists(unifontupper);
 }
