@@ -30,10 +30,15 @@ std::vector<Option> Table(Options& o) {
          o.kind = v;
          return o.kind == "laser" || o.kind == "dots" ? std::string() : "is laser or dots";
        }},
+      // An empty name would stand for none given: --pdf '' wrote nothing and said nothing.
       {"--png", "PREFIX", "write PREFIX-1.png, PREFIX-2.png ... one a sheet (- standard output)",
-       [&](const char* v) { return o.png = v, std::string(); }},
+       [&](const char* v) {
+         return (o.png = v).empty() ? "is a file name prefix, or - for standard output" : std::string();
+       }},
       {"--pdf", "FILE", "write one PDF of the sheets at their true size (- standard output)",
-       [&](const char* v) { return o.pdf = v, std::string(); }},
+       [&](const char* v) {
+         return (o.pdf = v).empty() ? "is a file name, or - for standard output" : std::string();
+       }},
       {"--paper", "NAME", paperhelp.c_str(),
        [&](const char* v) {
          o.paper = Findpaper(v);

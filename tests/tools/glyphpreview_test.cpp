@@ -248,6 +248,20 @@ TEST_F(Glyphpreview, UsageErrors) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: glyphpreview"), std::string::npos) << r.err;
   }
+  // An empty output name (an unset shell variable) once wrote nothing with --pdf '', or the
+  // default pages with --png '', and exited 0.
+  Write("job.prn", Laserjob(src, 1));
+  const struct {
+    std::string args, err;
+  } empty[] = {{"--pdf '' job.prn", "glyphpreview: --pdf: is a file name, or - for standard output\n"},
+               {"--png '' job.prn", "glyphpreview: --png: is a file name prefix, or - for standard output\n"}};
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(Pngs("job"), 0);
+  }
 }
 
 }  // namespace
