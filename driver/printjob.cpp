@@ -89,10 +89,14 @@ void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Lin
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
   const Linegeometry line = Lineof(*job.kind);
   const Rect area{0, 0, line.width, line.height};
-  if (job.kind->backend == Backend::raster)
-    Buildlaser(bytes, w, area, job.kind->xdpi);
-  else
-    Builddots(bytes, w, area);
+  switch (job.kind->backend) {
+    case Backend::raster:
+      return Buildlaser(bytes, w, area, job.kind->xdpi);
+    case Backend::columns24:
+      return Builddots24(bytes, w, area, job.kind->xdpi);
+    default:
+      return Builddots(bytes, w, area);
+  }
 }
 
 int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes) {

@@ -20,6 +20,7 @@ enum class Backend : uint8_t {
   none,     // lines are refused ("Printer not supported")
   raster,   // PCL raster graphics (printers/printer.h: Printlaser)
   columns,  // 8-dot double-density column graphics (Printdots)
+  columns24,  // ESC/P 24-pin bit images (Builddots24)
 };
 
 struct Printerkind {
@@ -49,9 +50,13 @@ inline constexpr Printerkind printerkinds[] = {
     // The laser at its finer resolutions, picked by resolution (Rasterat).
     {nullptr, {}, -1, Backend::raster, 150, 150, 2, "\x1B" "E", 29, 2048, 64},
     {nullptr, {}, -1, Backend::raster, 300, 300, 4, "\x1B" "E", 29, 4096, 64},
+    // 24-pin printers at 180 dpi: the line at scale 2, 50 rows (50/180 in) a line, 36 lines
+    // a page of 10 in; ESC @ resets the printer. Its widest row: 8 in.
+    {"dots24", {"dots24"}, -1, Backend::columns24, 180, 180, 2, "\x1B@", 35, 1448, 0},
 };
 inline constexpr const Printerkind& laserkind = printerkinds[0];
 inline constexpr const Printerkind& dotskind = printerkinds[1];
+inline constexpr const Printerkind& dots24kind = printerkinds[4];
 // The kind of a printerkind that names no row: no back-end, no reset, the dot printer's pages.
 inline constexpr Printerkind nokind = {nullptr, {}, -1, Backend::none, 0, 0, 1, "", 22, 0, 0};
 

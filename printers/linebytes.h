@@ -47,9 +47,21 @@ void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi = 75);
 // (Printdots); without, the bands alone (Printbands).
 void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed = true);
 
+// The 24-pin back-end's line (printers/dots24.cpp): ESC * 39 bands at 180 dpi across, ESC * 40
+// at 360, each band feeding its own rows.
+void Builddots24(Linebytes& l, const Bitmap& line, Rect rect, int16_t xdpi);
+
 // Writes the line; 0 when all of it went (for dots: all the bands), -1 otherwise.
 int16_t Sendlaser(FILE* out, const Linebytes& l);
 int16_t Senddots(FILE* out, const Linebytes& l);
+int16_t Senddots24(FILE* out, const Linebytes& l);
 inline int16_t Sendbytes(FILE* out, const Linebytes& l) {
-  return l.backend == Backend::raster ? Sendlaser(out, l) : Senddots(out, l);
+  switch (l.backend) {
+    case Backend::raster:
+      return Sendlaser(out, l);
+    case Backend::columns24:
+      return Senddots24(out, l);
+    default:
+      return Senddots(out, l);
+  }
 }

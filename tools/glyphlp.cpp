@@ -36,10 +36,10 @@ struct Options {
 
 std::vector<Option> Table(Options& o) {
   return {
-      {"-P", "laser|epson|pro", "the printer kind (pro)",
+      {"-P", "laser|epson|pro|dots24", "the printer kind (pro); dots24: 24-pin at 180 dpi",
        [&](const char* v) {
          const Printerkind* kind = Printernamed(v);
-         if (!kind) return "is laser, epson or pro, not " + std::string(v);
+         if (!kind) return "is laser, epson, pro or dots24, not " + std::string(v);
          o.kind = kind;
          return std::string();
        }},

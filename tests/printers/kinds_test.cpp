@@ -16,6 +16,8 @@ std::string Fault(const Printerkind& k, const Source& src, Rect rect) {
   Linebytes l;
   if (k.backend == Backend::raster)
     Buildlaser(l, src.map, rect, k.xdpi);
+  else if (k.backend == Backend::columns24)
+    Builddots24(l, src.map, rect, k.xdpi);
   else
     Builddots(l, src.map, rect);
   return l.fault;

@@ -630,7 +630,7 @@ TEST_F(Glyphlp, OptionsAndUsage) {
     int status;
     std::string out, err;
   } cases[] = {
-      {"-P lazer in.txt", 2, "", "glyphlp: -P: is laser, epson or pro, not lazer\n"},
+      {"-P lazer in.txt", 2, "", "glyphlp: -P: is laser, epson, pro or dots24, not lazer\n"},
       {"--width 600 in.txt", 2, "", "glyphlp: unknown option --width\n"},
       {"-o", 2, "", "glyphlp: -o needs a value (FILE)\n"},
       {"-o '' in.txt", 2, "", "glyphlp: -o: is a file name, or - for standard output\n"},

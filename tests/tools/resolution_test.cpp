@@ -56,6 +56,23 @@ TEST_F(Resolution, ABitmapSetDrawnLargerPrintsThe75DpiPageDotForDot) {
   }
 }
 
+// The 24-pin printer takes the line of 150 dpi at 180: its stream opens and ends with ESC @,
+// each line in ESC * 39 bands, and reads through the preview whole.
+TEST_F(Resolution, TwentyFourPinPrintsWithTheSetForItsLine) {
+  Build(1);
+  Build(2);
+  const Ran r = Runtool(dir, "glyphlp", "-P dots24 --fonts set2 -o 24.prn '" + tutor + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string stream = Slurp(dir / "24.prn");
+  EXPECT_EQ(stream.rfind("\x1B@\r\n\x1B" "3\x18\x1B*\x27", 0), 0u);
+  EXPECT_EQ(stream.substr(stream.size() - 4), "\x1B" "2\x1B@");
+  const Ran shown = Runtool(dir, "glyphpreview", "--png 24 24.prn");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "24-1.png"));
+  EXPECT_NE(Runtool(dir, "glyphlp", "-P dots24 --fonts set1 -o x.prn '" + tutor + "'").status, 0)
+      << "a set for the 75-dpi line";
+}
+
 TEST_F(Resolution, ASetForAnotherLineIsRefused) {
   Build(1);
   Spill(dir / "in.txt", "Vim 是一个\n");

@@ -1,0 +1,104 @@
+// The 24-pin back-end: its line byte for byte against the ESC/P layout (rebuilt here without
+// printers/), and through the preview, dot for dot, at 180 and 360 dpi across.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "preview/preview.h"
+#include "printers/kinds.h"
+#include "printers/linebytes.h"
+#include "tests/support/capture.h"
+#include "tests/support/source.h"
+
+namespace {
+
+// Each band of 24 rows: the line spacing, ESC 3 and the rows the band feeds (24; the rows left
+// for the last), before the first band and wherever it changes; ESC * m n1 n2 and three bytes
+// a column (rows 8j to 8j + 7 of the band in byte j, the top row in bit 7); CR LF. ESC 2 at
+// the end.
+Bytes Dots24line(const Source& src, Rect r, int density) {
+  const int width = r.w - r.w % 8 + 8, bands = (r.h + 23) / 24;
+  Bytes b;
+  for (int band = 0; band < bands; ++band) {
+    const int rows = band + 1 < bands ? 24 : r.h - 24 * band;
+    if (band == 0 || rows != 24) Append(b, {0x1B, '3', rows});
+    Append(b, {0x1B, '*', density, width % 256, width / 256});
+    for (int x = 0; x < width; ++x)
+      for (int j = 0; j < 3; ++j) {
+        int v = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int y = 24 * band + 8 * j + bit;
+          v = v << 1 | (x < r.w && y < r.h ? src.Pixel(r.x + x, r.y + y) : 0);
+        }
+        b.push_back(static_cast<uint8_t>(v));
+      }
+    Append(b, {0x0D, 0x0A});
+  }
+  Append(b, {0x1B, '2'});
+  return b;
+}
+
+Bytes Sent(const Source& src, Rect r, int16_t dpi) {
+  Linebytes l;
+  Builddots24(l, src.map, r, dpi);
+  Capture cap;
+  EXPECT_EQ(Senddots24(cap.file(), l), 0);
+  return cap.bytes();
+}
+
+TEST(Dots24, LineAgainstItsLayout) {
+  const Source src(1304, 60, 7);
+  const struct {
+    Rect r;
+  } cases[] = {{{0, 0, 1300, 50}},  // the line at scale 2: two whole bands and 2 rows
+               {{3, 1, 97, 24}},    // one whole band, off byte
+               {{0, 0, 8, 1}},      // one row
+               {{5, 7, 1290, 48}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h);
+    EXPECT_EQ(Sent(src, c.r, 180), Dots24line(src, c.r, 39));
+    EXPECT_EQ(Sent(src, c.r, 360), Dots24line(src, c.r, 40));
+  }
+}
+
+// Each dot of the line where the preview puts it: at 180 dpi a 2 x 2 block of its 360-dpi
+// sheet, at 360 dpi across a 1 x 2 one, the lines one under the other with no row between.
+TEST(Dots24, LinesThroughThePreview) {
+  const Source src(1304, 50, 3);
+  const Rect r{0, 0, 1300, 50};
+  for (const int16_t dpi : {180, 360}) {
+    SCOPED_TRACE(dpi);
+    Bytes stream;
+    for (int n = 0; n < 2; ++n) {
+      const Bytes line = Sent(src, r, dpi);
+      stream.insert(stream.end(), line.begin(), line.end());
+    }
+    Page sheet;
+    const Preview p = Previewstream(stream, Previewsettings{.kind = Streamkind::dots},
+                                    [&](const Page& page, int) {
+                                      sheet = page;
+                                      return std::string();
+                                    });
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    ASSERT_EQ(sheet.ydpi, 360);
+    const int across = sheet.xdpi / dpi, down = 2;
+    // The first inked pixel is the line's first dot; every dot is found from there.
+    int x0 = -1, y0 = -1;
+    for (int y = 0; y < sheet.height && x0 < 0; ++y)
+      for (int x = 0; x < sheet.width && x0 < 0; ++x)
+        if (Pagepixel(sheet, x, y)) x0 = x, y0 = y;
+    int fx = -1, fy = -1;
+    for (int y = 0; y < r.h && fx < 0; ++y)
+      for (int x = 0; x < r.w && fx < 0; ++x)
+        if (src.Pixel(x, y)) fx = x, fy = y;
+    ASSERT_GE(fx, 0);
+    const int ox = x0 - fx * across, oy = y0 - fy * down;
+    for (int n = 0; n < 2; ++n)
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+          ASSERT_EQ(Pagepixel(sheet, ox + x * across, oy + (n * r.h + y) * down), src.Pixel(x, y))
+              << "line " << n << " dot " << x << "," << y;
+  }
+}
+
+}  // namespace
