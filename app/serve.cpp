@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/clients.h"
 #include "app/gate.h"
 
 namespace {
@@ -83,6 +84,7 @@ int Serve(const Appconfig& config) {
     while (!Waitrun(std::chrono::milliseconds(200)))
       if (papplSystemIsShutdown(app->system)) return Stop(*app);
   }).detach();
+  Watchclients(app->system, pthread_self());
   papplSystemRun(app->system);
   {
     const std::lock_guard<std::mutex> hold(lock);

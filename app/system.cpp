@@ -65,6 +65,15 @@ std::string Takeauth(const char* value, Auth& auth) {
   return std::string("auth takes pam or owner, not ") + value;
 }
 
+std::string Takeseconds(const char* value, int& seconds) {
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (!*value || *end || n < 1 || n > 3600)
+    return std::string("client-timeout ") + value + " is not a number of seconds from 1 to 3600";
+  seconds = static_cast<int>(n);
+  return "";
+}
+
 std::string Takeport(const char* value, int& port) {
   char* end = nullptr;
   const long n = std::strtol(value, &end, 10);
@@ -257,6 +266,7 @@ std::string Readconfig(const Settings& settings, Appconfig& config) {
     else if (std::strcmp(name, "auth") == 0) error = Takeauth(value, config.auth);
     else if (std::strcmp(name, "auth-service") == 0) config.authservice = value;
     else if (std::strcmp(name, "admin-group") == 0) config.admingroup = value;
+    else if (std::strcmp(name, "client-timeout") == 0) error = Takeseconds(value, config.clienttimeout);
     else error = "the server takes no setting " + setting;
     if (!error.empty()) return error;
   }
@@ -294,7 +304,7 @@ extern "C" pappl_printer_t* papplPrinterCreate(pappl_system_t* system, int id, c
 }
 
 App* Newapp(const Appconfig& config) {
-  for (const std::string& error : {Opengate(), Openavahi()})
+  for (const std::string& error : {Opengate(), Openavahi(), Boundclients(config.clienttimeout)})
     if (!error.empty()) {
       std::cerr << "glyphprint-app: " << error << "\n";
       return nullptr;

@@ -27,10 +27,13 @@
 //                         for any other
 //   auth-service=NAME     the PAM service of auth=pam, glyphprint-app by default
 //   admin-group=GROUP     the group of auth=pam's administrators, lpadmin by default
+//   client-timeout=S      how long a client may send or take nothing in a request before it
+//                         is dropped, 10 s by default (clients.h)
 // Without a font set text/plain is not offered; the other formats are.
 #include <pappl/pappl.h>
 
 #include "app/access.h"
+#include "app/clients.h"
 
 #include <string>
 #include <utility>
@@ -49,6 +52,7 @@ struct Appconfig {
   Auth auth = Defaultauth();
   std::string authservice = "glyphprint-app";
   std::string admingroup = "lpadmin";
+  int clienttimeout = defaultclienttimeout;
 };
 
 // The settings -o gives, NAME and VALUE, in order.
