@@ -12,6 +12,7 @@
 
 #include "app/drivers.h"
 #include "app/jobpage.h"
+#include "app/modify.h"
 #include "app/system.h"
 
 namespace {
@@ -228,11 +229,37 @@ bool Needprinter(const Command& c, const char* why) {
   return Fail("the " + c.name + " sub-command needs " + why);
 }
 
-// Sends the printer settings of -o with Set-Printer-Attributes.
-bool Setprinter(const Command& c, Connection& s) {
-  if (!Anyoptions(c)) return true;
+// Whether the option is a printer's description, which Modify-Printer sets (modify.h).
+bool Describing(const std::string& name) {
+  return name == "printer-location" || name == "printer-geo-location" ||
+         name == "printer-organization" || name == "printer-organizational-unit";
+}
+
+// Sends the printer settings of -o: the job defaults with Set-Printer-Attributes, the
+// description, and any new device (-v) or driver (-m), with Modify-Printer.
+bool Setprinter(const Command& c, Connection& s, bool remake) {
+  Command defaults = c, description = c;
+  defaults.options.clear();
+  description.options.clear();
+  for (const auto& option : c.options)
+    (Describing(option.first) ? description : defaults).options.push_back(option);
+  if (remake || Anyoptions(description)) {
+    const int id = Printerid(s);
+    if (!id) return false;
+    ipp_t* request = Request(modifyop, "system-uri", s.system);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "printer-id", id);
+    if (remake && !c.device.empty())
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "smi55357-device-uri", nullptr,
+                   c.device.c_str());
+    if (remake && !c.driver.empty())
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "smi55357-driver", nullptr,
+                   c.driver.c_str());
+    if (!Addoptions(request, description, true)) return ippDelete(request), false;
+    if (!Do(s, request, s.system)) return false;
+  }
+  if (!Anyoptions(defaults)) return true;
   ipp_t* request = Request(IPP_OP_SET_PRINTER_ATTRIBUTES, "printer-uri", s.printer);
-  if (!Addoptions(request, c, true)) return ippDelete(request), false;
+  if (!Addoptions(request, defaults, true)) return ippDelete(request), false;
   return Do(s, request, s.printer);
 }
 
@@ -253,7 +280,7 @@ int Add(const Command& c, Connection& s) {
                c.device.c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
                c.printer.c_str());
-  return Do(s, request, s.system) && Setprinter(c, s) ? 0 : 1;
+  return Do(s, request, s.system) && Setprinter(c, s, false) ? 0 : 1;
 }
 
 // The names and device URIs of the server's printers.
@@ -363,10 +390,13 @@ int Jobs(const Command&, Connection& s) {
 
 int Modify(const Command& c, Connection& s) {
   if (!Needprinter(c, "-d NAME")) return 1;
-  if (!c.device.empty() || !c.driver.empty())
-    return Fail("changing a printer's device or driver is not supported"), 1;
-  if (!Anyoptions(c)) return Fail("the modify sub-command needs -o, -v or -m"), 1;
-  return Setprinter(c, s) ? 0 : 1;
+  const bool remake = !c.device.empty() || !c.driver.empty();
+  if (!remake && !Anyoptions(c)) return Fail("the modify sub-command needs -o, -v or -m"), 1;
+  // The settings are checked before the printer is changed.
+  ipp_t* settings = ippNewRequest(IPP_OP_SET_PRINTER_ATTRIBUTES);
+  const bool good = Addoptions(settings, c, true);
+  ippDelete(settings);
+  return good && Setprinter(c, s, remake) ? 0 : 1;
 }
 
 int Options(const Command&, Connection& s) {

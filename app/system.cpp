@@ -21,6 +21,7 @@
 #include "app/filedevice.h"
 #include "app/gate.h"
 #include "app/image.h"
+#include "app/modify.h"
 #include "app/jobpage.h"
 #include "app/raster.h"
 #include "app/raw.h"
@@ -339,6 +340,7 @@ App* Newapp(const Appconfig& config) {
   auto* app = new App{system, config.statedir + "/glyphprint-app.state", control, config.dnssd};
   Describe(system);
   Addjobpage(system);
+  Addmodify(system);
   Addtext(*app, config);
   // Pictures and rasters read here, for both printers' formats (image.h, raster.h).
   for (const char* language : {laserformat, dotsformat}) {

@@ -154,6 +154,61 @@ TEST_F(Control, APrintersLifeOverTheControlSocket) {
   EXPECT_FALSE(std::filesystem::exists(a.state + "/glyphprint-app.sock"));
 }
 
+// modify -v and -m change the printer's device and driver and keep the rest: its id, its next
+// job's, its description and defaults; delete right after works.
+TEST_F(Control, ModifyChangesTheDeviceAndTheDriverAndKeepsTheRest) {
+  Appserver a(dir / "a", Freeport());
+  ASSERT_TRUE(a.Start());
+  const std::string one = a.state + "/files/one", two = a.state + "/files/two";
+  std::filesystem::create_directories(one);
+  std::filesystem::create_directories(two);
+  Spill(dir / "poem.txt", "床前明月光\n");
+  ASSERT_EQ(a.Cli("add -d p -m laser -v file://" + one +
+                  " -o printer-location=Hall -o printer-organization=Us -o print-quality-default=high")
+                .status,
+            0);
+  const auto landed = [](const std::string& path) {
+    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Slurp(path);
+  };
+  ASSERT_EQ(a.Cli("submit -d p " + dir / "poem.txt").status, 0);
+  EXPECT_TRUE(landed(one + "/1-poem.txt.prn") == Glyphlp(dir / "poem.txt"));
+  const Ran moved = a.Cli("modify -d p -v file://" + two);
+  ASSERT_EQ(moved.status, 0) << moved.out;
+  ASSERT_EQ(a.Cli("submit -d p " + dir / "poem.txt").status, 0);
+  EXPECT_TRUE(landed(two + "/2-poem.txt.prn") == Glyphlp(dir / "poem.txt"));
+  EXPECT_FALSE(std::filesystem::exists(one + "/2-poem.txt.prn"));
+  ASSERT_EQ(a.Cli("modify -d p -m dots").status, 0);
+  ASSERT_EQ(a.Cli("submit -d p " + dir / "poem.txt").status, 0);
+  const Ran pro = Shell(std::string(GP_BUILD_DIR "/glyphlp -P pro --fonts ") + GP_BUILD_DIR +
+                        "/fontset -o " + dir / "poem.pro " + dir / "poem.txt");
+  ASSERT_EQ(pro.status, 0) << pro.out;
+  EXPECT_TRUE(landed(two + "/3-poem.txt.prn") == Slurp(dir / "poem.pro"));
+  // The description, asked over the control socket with ipptool.
+  char uri[1024];
+  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
+                  (a.state + "/glyphprint-app.sock").c_str(), 0, "/ipp/print/p");
+  const Ran attributes = Shell(std::string("ipptool -tv '") + uri + "' get-printer-attributes.test");
+  for (const char* text : {"printer-location (textWithoutLanguage) = Hall",
+                           "printer-organization (textWithoutLanguage) = Us",
+                           "printer-make-and-model (textWithoutLanguage) = 8-pin dot-matrix printer"})
+    EXPECT_NE(attributes.out.find(text), std::string::npos) << text << "\n" << attributes.out;
+  EXPECT_NE(a.Cli("options -d p").out.find("print-quality (default high)"), std::string::npos);
+  // Refused: a printer with a job waiting, a device outside the file directory.
+  ASSERT_EQ(a.Cli("submit -d p -o job-hold-until=indefinite " + dir / "poem.txt").status, 0);
+  const Ran busy = a.Cli("modify -d p -v file://" + one);
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_NE(busy.out.find("The printer has jobs waiting or printing"), std::string::npos) << busy.out;
+  ASSERT_EQ(a.Cli("cancel -d p -j 4").status, 0);
+  const Ran outside = a.Cli("modify -d p -v file:///etc");
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_NE(outside.out.find("Unsupported smi55357-device-uri"), std::string::npos) << outside.out;
+  const Ran deleted = a.Cli("delete -d p");
+  EXPECT_EQ(deleted.status, 0) << deleted.out;
+  EXPECT_EQ(a.Cli("printers").out, "");
+}
+
 TEST_F(Control, ASecondServerOnOneStateDirectoryIsRefused) {
   Appserver a(dir / "a", Freeport()), b(dir / "a", Freeport());
   ASSERT_TRUE(a.Start());
