@@ -66,6 +66,7 @@ bool Writeset(const Builtset& set, const std::string& outdir, std::string& error
 
 // glyphfont build: Newbuiltset, Writeset, and a summary on standard output, the wanted
 // characters the source lacks listed in missingfile (unless empty) and the first few on the
-// terminal. Returns the exit status.
+// terminal; a missingfile that is the source font or a character source (links followed) is
+// refused before anything is read or written. Returns the exit status.
 int Buildset(const std::string& source, const std::string& outdir, const Buildoptions& options,
              const std::string& missingfile);

@@ -191,12 +191,30 @@ void Summary(const Builtset& set, const std::string& source, const std::string& 
     std::printf("glyphfont: %zu characters left out for want of room\n", set.leftout.size());
 }
 
+// The input among the source font and the character sources that out would replace: writing
+// the list of missing characters there would take the place of the user's font or document.
+std::string Inputat(const std::string& out, const std::string& source, const Charsource& chars) {
+  std::vector<std::string> inputs = {source, chars.chars, chars.frequency};
+  inputs.insert(inputs.end(), chars.documents.begin(), chars.documents.end());
+  for (const std::string& in : inputs)
+    if (!in.empty() && in != "-" && Samefile(out.c_str(), in.c_str())) return in;
+  return {};
+}
+
 }  // namespace
 
 int Buildset(const std::string& source, const std::string& outdir, const Buildoptions& options,
              const std::string& missingfile) {
   Builtset set;
   std::string error;
+  if (!missingfile.empty()) {
+    const std::string in = Inputat(missingfile, source, options.chars);
+    if (!in.empty()) {
+      std::fprintf(stderr, "glyphfont: the output %s is also the input %s; name another output\n",
+                   missingfile == "-" ? "standard output" : missingfile.c_str(), in.c_str());
+      return 1;
+    }
+  }
   if (!Newbuiltset(source, options, set, error)) {
     std::fprintf(stderr, "glyphfont: %s\n", error.c_str());
     return 1;

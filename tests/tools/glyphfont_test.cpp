@@ -680,6 +680,38 @@ TEST(Glyphfont, StopWhileTheSetGoesInLeavesAWholeSet) {
   }
 }
 
+// --missing naming the source font, a document or a character list (itself or through a
+// link) is refused before anything is written: it once replaced the font or the document with
+// the list of what the font lacks, and exited 0.
+TEST(Glyphfont, MissingListThatIsAnInputIsRefused) {
+  Tempdir dir;
+  Spill(dir / "f.hex", Hexfont({U'A'}));
+  Spill(dir / "doc.txt", "A中\n");
+  Spill(dir / "list.txt", "A 中\n");
+  std::filesystem::create_symlink("f.hex", dir / "link");
+  const std::string font = Slurp(dir / "f.hex");
+  const struct {
+    std::string args, out, in;
+  } cases[] = {
+      {"--for doc.txt --missing f.hex f.hex set", "f.hex", "f.hex"},
+      {"--for doc.txt --missing link f.hex set", "link", "f.hex"},
+      {"--for doc.txt --missing doc.txt f.hex set", "doc.txt", "doc.txt"},
+      {"--chars list.txt --missing list.txt f.hex set", "list.txt", "list.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Ran r = Runtool(dir, "glyphfont", "build " + c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphfont: the output " + c.out + " is also the input " + c.in + "; name another output\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "set"));
+  }
+  EXPECT_EQ(Slurp(dir / "f.hex"), font);
+  EXPECT_EQ(Slurp(dir / "doc.txt"), "A中\n");
+  EXPECT_EQ(Slurp(dir / "list.txt"), "A 中\n");
+  EXPECT_EQ(Runtool(dir, "glyphfont", "build --for doc.txt --missing missing.txt f.hex set").status, 0);
+  EXPECT_NE(Slurp(dir / "missing.txt").find("U+4E2D"), std::string::npos);
+}
+
 // Memory running out (ulimit -v) while a gzip-compressed font is inflated, 200 MB of it, under
 // the 256 MiB cap: one line saying so and status 1 (once an uncaught std::bad_alloc, the
 // runtime's message and an abort with a core), and no set or temporary directory left.
