@@ -114,13 +114,52 @@ int Parts(std::FILE* f) {
 // Where the stream goes: -o's file, or the printer setting's file ("-" standard output for
 // either). Writing it while it is also an input would replace that text or, appended to it, grow
 // it without end: refused, naming both, before the console is moved off standard output.
-bool Apart(const Options& o, const Input& in, std::FILE* f) {
-  const std::string out = o.output.empty() ? Printername() : o.output;
-  if (out[0] == '|' || !Samefile(out, f)) return true;
+std::string Streamname(const Options& o) { return o.output.empty() ? Printername() : o.output; }
+
+// False after the message that the stream would go where the input in (as messages name it) is.
+bool Refuse(const Options& o, const std::string& in) {
+  const std::string out = Streamname(o);
   const std::string what = o.output.empty() ? "the printer " : "the output ";
-  Fail(what + (out == "-" ? "standard output" : out) + " is also the input " + Inname(in.name) +
+  Fail(what + (out == "-" ? "standard output" : out) + " is also the input " + in +
        (o.output.empty() ? "; name another printer or use -o" : "; name another output"));
   return false;
+}
+
+bool Apart(const Options& o, const Input& in, std::FILE* f) {
+  const std::string out = Streamname(o);
+  return out[0] == '|' || !Samefile(out, f) || Refuse(o, Inname(in.name));
+}
+
+// The look of the set in dir, for a set built for the texts: what its map names, if it has one.
+Setidentity Lookof(const std::string& dir) {
+  Charmap map;
+  std::string unread;
+  if (dir.empty() || !Readmap(dir + "/" + mapfile, map, unread)) return {};
+  return map.identity;
+}
+
+// The fallback fonts, in the order they are looked in.
+std::vector<std::string> Fallbacks(const Options& o) {
+  std::vector<std::string> fonts = Defaultfallbacks();
+  fonts.insert(fonts.end(), o.fallbacks.begin(), o.fallbacks.end());
+  return fonts;
+}
+
+// Nor may the stream go over a font the texts print with: the set's map and font files in dir,
+// its source font, the fallbacks (glyphlp -o DejaVuSans.ttf, meant for --fallback, once wrote
+// the stream over the font and exited 0).
+bool Fontsapart(const Options& o, const std::string& dir) {
+  const std::string out = Streamname(o);
+  if (out[0] == '|') return true;
+  std::vector<std::string> fonts = Fallbacks(o);
+  if (!dir.empty()) {
+    fonts.push_back(dir + "/" + mapfile);
+    for (int k = 0; k < setsize; ++k) fonts.push_back(dir + "/" + Fontfile(k));
+    if (const Setidentity look = Lookof(dir); !look.source.empty()) fonts.push_back(look.source);
+  }
+  for (const std::string& font : fonts)
+    if (Samefile(out.c_str(), font.c_str())) return Refuse(o, font);
+  return true;
 }
 
 // Reads each input for the characters it needs, one at a time.
@@ -232,14 +271,6 @@ bool Anylacking(const std::vector<Input>& inputs, const Textset& set, bool* prin
   return any;
 }
 
-// The look of the set in dir, for a set built for the texts: what its map names, if it has one.
-Setidentity Lookof(const std::string& dir) {
-  Charmap map;
-  std::string unread;
-  if (dir.empty() || !Readmap(dir + "/" + mapfile, map, unread)) return {};
-  return map.identity;
-}
-
 std::string Listfonts(const std::vector<std::string>& fonts) {
   std::string text;
   for (const std::string& f : fonts) text += (text.empty() ? "" : ", ") + f;
@@ -248,9 +279,8 @@ std::string Listfonts(const std::vector<std::string>& fonts) {
 
 // The set the texts print with: the set found, or, when it lacks characters of them (or with
 // --for-this-document), one built for them. Null after the messages when they cannot be printed.
-Textset* Chooseset(const Options& o, const std::vector<Input>& inputs) {
-  const std::vector<std::string> installed = Installedfonts();
-  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+Textset* Chooseset(const Options& o, const std::vector<Input>& inputs,
+                   const std::vector<std::string>& installed, const std::string& dir) {
   std::string error;
   Textset* found = nullptr;
   if (!o.fordocument) {
@@ -266,8 +296,8 @@ Textset* Chooseset(const Options& o, const std::vector<Input>& inputs) {
       return nullptr;
     }
   }
-  std::vector<std::string> fallbacks = Defaultfallbacks(), paths;
-  fallbacks.insert(fallbacks.end(), o.fallbacks.begin(), o.fallbacks.end());
+  const std::vector<std::string> fallbacks = Fallbacks(o);
+  std::vector<std::string> paths;
   for (const Input& in : inputs) paths.push_back(Path(in));
   Documentset doc;
   const bool made = Newdocumentset(found ? found->map.identity : Lookof(dir), fallbacks, paths, doc, error);
@@ -387,10 +417,12 @@ int Run(Options& o) {
   }
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
-  const bool readable = Readinputs(o, inputs);
+  const std::vector<std::string> installed = Installedfonts();
+  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+  const bool readable = Readinputs(o, inputs) && Fontsapart(o, dir);
   // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
   if (o.output.empty()) Redirectconsole();
-  Textset* set = readable && Utf8(inputs) ? Chooseset(o, inputs) : nullptr;
+  Textset* set = readable && Utf8(inputs) ? Chooseset(o, inputs, installed, dir) : nullptr;
   Printer printer;
   const bool ready = set && Fits(o, *set) && Openprinter(o, printer);
   if (ready) Catchstops();

@@ -312,6 +312,46 @@ TEST_F(Glyphlp, RefusesAnOutputThatIsAnInput) {
   }
 }
 
+// Nor is the stream written over a font the text prints with: the set's map and font files,
+// its source font, a fallback (once -o DejaVuSans.ttf, meant for --fallback, wrote the stream
+// over the font and exited 0). A copy of the set whose map names a copy of its source.
+TEST_F(Glyphlp, RefusesAnOutputThatIsAFontItPrintsWith) {
+  std::filesystem::copy(Setdir(), dir / "set");
+  std::filesystem::copy_file(std::filesystem::path(set->path()) / "f.hex", dir / "source.hex");
+  std::string map = Slurp(dir / "set/qlm.map");
+  const std::size_t at = map.find("#! source ");
+  ASSERT_NE(at, std::string::npos);
+  map.replace(at, map.find('\n', at) - at, "#! source " + dir / "source.hex");
+  Spill(dir / "set/qlm.map", map);
+  Spill(dir / "extra.hex", Hexfont({U'\u2713'}));
+  Spill(dir / "in.txt", "ab\n");
+  const struct {
+    std::string line, err;
+  } cases[] = {
+      {"-o set/qlm.map", "the output set/qlm.map is also the input set/qlm.map; name another output"},
+      {"-o set/qlm7.fnt", "the output set/qlm7.fnt is also the input set/qlm7.fnt; name another output"},
+      {"-o " + dir / "source.hex", "the output " + dir / "source.hex" + " is also the input " +
+                                       dir / "source.hex" + "; name another output"},
+      {"--fallback extra.hex -o extra.hex", "the output extra.hex is also the input extra.hex; name another output"},
+      {"GLYPHPRINT_PRINTER=set/qlmpyin.fnt",
+       "the printer set/qlmpyin.fnt is also the input set/qlmpyin.fnt; name another printer or use -o"},
+  };
+  std::vector<std::string> before;
+  for (const char* f : {"set/qlm.map", "set/qlm7.fnt", "set/qlmpyin.fnt", "source.hex", "extra.hex"})
+    before.push_back(Slurp(dir / f));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const bool env = c.line.rfind("GLYPHPRINT_PRINTER", 0) == 0;
+    const Ran r = Runshell(dir, (env ? c.line + " " : std::string()) + Built("glyphlp") + " --fonts set " +
+                                    (env ? std::string() : c.line) + " in.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphlp: " + c.err + "\n");
+  }
+  std::size_t k = 0;
+  for (const char* f : {"set/qlm.map", "set/qlm7.fnt", "set/qlmpyin.fnt", "source.hex", "extra.hex"})
+    EXPECT_TRUE(Slurp(dir / f) == before[k++]) << f;
+}
+
 TEST_F(Glyphlp, NormalisesFirst) {
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Print("mǎ\n", "-P laser"));
   EXPECT_TRUE(Print("ma\xCC\x8C\n", "-P laser") == Twosteps("mǎ\n", "laser", Setdir()));
