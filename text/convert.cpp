@@ -87,16 +87,29 @@ int Encodelines(const Conversion& c, const Encoding& encoding, std::FILE* in, Ou
   return 0;
 }
 
-// Opens c.in and c.out and runs body over them; an output that is the input is refused.
+// The file of the font set that c.out would replace: the map, or a font file of the set's
+// directory (glyphcode encode in.txt set/qlm.map once wrote the codes over the map, exit 0).
+std::string Setfileat(const Conversion& c) {
+  if (c.map.empty()) return {};
+  std::vector<std::string> files = {c.map};
+  for (int k = 0; k < setsize; ++k) files.push_back(Fontdir(c) + "/" + Fontfile(k));
+  for (const std::string& f : files)
+    if (Samefile(c.out.c_str(), f.c_str())) return f;
+  return {};
+}
+
+// Opens c.in and c.out and runs body over them; an output that is the input, or a file of the
+// font set, is refused.
 template <typename Body>
 int Convertfiles(const Conversion& c, Body body) {
   std::FILE* in = Openin(c.in);
   if (!in) return Say(c, Inname(c) + ": cannot read: " + Reason()), 1;
   Outfile out;
   int status;
-  if (Samefile(c.out, in)) {
+  const std::string setfile = Setfileat(c);
+  if (Samefile(c.out, in) || !setfile.empty()) {
     Say(c, "the output " + (c.out == "-" ? std::string("standard output") : c.out) +
-               " is also the input " + Inname(c) + "; name another output");
+               " is also the input " + (setfile.empty() ? Inname(c) : setfile) + "; name another output");
     status = 1;
   } else if (!(c.out == "-" ? Openstandard(out) : Openout(out, c.out))) {
     Say(c, Unwritten(c));

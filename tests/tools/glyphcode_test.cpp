@@ -412,6 +412,31 @@ TEST_F(Glyphcode, RefusesAnOutputThatIsTheInput) {
   }
 }
 
+// Nor may the output be a file of the font set, which would lose the set: the map, or a font
+// file of the set's directory (once the codes went over the map, exit 0). A copy of the set.
+TEST_F(Glyphcode, RefusesAnOutputThatIsAFileOfTheSet) {
+  std::filesystem::copy(*set / "set", dir / "set");
+  Spill(dir / "in.txt", "ab\n");
+  ASSERT_EQ(Runtool(dir, "glyphcode", "encode --map set/qlm.map in.txt in.cod").status, 0);
+  std::filesystem::create_symlink("set/qlm.map", dir / "maplink");
+  const struct {
+    std::string line, out, in;
+  } cases[] = {
+      {"encode --map set/qlm.map in.txt set/qlm.map", "set/qlm.map", "set/qlm.map"},
+      {"encode --map set/qlm.map in.txt maplink", "maplink", "set/qlm.map"},
+      {"encode --map set/qlm.map in.txt set/qlm9.fnt", "set/qlm9.fnt", "set/qlm9.fnt"},
+      {"decode --map set/qlm.map in.cod set/qlm.map", "set/qlm.map", "set/qlm.map"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Ran r = Runtool(dir, "glyphcode", c.line);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphcode: the output " + c.out + " is also the input " + c.in + "; name another output\n");
+  }
+  for (const auto& e : std::filesystem::directory_iterator(*set / "set"))
+    EXPECT_TRUE(Slurp(e.path()) == Slurp(dir / "set" / e.path().filename())) << e.path();
+}
+
 TEST_F(Glyphcode, ZeroCodesAreReported) {
   Spill(dir / "in.cod", std::string("\x80\x61\x80\x0A\x80\x61\x80\x62\x00\x00\x80\x61\x80\x0A\x1A", 15));
   const std::string map = "--map '" + *set / "set/qlm.map" + "' ";
