@@ -52,14 +52,29 @@ bool Asked(int argc, char** argv, const char* word) {
   return false;
 }
 
+// Font file k as the loads name it: in GLYPHPRINT_FONTS, or bare for the current directory (an
+// empty setting counts as unset).
+std::string Fontpath(int k) {
+  const char* env = std::getenv("GLYPHPRINT_FONTS");
+  return (env && *env ? std::string(env) + "/" : std::string()) + Fontfile(k);
+}
+
 // A printer file that is one of the files to print would be emptied before it is read (or, as
-// standard output, appended to while it is read): refused, naming both.
+// standard output, appended to while it is read), one that is a font file of the set would be
+// written over with the stream (the set lost): refused, naming both.
 bool Printertakesinput(int argc, char** argv) {
   const char* name = Printername();
   if (name[0] == '|') return false;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '-' && Samefile(name, argv[i])) {
       std::fprintf(stderr, "Printer %s is the file %s, which is to be printed\n", name, argv[i]);
+      return true;
+    }
+  }
+  for (int k = 0; k < setsize; ++k) {
+    const std::string font = Fontpath(k);
+    if (Samefile(name, font.c_str())) {
+      std::fprintf(stderr, "Printer %s is the font file %s, which is to be loaded\n", name, font.c_str());
       return true;
     }
   }
@@ -85,16 +100,13 @@ bool Scanoptions(int argc, char** argv) {
 }  // namespace
 
 void Loadfonts() {
-  const char* env = std::getenv("GLYPHPRINT_FONTS");
-  // An empty setting counts as unset; unset, the names stay bare, as the messages show them.
-  const std::string dir = env && *env ? std::string(env) + "/" : "";
   bool failed = false;
   // The report after the loads gives the error the loading left, "Success" when no call of it
   // failed; not one left by the checks before it (a printer file not made yet).
   errno = 0;
   // A font that does not load leaves its slot empty and the others load on.
   for (int k = 0; k < setsize; ++k)
-    Fontat(fontset, k) = Readfont((dir + Fontfile(k)).c_str(), failed);
+    Fontat(fontset, k) = Readfont(Fontpath(k).c_str(), failed);
   // A damaged font still prints what it holds, but the run has not gone as it should.
   if (failed) printfailed = true;
   if (!fontset.table[21]) {

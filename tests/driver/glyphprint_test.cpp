@@ -229,8 +229,9 @@ TEST_F(Glyphprint, StandardOutputAsThePrinter) {
                       "Cannot write to printer -: part of the output was lost\n");
 }
 
-// A printer file that is one of the files to print is refused before anything is read or
-// written, naming both; through a link, and as standard output appended to, too.
+// A printer file that is one of the files to print, or a font file of the set, is refused before
+// anything is read or written, naming both; through a link, and as standard output appended to,
+// too.
 TEST_F(Glyphprint, PrinterThatIsAnInputFile) {
   const std::string text = Codetext({{0x0141}});
   Spill(dir / "a", text);
@@ -253,6 +254,25 @@ TEST_F(Glyphprint, PrinterThatIsAnInputFile) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(Slurp(dir / "a"), text);
   }
+  // A font file of the set, here or in GLYPHPRINT_FONTS, as the printer: the stream once went
+  // over the font, losing the set, with exit 0.
+  const std::string font = Slurp(dir / "qlm1.fnt"), last = Slurp(dir / "qlm21.fnt");
+  const struct {
+    std::string printer, env, err;
+  } fonts[] = {
+      {"qlm1.fnt", "", "Printer qlm1.fnt is the font file qlm1.fnt, which is to be loaded\n"},
+      {dir / "qlm21.fnt", "GLYPHPRINT_FONTS='" + dir.path() + "'",
+       "Printer " + dir / "qlm21.fnt" + " is the font file " + dir / "qlm21.fnt" + ", which is to be loaded\n"},
+  };
+  for (const auto& c : fonts) {
+    SCOPED_TRACE(c.printer);
+    const Ran r = Exec("a", c.printer, c.env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(Slurp(dir / "qlm1.fnt") == font);
+  EXPECT_TRUE(Slurp(dir / "qlm21.fnt") == last);
 }
 
 // Printer commands: the shell that runs one gets SIGPIPE and SIGXFSZ at their defaults, one
