@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,27 @@ sockaddr_storage Unmapped(const sockaddr_storage& a) {
 }  // namespace
 
 Auth Defaultauth() { return getuid() == 0 ? Auth::pam : Auth::owner; }
+
+bool Basiccredentials(const char* field, std::string& user, std::string& password) {
+  if (!field || std::strncmp(field, "Basic ", 6) != 0) return false;
+  const char* value = field + 6;
+  while (*value == ' ') ++value;
+  // Base64 takes 4 bytes for every 3: more than this decodes past the limit.
+  constexpr size_t most = 1024;
+  if (std::strlen(value) > most / 3 * 4 + 4) return false;
+  char text[most + 4];
+  int length = static_cast<int>(sizeof text);
+  if (!httpDecode64_2(text, &length, value) || length < 0 || length > static_cast<int>(most))
+    return false;
+  const std::string decoded(text, static_cast<size_t>(length));
+  std::fill_n(text, sizeof text, '\0');
+  const size_t colon = decoded.find(':');
+  if (colon == 0 || colon == std::string::npos || decoded.find('\0') != std::string::npos)
+    return false;
+  user = decoded.substr(0, colon);
+  password = decoded.substr(colon + 1);
+  return true;
+}
 
 bool Peeruid(int fd, uid_t& uid) {
   sockaddr_storage local{}, peer{};
@@ -139,17 +161,12 @@ bool Ingroup(const char* user, const std::string& group) {
 http_status_t Pamcheck(pappl_client_t* client, http_t* http) {
   if (!httpIsEncrypted(http) && !httpAddrLocalhost(httpGetAddress(http)))
     return HTTP_STATUS_UPGRADE_REQUIRED;
-  const char* field = httpGetField(http, HTTP_FIELD_AUTHORIZATION);
-  if (!field || std::strncmp(field, "Basic ", 6) != 0) return HTTP_STATUS_UNAUTHORIZED;
-  char text[512];
-  int length = sizeof text;
-  httpDecode64_2(text, &length, field + 6);
-  char* colon = std::strchr(text, ':');
-  if (!colon) return HTTP_STATUS_UNAUTHORIZED;
-  *colon = '\0';
-  const Credentials c{text, colon + 1};
+  std::string user, password;
+  if (!Basiccredentials(httpGetField(http, HTTP_FIELD_AUTHORIZATION), user, password))
+    return HTTP_STATUS_UNAUTHORIZED;
+  const Credentials c{user.c_str(), password.c_str()};
   const bool good = Authenticated(rules.service, c, papplClientGetHostName(client));
-  std::memset(colon + 1, 0, std::strlen(colon + 1));
+  std::fill(password.begin(), password.end(), '\0');
   if (!good) {
     papplLogClient(client, PAPPL_LOGLEVEL_ERROR, "Authentication of \"%s\" failed.", c.user);
     return HTTP_STATUS_UNAUTHORIZED;

@@ -43,6 +43,11 @@ Auth Defaultauth();
 std::string Setaccess(pappl_system_t* system, Auth auth, const std::string& service,
                       const std::string& group);
 
+// The user and password of an HTTP Authorization field of the Basic scheme ("Basic " and
+// base64 of USER:PASSWORD). False for any other field, a value that does not decode, no ':', an
+// empty user, or a NUL in either (PAM takes C strings), or more than 1,024 bytes decoded.
+bool Basiccredentials(const char* field, std::string& user, std::string& password);
+
 // The user that owns the other end of a TCP connection on this machine (fd is this end).
 // False when the connection is not a local TCP one or its owner cannot be found.
 bool Peeruid(int fd, uid_t& uid);

@@ -378,3 +378,23 @@ put("raster", "stops", b"\x80\x01\x00" + pwg([(16, 16, 75, 1, 1, 3, black, 1)]))
 put("raster", "cut", b"\x00" + pwg([(16, 16, 75, 1, 1, 3, black, 1)])[:-7])
 put("raster", "toowide", b"\x00" + pwg([(2551, 1, 300, 8, 1, 18, [bytes(2551)], 1)]))
 put("raster", "notraster", b"\x00%PDF-1.4\n")
+
+# access: the first byte picks the reader (even: an Authorization field, odd: a device URI,
+# checked against the file directory /tmp), the rest is its text.
+import base64
+put("access", "basic", b"\x00Basic " + base64.b64encode(b"nobody:sesame"))
+put("access", "nocolon", b"\x00Basic " + base64.b64encode(b"nobody"))
+put("access", "emptyuser", b"\x00Basic " + base64.b64encode(b":pw"))
+put("access", "nul", b"\x00Basic " + base64.b64encode(b"no\0body:pw"))
+put("access", "notbase64", b"\x00Basic !!!!")
+put("access", "bearer", b"\x00Bearer abc")
+put("access", "long", b"\x00Basic " + base64.b64encode(b"u:" + b"p" * 2000))
+put("access", "inside", b"\x01file:///tmp")
+put("access", "outside", b"\x01file:///etc/cron.d")
+put("access", "dotdot", b"\x01file:///tmp/../etc")
+put("access", "escaped", b"\x01file:///tmp%2F..%2Fetc")
+put("access", "host", b"\x01file://localhost/tmp")
+put("access", "otherhost", b"\x01file://elsewhere/tmp")
+put("access", "query", b"\x01file:///tmp?ext=pcl")
+put("access", "socket", b"\x01socket://192.168.1.20:9100")
+put("access", "nodir", b"\x01file:///tmp/no/such/x.prn")
