@@ -94,7 +94,8 @@ void BM_Copybits_display(benchmark::State& st) {
 
 // One line of the print job: range(0) glyphs range(1) pixels wide and 16 high, drawn along
 // the 656 x 25 line bitmap from a strip of 256 such glyphs, one Drawglyph a glyph or
-// (range(2) 1) all of them in one Drawglyphs.
+// (range(2) 1) all of them in one Drawglyphs, through cells kept from line to line as the
+// print job keeps them.
 void BM_Drawglyph(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0)), w = static_cast<int>(st.range(1));
   std::vector<uint8_t> strip((32 * w + 8) * 16, 0xA5), widths(257, static_cast<uint8_t>(w)),
@@ -107,14 +108,16 @@ void BM_Drawglyph(benchmark::State& st) {
   std::vector<Fontglyph> glyphs;
   for (int c = 0; c < n; ++c) glyphs.push_back({&f, static_cast<uint16_t>(c * 7)});
   Bitmap bm{656, 25, line.data()};
+  Glyphcells* cells = Newglyphcells();
   for (auto _ : st) {
     Point pen{5, 17};
     if (st.range(2))
-      Drawglyphs(bm, pen, glyphs.data(), n);
+      Drawglyphs(bm, pen, glyphs.data(), n, cells);
     else
       for (const Fontglyph& g : glyphs) Drawglyph(bm, f, pen, g.code);
     benchmark::DoNotOptimize(line.data());
   }
+  Freeglyphcells(cells);
   st.SetItemsProcessed(st.iterations() * n);
 }
 

@@ -139,10 +139,22 @@ void Keep(const Jobline& line, Item& item) {
   item.newpage = line.newpage;
 }
 
-// Draws the item's codes on w and builds them into bytes; false when that ran out of memory
-// (thrown on the calling thread at the line's turn).
-bool Build(const Printjob& job, Window& w, const Item& item, Linebytes& bytes) {
-  Drawline(w, *job.fonts, item.codes.data(), Lineof(*job.kind));
+// A thread's line window and the glyphs drawn on it.
+struct Drawer {
+  Window* w;
+  Glyphcells* cells;
+};
+
+void Free(const Drawer& d) {
+  Freewindow(d.w);
+  Freeglyphcells(d.cells);
+}
+
+// Draws the item's codes on the drawer's window and builds them into bytes; false when that
+// ran out of memory (thrown on the calling thread at the line's turn).
+bool Build(const Printjob& job, const Drawer& d, const Item& item, Linebytes& bytes) {
+  Window& w = *d.w;
+  Drawline(w, *job.fonts, item.codes.data(), Lineof(*job.kind), d.cells);
   try {
     Buildline(job, w, bytes);
   } catch (const std::bad_alloc&) {
@@ -152,7 +164,7 @@ bool Build(const Printjob& job, Window& w, const Item& item, Linebytes& bytes) {
 }
 
 // Drawing thread number id: takes the queued slots in order and draws the lines no one has.
-void Draw(Pipe& p, int id, Window& w) {
+void Draw(Pipe& p, int id, const Drawer& d) {
   for (;;) {
     long seq = p.taken.load();
     if (id < p.active.load() && seq < p.published.load()) {
@@ -166,7 +178,7 @@ void Draw(Pipe& p, int id, Window& w) {
         long lines = 0;
         for (int i; (i = s.claim.fetch_add(1)) < s.count; ++lines) {
           Item& item = s.items[i];
-          item.nomemory = !Build(p.job, w, item, item.bytes);
+          item.nomemory = !Build(p.job, d, item, item.bytes);
           s.done[i].store(true, std::memory_order_release);
         }
         p.drawns.fetch_add(Now() - start, std::memory_order_relaxed);
@@ -212,7 +224,7 @@ struct Sender {
   Pipe& p;
   Printjob& job;
   const Linesource& source;
-  std::vector<Window*> windows;  // the drawing threads'
+  std::vector<Drawer> drawers;  // the drawing threads'
   std::vector<std::thread> threads;
   bool fixed;      // exactly wanted threads, from the first line
   int wanted = 0;  // drawing threads the job takes now
@@ -248,17 +260,18 @@ struct Sender {
       const Point size{Lineof(*job.kind).width, Lineof(*job.kind).height};
       Window* w = Newwindow(&size);
       if (w == nowindow) return false;
+      const Drawer d{w, Newglyphcells()};
       try {
-        windows.push_back(w);
+        drawers.push_back(d);
       } catch (const std::bad_alloc&) {
-        Freewindow(w);
+        Free(d);
         return false;
       }
       try {
-        threads.emplace_back([this, id = static_cast<int>(threads.size()), w] { Draw(p, id, *w); });
+        threads.emplace_back([this, id = static_cast<int>(threads.size()), d] { Draw(p, id, d); });
       } catch (const std::exception&) {  // no thread, or no memory for one
-        windows.pop_back();
-        Freewindow(w);
+        drawers.pop_back();
+        Free(d);
         return false;
       }
     }
@@ -345,7 +358,7 @@ struct Sender {
   bool Timed(const Item& item, Linebytes& bytes) {
     const bool timed = (ownlines++ & 7) == 0;
     const long start = timed ? Now() : 0;
-    const bool built = Build(job, *job.window, item, bytes);
+    const bool built = Build(job, Drawer{job.window, job.cells}, item, bytes);
     if (timed) owndraw += 8 * (Now() - start);
     return built;
   }
@@ -455,7 +468,7 @@ struct Sender {
     }
     const bool timed = (ownlines++ & 7) == 0;
     const long start = timed ? Now() : 0;
-    Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind));
+    Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind), job.cells);
     Buildline(job, *job.window, job.bytes);
     if (timed) owndraw += 8 * (Now() - start);
     Sendline(job, line.newpage, job.bytes);
@@ -512,8 +525,8 @@ struct Sender {
     p.wake.notify_all();
     for (std::thread& t : threads) t.join();
     threads.clear();
-    for (Window* w : windows) Freewindow(w);
-    windows.clear();
+    for (const Drawer& d : drawers) Free(d);
+    drawers.clear();
   }
 };
 

@@ -24,13 +24,14 @@ void Send(Printjob& job, const char* bytes, size_t n) {
 // Draws the codes up to the first 0. A code with no font behind it draws nothing and leaves
 // the pen where it is. The glyphs between tabs go to Wputglyphs together, as many at a time
 // as a run holds.
-void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line) {
+void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line,
+               Glyphcells* cells) {
   constexpr int most = 128;
   Fontglyph run[most];
   int n = 0;
   for (;; ++codes) {
     if (*codes == 0 || *codes == tabcode || n == most) {
-      Wputglyphs(w, run, n);
+      Wputglyphs(w, run, n, cells);
       n = 0;
     }
     if (*codes == 0) break;
@@ -76,14 +77,17 @@ void Openjob(Printjob& job) {
     job.window = nullptr;
     job.failed = true;
   }
+  // Without cells the glyphs are drawn one at a time: slower, the same pixels.
+  job.cells = Newglyphcells();
 }
 
-void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line) {
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line,
+              Glyphcells* cells) {
   // The whole bitmap, not only the view Clearwindow clears: ink that a tall glyph left on the
   // outer rows or columns would print again under every later line.
   Fillrect(w, Rect{0, 0, w.width, w.height}, 0);
   w.pen = Point{line.penx, line.baseline};
-  Drawcodes(w, fonts, codes, line);
+  Drawcodes(w, fonts, codes, line, cells);
 }
 
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
@@ -119,7 +123,7 @@ int16_t Printline(Printjob& job, const Jobline& line) {
     std::printf("Printer not supported\n");
     return -1;
   }
-  Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind));
+  Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind), job.cells);
   Buildline(job, *job.window, job.bytes);
   return Sendline(job, line.newpage, job.bytes);
 }
@@ -127,6 +131,8 @@ int16_t Printline(Printjob& job, const Jobline& line) {
 void Closejob(Printjob& job) {
   if (job.window) Freewindow(job.window);
   job.window = nullptr;
+  Freeglyphcells(job.cells);
+  job.cells = nullptr;
   if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
 }
 

@@ -47,6 +47,7 @@ struct Printjob {
   int threads = 0;
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
+  Glyphcells* cells = nullptr;  // the glyphs drawn on it, from Openjob to Closejob (or none)
   int16_t count = 0;         // lines on the page, for the page rule
   long pages = 0;            // pages a line was sent on
   bool onpage = false;       // a line was sent since the last form feed
@@ -105,9 +106,11 @@ int Linethreads();
 int Mostlinethreads();
 
 // The parts of Printline, for jobs that draw lines apart from sending them: the page rule and a
-// line's bytes sent in their place, and a line drawn into a line window.
+// line's bytes sent in their place, and a line drawn into a line window, through the cells of
+// the thread that draws it (or none).
 int16_t Sendline(Printjob& job, bool newpage, const Linebytes& bytes);
-void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line);
+void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Linegeometry& line,
+              Glyphcells* cells);
 // Builds the bytes of the line drawn in w through the back-end of the job's kind.
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes);
 // The lines of an open job up to its end, a stop or a refusal, one at a time; returns the

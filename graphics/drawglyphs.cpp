@@ -5,21 +5,27 @@
 // the destination (a load, a merge and a store, in memory order, for every one of a glyph's 16
 // rows). Here the destination's rows under a run of glyphs are read once into a window, 64
 // pixels of each row in one 64-bit lane, the rows side by side in vectors; each glyph's rows
-// are loaded from the strip into the same lanes and merged into the window at its column with
-// one shift and one masked merge per vector, and the window is written back once when the run
-// moves on past its 64 pixels. The result is exactly that of the glyphs drawn in turn: every
-// glyph's rectangle is merged in order over what the glyphs before it left.
+// are merged into the window at its column with one shift and one masked merge per vector, and
+// the window is written back once when the run moves on past its 64 pixels. The result is
+// exactly that of the glyphs drawn in turn: every glyph's rectangle is merged in order over
+// what the glyphs before it left.
+//
+// A glyph's rows come from its cell in the Glyphcells: copied out of the strip the first time
+// the glyph is drawn, each row a 64-bit word with pixel 0 in bit 63, the rows side by side as
+// the window holds them. In the strip a glyph's rows lie a strip row apart, one cache line
+// each, at any bit offset: gathering and aligning them cost more than the rest of its drawing.
 //
 // A glyph takes the window when it is plain (the style neither inverted nor underlined, no
-// combining mark),
-// 1 to 56 pixels wide (its row, at any of the 8 bit offsets, in one 64-bit load), 1 to 16 rows
-// high, inside the destination, on whole 8-byte stretches of its rows (the last bytes of a row
-// that is no whole number of 8 bytes are not), and its font's strip lies apart from the
-// destination. The window then holds its rows; it is written back and read again when a glyph
-// with other rows (a font with another ascent or height) comes. Any other glyph is drawn by
-// Drawglyph itself, after the window is written back.
+// combining mark), 1 to 64 pixels wide, inside its strip's rows, 1 to 16 rows high, inside the
+// destination, on whole 8-byte stretches of its rows (the last bytes of a row that is no whole
+// number of 8 bytes are not), and its font's strip lies apart from the destination. The window
+// then holds its rows; it is written back and read again when a glyph with other rows (a font
+// with another ascent or height) comes. Any other glyph is drawn by Drawglyph itself, after the
+// window is written back.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/cpu.h"
 #include "display/ega.h"
@@ -37,8 +43,8 @@
 
 namespace {
 
-constexpr int maxrows = 16;  // the rows of a window
-constexpr int widest = 56;   // a glyph row and its bit offset in one 64-bit load
+constexpr int maxrows = 16;  // the rows of a window and of a cell
+constexpr int widest = 64;   // a glyph row in one 64-bit word
 
 uint64_t Loadbig(const uint8_t* p) {
   uint64_t v;
@@ -53,9 +59,9 @@ void Storebig(uint8_t* p, uint64_t v) {
 // A window's rows and what is done to them, one record per level. Fetch reads the h rows from
 // at on (stride bytes apart) as big-endian words, pixel 0 in bit 63; Flush writes them back
 // there, when at is set, and unsets it;
-// Merge takes into every row the bits of the glyph row from s on (ss bytes apart, a its bit
-// offset) that mask selects, mask holding the glyph's width in its top bits, all shifted right
-// by o, or left by -o (the part of a glyph that runs on into the next window).
+// Merge takes into every row the bits of the cell's row that mask selects, mask holding the
+// glyph's width in its top bits, all shifted right by o, or left by -o (the part of a glyph
+// that runs on into the next window).
 struct Plainsteps {
   struct Win {
     uint64_t w[maxrows];
@@ -73,10 +79,10 @@ struct Plainsteps {
     at = nullptr;
   }
   template <int H>
-  static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+  static void Merge(Win& win, const uint64_t* cell, int h, int shift, uint64_t m) {
     if (H) h = H;
-    for (int r = 0; r < h; ++r, s += ss) {
-      const uint64_t v = shift >= 0 ? Loadbig(s) >> shift : Loadbig(s) << -shift;
+    for (int r = 0; r < h; ++r) {
+      const uint64_t v = shift >= 0 ? cell[r] >> shift : cell[r] << -shift;
       win.w[r] = (win.w[r] & ~m) | (v & m);
     }
   }
@@ -149,15 +155,16 @@ struct Avx2steps {
     return _mm256_or_si256(_mm256_andnot_si256(m, w), _mm256_and_si256(m, v));
   }
   template <int H>
-  GP_AVX2 static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+  GP_AVX2 static void Merge(Win& win, const uint64_t* cell, int h, int shift, uint64_t m) {
     if (H) h = H;
     const bool right = shift >= 0;
     const __m128i n = _mm_cvtsi32_si128(right ? shift : -shift);
     const __m256i mm = _mm256_set1_epi64x(static_cast<long long>(m));
-    win.w0 = Mergerows(win.w0, Rows(s, ss, h), right, n, mm);
-    if (h > 4) win.w1 = Mergerows(win.w1, Rows(s + 4 * ss, ss, h - 4), right, n, mm);
-    if (h > 8) win.w2 = Mergerows(win.w2, Rows(s + 8 * ss, ss, h - 8), right, n, mm);
-    if (h > 12) win.w3 = Mergerows(win.w3, Rows(s + 12 * ss, ss, h - 12), right, n, mm);
+    const __m256i* c = reinterpret_cast<const __m256i*>(cell);
+    win.w0 = Mergerows(win.w0, _mm256_load_si256(c), right, n, mm);
+    if (h > 4) win.w1 = Mergerows(win.w1, _mm256_load_si256(c + 1), right, n, mm);
+    if (h > 8) win.w2 = Mergerows(win.w2, _mm256_load_si256(c + 2), right, n, mm);
+    if (h > 12) win.w3 = Mergerows(win.w3, _mm256_load_si256(c + 3), right, n, mm);
   }
 };
 
@@ -200,50 +207,154 @@ struct Avx512steps {
     return _mm512_ternarylogic_epi64(v, w, m, 0xE4);  // m ? v : w
   }
   template <int H>
-  GP_AVX512 static void Merge(Win& win, const uint8_t* s, long ss, int h, int shift, uint64_t m) {
+  GP_AVX512 static void Merge(Win& win, const uint64_t* cell, int h, int shift, uint64_t m) {
     if (H) h = H;
     const bool right = shift >= 0;
     const __m128i n = _mm_cvtsi32_si128(right ? shift : -shift);
     const __m512i mm = _mm512_set1_epi64(static_cast<long long>(m));
-    win.w0 = Mergerows(win.w0, Rows(s, ss, h), right, n, mm);
-    if (h > 8) win.w1 = Mergerows(win.w1, Rows(s + 8 * ss, ss, h - 8), right, n, mm);
+    win.w0 = Mergerows(win.w0, _mm512_load_si512(cell), right, n, mm);
+    if (h > 8) win.w1 = Mergerows(win.w1, _mm512_load_si512(cell + 8), right, n, mm);
   }
 };
 #endif
 
-// The font in hand, its fields as values: the glyph loop's stores could alias them.
+// What a code of a font is to a run: not yet looked at, outside the font (nothing drawn, the
+// pen stays), a glyph of no pixels (the pen moves), a plain glyph with its cell, or one that
+// Drawglyph draws by itself.
+enum : uint8_t { unmade, outside, blank, plain, single };
+
+struct Cellentry {
+  const uint64_t* rows = nullptr;  // plain: the cell
+  int16_t advance = 0;
+  int8_t width = 0;
+  uint8_t kind = unmade;
+};
+
+struct Celltable {
+  const Font* font = nullptr;
+  Cellentry code[256];
+};
+
+// A font a Glyphcells has no room for: all its glyphs are Drawglyph's. Only read.
+constexpr Celltable Singletable() {
+  Celltable t;
+  for (Cellentry& e : t.code) e.kind = single;
+  return t;
+}
+Celltable singletable = Singletable();
+
+struct alignas(64) Cell {
+  uint64_t row[maxrows];
+};
+
+constexpr int mostfonts = 64;   // the fonts one Glyphcells keeps cells for
+constexpr int chunkcells = 64;  // cells are had 64 at a time (8 KiB)
+constexpr int mostchunks = mostfonts * 256 / chunkcells;
+
+}  // namespace
+
+struct Glyphcells {
+  Celltable* slot[2 * mostfonts] = {};  // by the font's address, open addressing
+  std::unique_ptr<Celltable> tables[mostfonts];
+  int fonts = 0;
+  std::unique_ptr<Cell[]> chunks[mostchunks];
+  int chunk = 0, used = chunkcells;  // chunks had, cells used in the last
+};
+
+namespace {
+
+// The table of font in cells, made when it is new; singletable when there is no room for it.
+Celltable* Tableof(Glyphcells& cells, const Font* font) {
+  const auto key = reinterpret_cast<uintptr_t>(font);
+  unsigned at = static_cast<unsigned>((key >> 4) * 0x9E3779B97F4A7C15u >> 57);
+  for (;; at = (at + 1) % (2 * mostfonts)) {
+    Celltable* t = cells.slot[at];
+    if (!t) break;
+    if (t->font == font) return t;
+  }
+  if (cells.fonts == mostfonts) return &singletable;
+  std::unique_ptr<Celltable>& t = cells.tables[cells.fonts];
+  t.reset(new (std::nothrow) Celltable);
+  if (!t) return &singletable;
+  t->font = font;
+  ++cells.fonts;
+  return cells.slot[at] = t.get();
+}
+
+Cell* Newcell(Glyphcells& cells) {
+  if (cells.used == chunkcells) {
+    if (cells.chunk == mostchunks) return nullptr;
+    cells.chunks[cells.chunk].reset(new (std::nothrow) Cell[chunkcells]);
+    if (!cells.chunks[cells.chunk]) return nullptr;
+    ++cells.chunk, cells.used = 0;
+  }
+  return &cells.chunks[cells.chunk - 1][cells.used++];
+}
+
+// The w pixels from bit locn of a strip row of ss bytes on, pixel 0 in bit 63, the rest 0;
+// locn + w is at most 8 * ss.
+uint64_t Rowbits(const uint8_t* row, unsigned ss, unsigned locn, int w) {
+  const unsigned b = locn >> 3, a = locn & 7;
+  uint64_t v = 0;
+  for (unsigned k = 0; k < 9; ++k) {
+    const uint64_t byte = b + k < ss ? row[b + k] : 0;
+    v = k < 8 ? v << 8 | byte : (a ? v << a | byte >> (8 - a) : v);
+  }
+  return v & ~0ull << (64 - w);
+}
+
+// Looks code c of the table's font up, and makes its cell when it is a plain glyph: what
+// Drawglyph would do with it, as far as the font alone tells.
+const Cellentry& Makecell(Glyphcells& cells, Celltable& t, unsigned c) {
+  Cellentry& e = t.code[c];
+  const Font& font = *t.font;
+  if (c < font.first || c > font.last) {
+    e.kind = outside;
+    return e;
+  }
+  const unsigned i = Glyphindex(font, c);
+  const int w = static_cast<int8_t>(font.widths[i]);
+  const unsigned locn = static_cast<uint16_t>(font.locns[i]), ss = font.rowbytes;
+  e.width = static_cast<int8_t>(w);
+  e.advance = static_cast<int16_t>((font.fixed ? font.cellwidth : w) + font.bearing);
+  e.kind = single;
+  if (Markoffset(font, i)) return e;
+  if (w <= 0) {
+    e.kind = blank;
+    return e;
+  }
+  // A locn below 0 is far out as an unsigned 16-bit number.
+  if (w > widest || font.height > maxrows || ss > 4095 || locn + w > 8 * ss || Isdisplay(font.bits))
+    return e;
+  Cell* cell = Newcell(cells);
+  if (!cell) return e;
+  for (int r = 0; r < maxrows; ++r)
+    cell->row[r] = r < font.height ? Rowbits(font.bits + r * ss, ss, locn, w) : 0;
+  e.rows = cell->row;
+  e.kind = plain;
+  return e;
+}
+
+// The font in hand: its table, and whether its plain glyphs may take the window at all: rows
+// a window holds, inside the destination at the pen's baseline, and a strip apart from the
+// destination's memory (a strip inside it would be read after glyphs were drawn over it).
 struct Face {
   const Font* font = nullptr;
-  unsigned first = 0, count = 0;  // codes first to first + count - 1
-  int bearing = 0, height = 0, rowbytes = 0, fixedadvance = 0;
-  bool fixed = false;
-  // Whether the font's glyphs may take the window at all: rows a window holds, inside the
-  // destination at the pen's baseline, a strip that is a bitmap, in plain memory and apart
-  // from the destination's memory (a strip inside it would be read after glyphs were drawn
-  // over it).
+  Celltable* table = nullptr;
+  int bearing = 0, height = 0;
   bool fits = false;
-  unsigned locnlimit = 0;  // locns below it have their rows' 8-byte loads inside the strip
-  const uint8_t* widths = nullptr;
-  const uint8_t* marks = nullptr;  // a mark font's offsets: its marks are Drawglyph's
-  const int16_t* locns = nullptr;
-  const uint8_t* bits = nullptr;
   uint8_t* rows = nullptr;  // the destination's first row under the font's glyphs
 };
 
-[[gnu::always_inline]] inline void Loadface(Face& f, const Font& font, const Bitmap& dst, long ds, int peny) {
+[[gnu::always_inline]] inline void Loadface(Face& f, const Font& font, const Bitmap& dst, long ds,
+                                            int peny, Glyphcells& cells) {
   f.font = &font;
-  f.first = font.first;
-  f.count = font.last >= font.first ? font.last - font.first + 1u : 0u;
-  f.bearing = font.bearing, f.height = font.height, f.rowbytes = font.rowbytes;
-  f.fixed = font.fixed != 0, f.fixedadvance = font.cellwidth + font.bearing;
-  f.widths = font.widths, f.locns = font.locns, f.bits = font.bits;
-  f.marks = font.spare == markfont ? font.offsets : nullptr;
-  const int gy = static_cast<int16_t>(peny - font.ascent), h = font.height, ss = font.rowbytes;
+  f.table = Tableof(cells, &font);
+  f.bearing = font.bearing, f.height = font.height;
+  const int gy = static_cast<int16_t>(peny - font.ascent), h = font.height;
   const uint8_t* end = dst.bits + ds * dst.height;
-  f.fits = h > 0 && h <= maxrows && gy >= 0 && gy + h <= dst.height && ss <= 4095 && ss >= 8 &&
-           !Isdisplay(font.bits) &&
-           (font.bits + static_cast<long>(ss) * h <= dst.bits || font.bits >= end);
-  f.locnlimit = f.fits ? 8u * static_cast<unsigned>(ss - 7) : 0u;
+  f.fits = h > 0 && h <= maxrows && gy >= 0 && gy + h <= dst.height &&
+           (font.bits + static_cast<long>(font.rowbytes) * h <= dst.bits || font.bits >= end);
   f.rows = f.fits ? dst.bits + gy * ds : nullptr;
 }
 
@@ -254,6 +365,7 @@ struct Runstate {
   int n, k = 0;
   int drawn = 0;
   Face face;
+  Glyphcells& cells;
 };
 
 // Draws the glyphs from run.k on through the window, up to the end of the run, the first glyph
@@ -265,82 +377,90 @@ template <class P, int H>
   // Only Drawglyph changes curstyle, and it is not called here.
   if (curstyle == 1 || curstyle > 127) return false;
   Face& f = run.face;
-  typename P::Win win;
+  typename P::Win win{};
   uint8_t* at = nullptr;   // the window's first byte in the destination; none held when null
   int height = f.height;   // the rows it holds: the font in hand's
   const long ds = Stride(dst.width);
   // The columns that whole 8-byte stretches of every row hold.
   const int right = std::min<int>(dst.width, 64 * (ds / 8));
   int x = pen.x;
-  bool other = false;
+  bool taller = false;
   for (; run.k < run.n; ++run.k) {
     const Fontglyph& g = run.g[run.k];
     if (g.font != f.font) {
       const uint8_t* rows = f.rows;
-      Loadface(f, *g.font, dst, ds, pen.y);
+      Loadface(f, *g.font, dst, ds, pen.y, run.cells);
       if ((f.height == maxrows) != (H == maxrows)) {
-        other = true;
+        taller = true;
         break;
       }
       // Other rows under the next glyphs: those of the window go back first.
       if (f.rows != rows || f.height != height) P::template Flush<H>(win, at, ds, height), height = f.height;
     }
-    unsigned i = (g.code & 0xFFu) - f.first;
-    if (i >= f.count) continue;  // a code outside the font: nothing drawn, the pen stays
-    if (f.widths[i] == 0xFF) i = f.count;
-    if (f.marks && f.marks[i]) break;  // merged over the ink before it, and moved to clear it
-    const int w = static_cast<int8_t>(f.widths[i]);
-    if (w > 0) {
-      const int gx = static_cast<int16_t>(x - f.bearing);
-      const unsigned locn = static_cast<unsigned>(f.locns[i]);
-      if (w > widest || gx < 0 || gx + w > right || locn >= f.locnlimit)
-        break;
+    const unsigned c = g.code & 0xFFu;
+    const Cellentry& e = f.table->code[c].kind == unmade ? Makecell(run.cells, *f.table, c)
+                                                         : f.table->code[c];
+    if (e.kind == outside) continue;
+    if (e.kind == single) break;
+    if (e.kind == plain) {
+      const int w = e.width, gx = static_cast<int16_t>(x - f.bearing);
+      if (!f.fits || gx < 0 || gx + w > right) break;
       uint8_t* to = f.rows + 8 * (gx >> 6);
       if (to != at) P::template Flush<H>(win, at, ds, height), P::template Fetch<H>(win, to, ds, height), at = to;
-      const int o = gx & 63, a = static_cast<int>(locn & 7);
-      const uint8_t* s = f.bits + (locn >> 3);
+      const int o = gx & 63;
       const uint64_t mask = ~0ull << (64 - w);
-      P::template Merge<H>(win, s, f.rowbytes, height, o - a, mask >> o);
+      P::template Merge<H>(win, e.rows, height, o, mask >> o);
       if (o + w > 64) {
         P::template Flush<H>(win, at, ds, height), P::template Fetch<H>(win, to + 8, ds, height), at = to + 8;
-        P::template Merge<H>(win, s, f.rowbytes, height, o - a - 64, mask << (64 - o));
+        P::template Merge<H>(win, e.rows, height, o - 64, mask << (64 - o));
       }
     }
     ++run.drawn;
-    x = static_cast<int16_t>(x + (f.fixed ? f.fixedadvance : w + f.bearing));
+    x = static_cast<int16_t>(x + e.advance);
   }
   P::template Flush<H>(win, at, ds, height);
   pen.x = static_cast<int16_t>(x);
-  return other;
+  return taller;
+}
+
+// Each glyph through Drawglyph; the number inside its font.
+int Inturn(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
+  int drawn = 0;
+  for (int k = 0; k < n; ++k) {
+    const unsigned c = g[k].code & 0xFF;
+    if (c >= g[k].font->first && c <= g[k].font->last) ++drawn;
+    Drawglyph(dst, *g[k].font, pen, g[k].code);
+  }
+  return drawn;
 }
 
 template <class P>
-[[gnu::always_inline]] inline int Run(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
-  Runstate run{g, n, 0, 0, Face{}};
+[[gnu::always_inline]] inline int Run(Bitmap& dst, Point& pen, const Fontglyph* g, int n,
+                                      Glyphcells& cells) {
+  Runstate run{g, n, 0, 0, Face{}, cells};
   for (;;) {
     const bool whole = run.k < n && g[run.k].font->height == maxrows;
-    const bool other = whole ? Windowed<P, maxrows>(dst, pen, run) : Windowed<P, 0>(dst, pen, run);
+    const bool taller = whole ? Windowed<P, maxrows>(dst, pen, run) : Windowed<P, 0>(dst, pen, run);
     if (run.k == run.n) break;
-    if (other) continue;
+    if (taller) continue;
     // The window is written back: this glyph is drawn over what the ones before it left.
-    const Fontglyph& next = g[run.k++];
-    const unsigned c = next.code & 0xFF;
-    if (c >= next.font->first && c <= next.font->last) ++run.drawn;
-    Drawglyph(dst, *next.font, pen, next.code);
+    run.drawn += Inturn(dst, pen, g + run.k++, 1);
   }
-  return run.drawn ? run.drawn : -1;
+  return run.drawn;
 }
 
-int Runportable(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
-  return Run<Plainsteps>(dst, pen, g, n);
+int Runportable(Bitmap& dst, Point& pen, const Fontglyph* g, int n, Glyphcells& cells) {
+  return Run<Plainsteps>(dst, pen, g, n, cells);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] int Runavx2(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
-  return Run<Avx2steps>(dst, pen, g, n);
+[[gnu::target("avx2")]] int Runavx2(Bitmap& dst, Point& pen, const Fontglyph* g, int n,
+                                    Glyphcells& cells) {
+  return Run<Avx2steps>(dst, pen, g, n, cells);
 }
-[[gnu::target("avx512bw")]] int Runavx512(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
-  return Run<Avx512steps>(dst, pen, g, n);
+[[gnu::target("avx512bw")]] int Runavx512(Bitmap& dst, Point& pen, const Fontglyph* g, int n,
+                                          Glyphcells& cells) {
+  return Run<Avx512steps>(dst, pen, g, n, cells);
 }
 #else
 #define Runavx2 Runportable
@@ -349,22 +469,21 @@ int Runportable(Bitmap& dst, Point& pen, const Fontglyph* g, int n) {
 
 }  // namespace
 
-int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n) {
+Glyphcells* Newglyphcells() { return new (std::nothrow) Glyphcells; }
+
+void Freeglyphcells(Glyphcells* cells) { delete cells; }
+
+int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n, Glyphcells* cells) {
   if (n <= 0) return -1;
-  if (Isdisplay(dst.bits) || dst.width <= 0 || dst.height <= 0) {
-    int drawn = 0;
-    for (int k = 0; k < n; ++k) {
-      const unsigned c = glyphs[k].code & 0xFF;
-      if (c >= glyphs[k].font->first && c <= glyphs[k].font->last) ++drawn;
-      Drawglyph(dst, *glyphs[k].font, pen, glyphs[k].code);
-    }
-    return static_cast<int16_t>(drawn ? drawn : -1);
-  }
   int drawn;
-  switch (Vectorlevel()) {
-    case levelavx512: drawn = Runavx512(dst, pen, glyphs, n); break;
-    case levelavx2: drawn = Runavx2(dst, pen, glyphs, n); break;
-    default: drawn = Runportable(dst, pen, glyphs, n); break;
+  if (!cells || Isdisplay(dst.bits) || dst.width <= 0 || dst.height <= 0) {
+    drawn = Inturn(dst, pen, glyphs, n);
+  } else {
+    switch (Vectorlevel()) {
+      case levelavx512: drawn = Runavx512(dst, pen, glyphs, n, *cells); break;
+      case levelavx2: drawn = Runavx2(dst, pen, glyphs, n, *cells); break;
+      default: drawn = Runportable(dst, pen, glyphs, n, *cells); break;
+    }
   }
-  return static_cast<int16_t>(drawn);
+  return static_cast<int16_t>(drawn ? drawn : -1);
 }

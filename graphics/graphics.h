@@ -81,7 +81,18 @@ struct Fontglyph {
   const Font* font;
   uint16_t code;
 };
+// The glyphs Drawglyphs has drawn, their rows laid out for drawing many at a time, each made
+// from its font's strip the first time it is drawn and kept: the fonts drawn through one must
+// stay as they are, and stay allocated, while it lives. Drawing writes them, so each thread
+// draws through its own. It keeps glyphs of up to 64 fonts (the glyphs of any more are drawn
+// as Drawglyph draws them), at most 32 KiB of them a font. Newglyphcells gives null when
+// memory runs out.
+struct Glyphcells;
+Glyphcells* Newglyphcells();
+void Freeglyphcells(Glyphcells* cells);
+
 // Draws n glyphs one after the other along pen, exactly as Drawglyph draws each in turn (the
-// pixels, pen and curstyle end as they would), the plain ones many at a time. Returns the
-// number whose code lay inside their font, or -1 when none did.
-int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n);
+// pixels, pen and curstyle end as they would): with cells, the plain ones many at a time
+// through them; without, each through Drawglyph. Returns the number whose code lay inside
+// their font, or -1 when none did.
+int16_t Drawglyphs(Bitmap& dst, Point& pen, const Fontglyph* glyphs, int n, Glyphcells* cells);

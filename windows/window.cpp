@@ -64,13 +64,13 @@ void Wputglyph(Window& w, uint16_t code) {
   w.pen = {static_cast<int16_t>(p.x - w.origin.x), static_cast<int16_t>(p.y - w.origin.y)};
 }
 
-void Wputglyphs(Window& w, const Fontglyph* glyphs, int n) {
+void Wputglyphs(Window& w, const Fontglyph* glyphs, int n, Glyphcells* cells) {
   if (!(w.flags & onscreen)) {
-    Drawglyphs(w, w.pen, glyphs, n);
+    Drawglyphs(w, w.pen, glyphs, n, cells);
     return;
   }
   Point p{static_cast<int16_t>(w.origin.x + w.pen.x), static_cast<int16_t>(w.origin.y + w.pen.y)};
-  Drawglyphs(screen, p, glyphs, n);
+  Drawglyphs(screen, p, glyphs, n, cells);
   w.pen = {static_cast<int16_t>(p.x - w.origin.x), static_cast<int16_t>(p.y - w.origin.y)};
 }
 

@@ -43,8 +43,8 @@ void Clearwindow(Window& window, uint16_t pattern);
 void Freewindow(Window* window);
 void Wputglyph(Window& window, uint16_t code);
 // The glyphs one after the other, each as Wputglyph draws it with its font in the window's
-// (which stays as it is), through Drawglyphs.
-void Wputglyphs(Window& window, const Fontglyph* glyphs, int n);
+// (which stays as it is), through Drawglyphs and its cells (which may be null).
+void Wputglyphs(Window& window, const Fontglyph* glyphs, int n, Glyphcells* cells);
 void Wshowcaret(Window& window);
 void Whidecaret(Window& window);
 

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -219,10 +221,11 @@ TEST(Drawglyph, StripsWiderThanABitmapDrawNothing) {
 
 // Drawglyphs against Drawglyph called for each glyph in turn: random runs of glyphs from fonts
 // of several heights, ascents, bearings and pitches (some taller than a window, some wider
-// than 56 pixels, widths of 0, 0xFF and below 0, codes outside the font, combining marks),
-// along lines that cross 64-pixel windows and run over the edges of destinations whose rows
-// end mid-byte and mid-word, under every style. Every byte of the destination, the pen and curstyle must come
-// out the same.
+// than 64 pixels, widths of 0, 0xFF and below 0, codes outside the font, glyphs that run past
+// their strip's rows, combining marks), along lines that cross 64-pixel windows and run over
+// the edges of destinations whose rows end mid-byte and mid-word, under every style, drawn
+// through cells kept from run to run and without cells. Every byte of the destination, the
+// pen and curstyle must come out the same.
 TEST(Drawglyphs, SameAsDrawglyphInTurn) {
   std::vector<Testfont> fonts;
   fonts.emplace_back(0, 80, 16, 12, 0, false, 0);
@@ -239,13 +242,16 @@ TEST(Drawglyphs, SameAsDrawglyphInTurn) {
   for (Testfont& t : fonts) {
     const int n = t.f.last - t.f.first + 2, stripwidth = t.f.rowbytes * 8;
     for (int i = 0; i < n; ++i) {
-      if (r(0, 5) == 0) t.widths[i] = static_cast<uint8_t>(std::array{0, 0xFF, 0xF0, 56, 57, 64}[r(0, 5)]);
+      if (r(0, 5) == 0) t.widths[i] = static_cast<uint8_t>(std::array{0, 0xFF, 0xF0, 56, 64, 65}[r(0, 5)]);
       if (r(0, 5) == 0) t.locns[i] = static_cast<int16_t>(r(-9, stripwidth));
     }
   }
   const Point sizes[] = {{656, 25}, {61, 19}, {200, 30}, {130, 16}, {64, 25}, {1, 1}};
   const uint16_t styles[] = {0, 0, 0, 0, 2, 3, 1, 0x80, 0x83};
+  const std::unique_ptr<Glyphcells, void (*)(Glyphcells*)> cells(Newglyphcells(), Freeglyphcells);
+  ASSERT_TRUE(cells);
   for (int run = 0; run < 3000; ++run) {
+    const bool withcells = run % 4 != 3;
     const Point size = sizes[r(0, 5)];
     Picture dst(size.x, size.y);
     dst.randomize(rng);
@@ -266,16 +272,43 @@ TEST(Drawglyphs, SameAsDrawglyphInTurn) {
     }
     const uint16_t wantstyle = curstyle;
     curstyle = style;
-    EXPECT_EQ(Drawglyphs(dst.bm, pen, glyphs.data(), static_cast<int>(glyphs.size())),
+    EXPECT_EQ(Drawglyphs(dst.bm, pen, glyphs.data(), static_cast<int>(glyphs.size()),
+                         withcells ? cells.get() : nullptr),
               inside ? inside : -1);
     const bool same = std::memcmp(dst.mem.get(), want.mem.get(), dst.bytes()) == 0;
     ASSERT_TRUE(same && pen.x == wantpen.x && pen.y == wantpen.y && curstyle == wantstyle)
-        << "run " << run << ": " << glyphs.size() << " glyphs on " << size.x << "x" << size.y
+        << "run " << run << (withcells ? "" : " without cells") << ": " << glyphs.size()
+        << " glyphs on " << size.x << "x" << size.y
         << " from " << start.x << "," << start.y << " style " << style << " pen " << pen.x
         << " (want " << wantpen.x << ") curstyle " << curstyle << " (want " << wantstyle << ")\n"
         << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
   }
   curstyle = 0;
+}
+
+// Cells for more fonts than they keep: the glyphs of the fonts past the 64th are drawn without
+// them, and every font's glyphs come out as Drawglyph draws them, again and again.
+TEST(Drawglyphs, MoreFontsThanCellsKeep) {
+  std::deque<Testfont> fonts;
+  for (int k = 0; k < 70; ++k) {
+    fonts.emplace_back(0, 40, 16, 12, 0, false, 0);
+    for (uint8_t& b : fonts.back().bits) b = static_cast<uint8_t>(b * (k + 3) + k);
+  }
+  const std::unique_ptr<Glyphcells, void (*)(Glyphcells*)> cells(Newglyphcells(), Freeglyphcells);
+  ASSERT_TRUE(cells);
+  curstyle = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < 70; ++k) {
+      std::vector<Fontglyph> glyphs;
+      for (int c = 0; c < 60; ++c)
+        glyphs.push_back({&fonts[(k + c / 7) % 70].f, static_cast<uint16_t>((c * 11 + k) % 41)});
+      Picture dst(656, 25), want(656, 25);
+      Point pen{5, 17}, wantpen{5, 17};
+      for (const Fontglyph& g : glyphs) Drawglyph(want.bm, *g.font, wantpen, g.code);
+      EXPECT_EQ(Drawglyphs(dst.bm, pen, glyphs.data(), 60, cells.get()), 60);
+      ASSERT_TRUE(dst == want && pen.x == wantpen.x) << "pass " << pass << " font " << k << "\n"
+                                                     << "expected:\n" << Dump(want) << "actual:\n" << Dump(dst);
+    }
 }
 
 }  // namespace

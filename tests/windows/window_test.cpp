@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tests/windows/windowtest.h"
@@ -99,11 +100,12 @@ TEST_F(Displayedwindow, WputglyphsAsWputglyphInTurn) {
   auto g = Makefont(8, 10, 8, 2);
   std::vector<Fontglyph> glyphs;
   for (int c = 0; c < 40; ++c) glyphs.push_back({c % 5 == 4 ? g.get() : f.get(), static_cast<uint16_t>(c * 7 % 140)});
+  const std::unique_ptr<Glyphcells, void (*)(Glyphcells*)> cells(Newglyphcells(), Freeglyphcells);
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "displayed" : "off-screen");
     auto a = shown ? Makeshown(336, 24, {100, 40}, f.get()) : Makewindow(336, 24);
     a->font = f.get(), a->pen = {3, 14};
-    Wputglyphs(*a, glyphs.data(), static_cast<int>(glyphs.size()));
+    Wputglyphs(*a, glyphs.data(), static_cast<int>(glyphs.size()), cells.get());
     const Picture got = Plane(0);
     Picture gotbits(336, 24);
     std::memcpy(gotbits.mem.get(), a->bits, gotbits.bytes());
