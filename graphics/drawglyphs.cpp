@@ -257,28 +257,39 @@ struct Glyphcells {
   Celltable* slot[2 * mostfonts] = {};  // by the font's address, open addressing
   std::unique_ptr<Celltable> tables[mostfonts];
   int fonts = 0;
+  bool full = false;  // no more tables: mostfonts of them, or no memory for another
   std::unique_ptr<Cell[]> chunks[mostchunks];
   int chunk = 0, used = chunkcells;  // chunks had, cells used in the last
 };
 
 namespace {
 
-// The table of font in cells, made when it is new; singletable when there is no room for it.
-Celltable* Tableof(Glyphcells& cells, const Font* font) {
+// The slot of font in cells: its table's, or the free one where it goes.
+[[gnu::always_inline]] inline unsigned Slotof(const Glyphcells& cells, const Font* font) {
   const auto key = reinterpret_cast<uintptr_t>(font);
   unsigned at = static_cast<unsigned>((key >> 4) * 0x9E3779B97F4A7C15u >> 57);
-  for (;; at = (at + 1) % (2 * mostfonts)) {
-    Celltable* t = cells.slot[at];
-    if (!t) break;
-    if (t->font == font) return t;
+  for (; cells.slot[at] && cells.slot[at]->font != font; at = (at + 1) % (2 * mostfonts)) {
   }
-  if (cells.fonts == mostfonts) return &singletable;
+  return at;
+}
+
+// The table of font in cells; singletable when there is no room for it, null when it is not
+// made yet (Addtable makes it).
+[[gnu::always_inline]] inline Celltable* Findtable(const Glyphcells& cells, const Font* font) {
+  Celltable* t = cells.slot[Slotof(cells, font)];
+  return t ? t : cells.full ? &singletable : nullptr;
+}
+
+void Addtable(Glyphcells& cells, const Font* font) {
   std::unique_ptr<Celltable>& t = cells.tables[cells.fonts];
   t.reset(new (std::nothrow) Celltable);
-  if (!t) return &singletable;
+  if (!t) {
+    cells.full = true;
+    return;
+  }
   t->font = font;
-  ++cells.fonts;
-  return cells.slot[at] = t.get();
+  cells.slot[Slotof(cells, font)] = t.get();
+  cells.full = ++cells.fonts == mostfonts;
 }
 
 Cell* Newcell(Glyphcells& cells) {
@@ -304,13 +315,14 @@ uint64_t Rowbits(const uint8_t* row, unsigned ss, unsigned locn, int w) {
 }
 
 // Looks code c of the table's font up, and makes its cell when it is a plain glyph: what
-// Drawglyph would do with it, as far as the font alone tells.
-const Cellentry& Makecell(Glyphcells& cells, Celltable& t, unsigned c) {
+// Drawglyph would do with it, as far as the font alone tells. A glyph with no memory for its
+// cell is drawn by Drawglyph.
+void Makecell(Glyphcells& cells, Celltable& t, unsigned c) {
   Cellentry& e = t.code[c];
   const Font& font = *t.font;
   if (c < font.first || c > font.last) {
     e.kind = outside;
-    return e;
+    return;
   }
   const unsigned i = Glyphindex(font, c);
   const int w = static_cast<int8_t>(font.widths[i]);
@@ -318,21 +330,21 @@ const Cellentry& Makecell(Glyphcells& cells, Celltable& t, unsigned c) {
   e.width = static_cast<int8_t>(w);
   e.advance = static_cast<int16_t>((font.fixed ? font.cellwidth : w) + font.bearing);
   e.kind = single;
-  if (Markoffset(font, i)) return e;
+  if (Markoffset(font, i)) return;
   if (w <= 0) {
     e.kind = blank;
-    return e;
+    return;
   }
   // A locn below 0 is far out as an unsigned 16-bit number.
   if (w > widest || font.height > maxrows || ss > 4095 || locn + w > 8 * ss || Isdisplay(font.bits))
-    return e;
+    return;
   Cell* cell = Newcell(cells);
-  if (!cell) return e;
+  if (!cell) return;
   for (int r = 0; r < maxrows; ++r)
     cell->row[r] = r < font.height ? Rowbits(font.bits + r * ss, ss, locn, w) : 0;
   e.rows = cell->row;
   e.kind = plain;
-  return e;
+  return;
 }
 
 // The font in hand: its table, and whether its plain glyphs may take the window at all: rows
@@ -346,10 +358,10 @@ struct Face {
   uint8_t* rows = nullptr;  // the destination's first row under the font's glyphs
 };
 
-[[gnu::always_inline]] inline void Loadface(Face& f, const Font& font, const Bitmap& dst, long ds,
-                                            int peny, Glyphcells& cells) {
+[[gnu::always_inline]] inline void Loadface(Face& f, const Font& font, Celltable* table,
+                                            const Bitmap& dst, long ds, int peny) {
   f.font = &font;
-  f.table = Tableof(cells, &font);
+  f.table = table;
   f.bearing = font.bearing, f.height = font.height;
   const int gy = static_cast<int16_t>(peny - font.ascent), h = font.height;
   const uint8_t* end = dst.bits + ds * dst.height;
@@ -368,14 +380,18 @@ struct Runstate {
   Glyphcells& cells;
 };
 
-// Draws the glyphs from run.k on through the window, up to the end of the run, the first glyph
-// that Drawglyph must draw itself (false) or a font whose height is maxrows when H is 0, or is
-// not when H is maxrows (true: H = maxrows takes a window of whole vectors, with no test of
-// the rows); writes the window back.
+// Why the window stopped at glyph run.k: the run's end, a glyph that Drawglyph must draw by
+// itself, a font whose height is maxrows when H is 0, or is not when H is maxrows (H = maxrows
+// takes a window of whole vectors, with no test of the rows), a font with no table yet, a code
+// not looked up yet. Nothing is called while the window is held: a call would have the
+// window's vectors written to memory and read back around it, on every glyph.
+enum Stop { runend, bysingle, byheight, bytable, bycell };
+
+// Draws the glyphs from run.k on through the window, up to a stop; writes the window back.
 template <class P, int H>
-[[gnu::always_inline]] inline bool Windowed(Bitmap& dst, Point& pen, Runstate& run) {
+[[gnu::always_inline]] inline Stop Windowed(Bitmap& dst, Point& pen, Runstate& run) {
   // Only Drawglyph changes curstyle, and it is not called here.
-  if (curstyle == 1 || curstyle > 127) return false;
+  if (curstyle == 1 || curstyle > 127) return bysingle;
   Face& f = run.face;
   typename P::Win win{};
   uint8_t* at = nullptr;   // the window's first byte in the destination; none held when null
@@ -384,27 +400,36 @@ template <class P, int H>
   // The columns that whole 8-byte stretches of every row hold.
   const int right = std::min<int>(dst.width, 64 * (ds / 8));
   int x = pen.x;
-  bool taller = false;
+  Stop stop = runend;
   for (; run.k < run.n; ++run.k) {
     const Fontglyph& g = run.g[run.k];
     if (g.font != f.font) {
+      Celltable* table = Findtable(run.cells, g.font);
+      if (!table) {
+        stop = bytable;
+        break;
+      }
       const uint8_t* rows = f.rows;
-      Loadface(f, *g.font, dst, ds, pen.y, run.cells);
+      Loadface(f, *g.font, table, dst, ds, pen.y);
       if ((f.height == maxrows) != (H == maxrows)) {
-        taller = true;
+        stop = byheight;
         break;
       }
       // Other rows under the next glyphs: those of the window go back first.
       if (f.rows != rows || f.height != height) P::template Flush<H>(win, at, ds, height), height = f.height;
     }
-    const unsigned c = g.code & 0xFFu;
-    const Cellentry& e = f.table->code[c].kind == unmade ? Makecell(run.cells, *f.table, c)
-                                                         : f.table->code[c];
+    const Cellentry& e = f.table->code[g.code & 0xFFu];
     if (e.kind == outside) continue;
-    if (e.kind == single) break;
+    if (e.kind == unmade || e.kind == single) {
+      stop = e.kind == unmade ? bycell : bysingle;
+      break;
+    }
     if (e.kind == plain) {
       const int w = e.width, gx = static_cast<int16_t>(x - f.bearing);
-      if (!f.fits || gx < 0 || gx + w > right) break;
+      if (!f.fits || gx < 0 || gx + w > right) {
+        stop = bysingle;
+        break;
+      }
       uint8_t* to = f.rows + 8 * (gx >> 6);
       if (to != at) P::template Flush<H>(win, at, ds, height), P::template Fetch<H>(win, to, ds, height), at = to;
       const int o = gx & 63;
@@ -420,7 +445,7 @@ template <class P, int H>
   }
   P::template Flush<H>(win, at, ds, height);
   pen.x = static_cast<int16_t>(x);
-  return taller;
+  return stop;
 }
 
 // Each glyph through Drawglyph; the number inside its font.
@@ -438,13 +463,18 @@ template <class P>
 [[gnu::always_inline]] inline int Run(Bitmap& dst, Point& pen, const Fontglyph* g, int n,
                                       Glyphcells& cells) {
   Runstate run{g, n, 0, 0, Face{}, cells};
-  for (;;) {
-    const bool whole = run.k < n && g[run.k].font->height == maxrows;
-    const bool taller = whole ? Windowed<P, maxrows>(dst, pen, run) : Windowed<P, 0>(dst, pen, run);
-    if (run.k == run.n) break;
-    if (taller) continue;
-    // The window is written back: this glyph is drawn over what the ones before it left.
-    run.drawn += Inturn(dst, pen, g + run.k++, 1);
+  while (run.k < n) {
+    const bool whole = g[run.k].font->height == maxrows;
+    switch (whole ? Windowed<P, maxrows>(dst, pen, run) : Windowed<P, 0>(dst, pen, run)) {
+      case runend:
+      case byheight: break;
+      case bytable: Addtable(cells, g[run.k].font); break;
+      case bycell: Makecell(cells, *run.face.table, g[run.k].code & 0xFFu); break;
+      case bysingle:
+        // The window is written back: this glyph is drawn over what the ones before it left.
+        run.drawn += Inturn(dst, pen, g + run.k++, 1);
+        break;
+    }
   }
   return run.drawn;
 }
