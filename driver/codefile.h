@@ -7,6 +7,7 @@
 // what they found, each in its own words.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,12 +40,31 @@ Lineread Readcodes(std::FILE* f, GlyphCode* buffer, int size, int& count);
 // The same into codes, at most maxcodes of them (maxcodes + 1 when too long).
 Lineread Readcodes(std::FILE* f, std::vector<GlyphCode>& codes);
 
+// A stream's lines read ahead a block at a time, for the print job: the lines, counts and
+// results of Readcodes on the stream, faster (a block's codes are looked through four at a
+// time). Only a regular file is read ahead, blocksize bytes at a time (at least 2: the byte a
+// code may leave and one more); any other stream (a pipe, a terminal: reading ahead would wait
+// for more than the line) is read as Readcodes reads it, and so is one whose block cannot be
+// had. The stream's position is then past the block, and a read that fails or ends is not
+// tried again.
+constexpr size_t codeblocksize = 65536;
+struct Codereader {
+  std::FILE* f = nullptr;
+  std::unique_ptr<uint8_t[]> block;  // blocksize bytes; none: the stream itself is read
+  size_t blocksize = 0;
+  size_t at = 0, end = 0;  // the block's bytes not yet taken
+  bool over = false;       // the stream has ended (or failed: its error flag)
+};
+Codereader Readerof(std::FILE* f, size_t blocksize = codeblocksize);
+Lineread Readcodes(Codereader& r, GlyphCode* buffer, int size, int& count);
+
 // The print job's reading of a line into buffer (size slots): statusok, statuseof at the clean
 // end, statuslong or statuserror, the message of a status other than those two in report
 // (null when there is none): "File has long line", "File has funny line at EOF", "File read
 // error". A buffer of fewer than two slots is refused (statuserror, no report, nothing read);
 // so is a null stream, with "File read error".
 int16_t Readline(std::FILE* f, GlyphCode* buffer, int16_t size, const char*& report);
+int16_t Readline(Codereader& r, GlyphCode* buffer, int16_t size, const char*& report);
 
 // Writes one line: its codes and the line end. False when the stream took less (errno).
 bool Putcodes(std::FILE* f, std::span<const GlyphCode> codes);

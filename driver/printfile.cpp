@@ -16,9 +16,10 @@ int16_t Printfile(const char* name) {
   Catchstops();
   Printjob job{&Kindof(printerkind), &fontset, prnstream, &stopsignal};
   job.threads = Linethreads();
-  Printsource(job, [](Jobline& line) {
+  Codereader reader = Readerof(codefile);
+  Printsource(job, [&reader](Jobline& line) {
     line.codes = linebuf;
-    return Readline(codefile, linebuf, codelinesize, line.report);
+    return Readline(reader, linebuf, codelinesize, line.report);
   });
   if (job.failed) printfailed = true;
   std::fflush(prnstream);

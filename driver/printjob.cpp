@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -160,8 +161,10 @@ int16_t Printsource(Printjob& job, const Linesource& source) {
 }
 
 Linesource Codelines(FILE* file) {
-  return [file, buffer = std::array<GlyphCode, codelinesize>{}](Jobline& line) mutable {
+  // A Linesource is copied: the reader, which owns its block, is shared.
+  return [reader = std::make_shared<Codereader>(Readerof(file)),
+          buffer = std::array<GlyphCode, codelinesize>{}](Jobline& line) mutable {
     line.codes = buffer.data();
-    return Readline(file, buffer.data(), codelinesize, line.report);
+    return Readline(*reader, buffer.data(), codelinesize, line.report);
   };
 }

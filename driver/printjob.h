@@ -94,7 +94,8 @@ constexpr int16_t statusstopped = 5;
 constexpr int16_t statusrefused = 6;
 int16_t Printsource(Printjob& job, const Linesource& source);
 
-// The lines of a code text file open for reading, each read with Readline and its messages.
+// The lines of a code text file open for reading, each read with Readline (read ahead, from
+// a regular file: driver/codefile.h) and its messages.
 Linesource Codelines(FILE* file);
 
 // The drawing threads a job of this process takes: GLYPHPRINT_THREADS when set (a number, 0

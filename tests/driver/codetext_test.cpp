@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/codefile.h"
 #include "driver/codetext.h"
 
 namespace {
@@ -420,6 +422,84 @@ TEST_F(Codetext, NoOpenFile) {
   EXPECT_EQ(w.status, statuserror);
   EXPECT_EQ(w.out, "Write I/O error\n");
   EXPECT_EQ(Capture(Closefile).status, statusok);
+}
+
+// The print job's block reader gives what the stream reader gives, read for read, where a
+// line end, the reserved code, a long line, a cut line or the file's end falls on either side
+// of the edge of the first block; and it reads a pipe as the stream reader does.
+TEST_F(Codetext, BlockReaderReadsAsTheStream) {
+  std::mt19937 rng(27);
+  const Codes line598 = Randomline(rng, 598), line700 = Randomline(rng, 700);
+  Codes reserved599 = Randomline(rng, 599), reserved3 = {0x0001, reservedcode, 0x0002};
+  reserved599[598] = reservedcode;
+  auto plus = [](Bytes b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+  };
+  const Bytes shortlines = Encode({{0x0102}, {}, {0x0304, 0x0506}});
+  const struct {
+    const char* what;
+    Bytes tail;
+  } tails[] = {
+      {"short lines, end byte", plus(shortlines, {0x1A})},
+      {"nothing after", {}},
+      {"598 and 700 codes", Encode({line598, line700, {0x0102}})},
+      {"reserved code", Encode({reserved3, {0x0102}})},
+      {"reserved code as the 599th", Encode({reserved599, {0x0102}})},
+      {"cut line", plus(shortlines, {0x03, 0x04})},
+      {"stray byte", plus(shortlines, {0x55})},
+  };
+  // Everything the reads of a file came to: result, count and the slots up to the 0.
+  auto reads = [](auto read, int size) {
+    std::vector<std::pair<Lineread, Codes>> got;
+    for (;;) {
+      Codes buffer(size + 1, 0xBEEF);
+      int count = -1;
+      const Lineread r = read(buffer.data(), size, count);
+      buffer.resize(count + 1);
+      got.emplace_back(r, buffer);
+      if (r == Lineread::end || r == Lineread::cut || r == Lineread::failed) return got;
+    }
+  };
+  for (const auto& t : tails) {
+    for (int before = -10; before <= 10; before += 2) {
+      SCOPED_TRACE(testing::Message() << t.what << ", " << before << " bytes before the edge");
+      // Lines of 200 codes and one shorter, up to the place the tail starts.
+      const size_t start = codeblocksize + before;
+      std::vector<Codes> lines(start / 402 - 1, Codes(200, 0x4142));
+      lines.push_back(Codes((start - 402 * lines.size() - 2) / 2, 0x4344));
+      const std::string file = Make("in.cod", plus(Encode(lines), t.tail));
+      for (int size : {int{codelinesize}, 4}) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        FILE* a = std::fopen(file.c_str(), "rb");
+        FILE* b = std::fopen(file.c_str(), "rb");
+        ASSERT_TRUE(a && b);
+        Codereader r = Readerof(b);
+        ASSERT_NE(r.block, nullptr);
+        const auto want = reads([&](GlyphCode* p, int n, int& c) { return Readcodes(a, p, n, c); }, size);
+        EXPECT_EQ(reads([&](GlyphCode* p, int n, int& c) { return Readcodes(r, p, n, c); }, size), want);
+        std::fclose(a);
+        std::fclose(b);
+      }
+    }
+  }
+  // A pipe is not read ahead; its lines are the same.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const Bytes bytes = plus(shortlines, {0x1A});
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fds[1]);
+  FILE* p = fdopen(fds[0], "rb");
+  ASSERT_NE(p, nullptr);
+  Codereader r = Readerof(p);
+  EXPECT_EQ(r.block, nullptr);
+  const auto got = reads([&](GlyphCode* q, int n, int& c) { return Readcodes(r, q, n, c); }, codelinesize);
+  const std::vector<std::pair<Lineread, Codes>> want = {{Lineread::line, {0x0102, 0}},
+                                                        {Lineread::line, {0}},
+                                                        {Lineread::line, {0x0304, 0x0506, 0}},
+                                                        {Lineread::end, {0}}};
+  EXPECT_EQ(got, want);
+  std::fclose(p);
 }
 
 TEST(Putmessage, WritesTextAndLineEnd) {

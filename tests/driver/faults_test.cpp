@@ -240,15 +240,13 @@ TEST_F(Faults, InputThatFailsDuringTheJob) {
     c[0] = 0x0141;
     return c;
   }();
-  Spill("long", Codetext(std::vector<Codes>(30, wide)));
+  constexpr size_t lines = 200, linebytes = 2 * 200 + 2;
   const Line ink({{1, 0x41, 5}});
-  const std::vector<Line> all(30, ink);
-  // The stream reads a block of st_blksize bytes at a time: the lines wholly inside the first
-  // block are already read when the descriptor breaks.
-  struct stat st;
-  ASSERT_EQ(stat("long", &st), 0);
-  const size_t inblock = static_cast<size_t>(st.st_blksize) / (2 * wide.size() + 2);
-  ASSERT_LT(inblock, 30u);
+  const std::vector<Line> all(lines, ink);
+  // The job reads a regular file ahead a block of codeblocksize bytes at a time: the lines
+  // wholly inside the first block are already read when the descriptor breaks.
+  const size_t inblock = codeblocksize / linebytes;
+  ASSERT_LT(inblock, lines);
   const std::vector<Line> first(all.begin(), all.begin() + inblock);
   const int directory = open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
@@ -264,21 +262,22 @@ TEST_F(Faults, InputThatFailsDuringTheJob) {
       {"removed", [] { std::filesystem::remove("long"); }, all, "", false},
       {"read error part-way", [&] { dup2(directory, fileno(codefile)); }, first,
        "File read error\n", true},
-      // Cut inside line 13, after the first block was read.
-      {"truncated part-way", [] { std::filesystem::resize_file("long", 402 * 12 + 100); },
-       std::vector<Line>(12, ink), "File has funny line at EOF\n", true},
+      // Cut inside the line after the first block's lines and 6 more, once the first block
+      // was read.
+      {"truncated part-way", [&] { std::filesystem::resize_file("long", linebytes * (inblock + 6) + 100); },
+       std::vector<Line>(inblock + 6, ink), "File has funny line at EOF\n", true},
   };
   for (int kind : {0, 1}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", kind " << kind);
-      Spill("long", Codetext(std::vector<Codes>(30, wide)));
+      Spill("long", Codetext(std::vector<Codes>(lines, wide)));
       printfailed = false;
       Hiccup printer(SIZE_MAX, c.damage, kind == 0 ? 4 : 2);
       const Run r = Job(printer.file(), kind, "long");
       EXPECT_EQ(r.out, "Now printing long...\n" + c.out);
-      // All 30 lines take one form feed: before line 30 (laser) or 23 (dots).
+      // A form feed before every 30th line (laser) or 23rd (dots).
       std::set<size_t> ff;
-      if (c.printed.size() == 30) ff.insert(kind == 0 ? 30 : 23);
+      for (size_t n = kind == 0 ? 30 : 23; n <= c.printed.size(); n += kind == 0 ? 30 : 23) ff.insert(n);
       EXPECT_EQ(printer.bytes(), Jobstream(kind, c.printed, ff));
       EXPECT_EQ(printfailed, c.failed);
       EXPECT_EQ(codefile, nullptr);
