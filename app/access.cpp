@@ -111,6 +111,8 @@ Rules rules;
 
 using Checkfn = http_status_t (*)(pappl_client_t*, bool, const char*, gid_t);
 Checkfn realcheck = nullptr;
+using Formfn = bool (*)(pappl_client_t*, int, cups_option_t*);
+Formfn realform = nullptr;
 
 // The user and password the server's PAM service takes.
 struct Credentials {
@@ -224,12 +226,37 @@ extern "C" http_status_t _papplClientIsAuthorizedForGroup(pappl_client_t* client
   return rules.auth == Auth::pam ? Pamcheck(client, http) : Ownercheck(client, http);
 }
 
+// PAPPL's administrative web pages ask here first; with no auth service set PAPPL's own
+// answer lets everyone in, so they get the administrative check above, and a client it
+// refuses gets its answer (401 makes a browser ask for the password).
+extern "C" bool papplClientHTMLAuthorize(pappl_client_t* client) {
+  if (!client) return false;
+  const http_status_t status = papplClientIsAuthorized(client);
+  if (status == HTTP_STATUS_CONTINUE) return true;
+  papplClientRespond(client, status, nullptr, nullptr, 0, 0);
+  return false;
+}
+
+// Every form of PAPPL's web interface changes something of the system's (a printer's home page
+// pauses it or makes it the default without asking the above), so a form is taken from an
+// administrator alone, once its token is right.
+extern "C" bool papplClientIsValidForm(pappl_client_t* client, int count, cups_option_t* form) {
+  if (!realform || !realform(client, count, form)) return false;
+  if (papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE) return true;
+  papplLogClient(client, PAPPL_LOGLEVEL_ERROR, "Refused a form: it is for administrators.");
+  return false;
+}
+
 std::string Setaccess(pappl_system_t* system, Auth auth, const std::string& service,
                       const std::string& group) {
   realcheck = reinterpret_cast<Checkfn>(dlsym(RTLD_NEXT, "_papplClientIsAuthorizedForGroup"));
-  if (!realcheck ||
+  realform = reinterpret_cast<Formfn>(dlsym(RTLD_NEXT, "papplClientIsValidForm"));
+  if (!realcheck || !realform ||
       dlsym(RTLD_DEFAULT, "_papplClientIsAuthorizedForGroup") !=
-          reinterpret_cast<void*>(&_papplClientIsAuthorizedForGroup))
+          reinterpret_cast<void*>(&_papplClientIsAuthorizedForGroup) ||
+      dlsym(RTLD_DEFAULT, "papplClientHTMLAuthorize") !=
+          reinterpret_cast<void*>(&papplClientHTMLAuthorize) ||
+      dlsym(RTLD_DEFAULT, "papplClientIsValidForm") != reinterpret_cast<void*>(&papplClientIsValidForm))
     return "the program does not take PAPPL's authorization checks over";
   rules = {auth, service, group};
   papplSystemSetAdminGroup(system, auth == Auth::pam ? group.c_str() : Ownergroup().c_str());

@@ -28,6 +28,13 @@
 // as before. The admin group is always set (for auth=owner the server's own group), as PAPPL
 // names it in its administrative checks, and the web interface's Security page, which could
 // change it, is not offered.
+//
+// PAPPL's web interface, with no auth service set, let every client into its administrative
+// pages and took their forms with the page's form token alone, which anyone may read off a
+// page (a local user added printers and paused them through it). The app stands in for
+// papplClientHTMLAuthorize, which those pages call first: they get the administrative check
+// (401 asks a browser for the password); and for papplClientIsValidForm: every form, a
+// printer's home page's (pause, make default) included, is taken from an administrator alone.
 #include <pappl/pappl.h>
 #include <sys/types.h>
 

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev li
           libbenchmark-dev libpng-dev libcairo2-dev unifont dpkg-dev scdoc libutf8proc-dev
           libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei strace netpbm
           vim-runtime ghostscript libavahi-client-dev libpam0g-dev fonts-dejavu-core libunibreak-dev cups cups-filters
-          libicu-dev "$@")
+          libicu-dev curl "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 // test's own, whose password check is a script) and is in the admin group, local clients
 // included; anyone may print; the control socket is out of their reach; a server that is its
 // user's own takes that user alone. Clients are ipptool and the program, run as nobody.
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include "tests/app/process.h"
@@ -173,6 +174,72 @@ TEST_F(Security, TheProgramAsAnotherUser) {
   struct stat st {};
   ASSERT_EQ(stat(state.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The web interface as nobody, through curl and headless chromium: PAPPL's administrative
+// pages ask for an administrator's password, and every form (adding a printer, pausing one
+// from its home page) is taken from an administrator alone, with the page's form token.
+TEST_F(Security, TheWebInterfaceNeedsAnAdministrator) {
+  for (const char* program : {"curl", "chromium"})
+    if (!Installed(program)) GTEST_SKIP() << program << " is not installed";
+  ASSERT_TRUE(Start("pam"));
+  const std::string admin = "nobody:" + std::string(password), outsider = "daemon:" + std::string(password);
+  const Ran added = Asnobody(program + " add -u " + Uri(admin) + " -d laser -m laser -v file://" + state + "/files");
+  ASSERT_EQ(added.status, 0) << added.out;
+  const std::string web = "http://localhost:" + std::to_string(port);
+  // The HTTP status of a request as nobody, with the credentials (USER:PASSWORD) and form.
+  const auto status = [&](const std::string& credentials, const std::string& path,
+                          const std::string& form = "") {
+    const Ran r = Asnobody("curl -s -o /dev/null -w '%{http_code}'" +
+                           (credentials.empty() ? "" : " -u " + credentials) +
+                           (form.empty() ? "" : " --data '" + form + "'") + " " + web + path);
+    return r.out;
+  };
+  for (const char* page : {"/addprinter", "/laser/config", "/laser/delete", "/laser/media"}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(status("", page), "401");
+    EXPECT_EQ(status("nobody:guess", page), "401");
+    EXPECT_EQ(status(outsider, page), "403");
+    EXPECT_EQ(status(admin, page), "200");
+  }
+  for (const char* page : {"/", "/laser", "/jobs"}) EXPECT_EQ(status("", page), "200") << page;
+  // The form token is in every form; anyone may read it off a page everyone sees.
+  const Ran home = Asnobody("curl -s " + web + "/laser");
+  const std::string field = "name=\"session\" value=\"";
+  const size_t at = home.out.find(field);
+  ASSERT_NE(at, std::string::npos) << home.out;
+  const size_t from = at + field.size();
+  const std::string token = home.out.substr(from, home.out.find('"', from) - from);
+  const std::string make = "printer_name=webmade&driver_name=laser&device_uri=socket&hostname=127.0.0.1";
+  EXPECT_EQ(status("", "/addprinter", "session=" + token + "&" + make), "401");
+  EXPECT_EQ(status(outsider, "/addprinter", "session=" + token + "&" + make), "403");
+  EXPECT_EQ(status(admin, "/addprinter", make), "200");  // no token: the form again
+  const auto printers = [&] { return Asnobody(program + " printers -u " + Uri(admin)).out; };
+  EXPECT_EQ(printers().find("webmade"), std::string::npos) << printers();
+  EXPECT_EQ(status(admin, "/addprinter", "session=" + token + "&" + make), "302");
+  EXPECT_NE(printers().find("webmade"), std::string::npos) << printers();
+  // The home page's forms pause the printer: the token alone is not enough.
+  const auto paused = [&] {
+    return Asnobody(program + " status -u " + Uri("", "/ipp/print/laser")).out.find("stopped") != std::string::npos;
+  };
+  for (const std::string& who : {std::string(), outsider}) {
+    EXPECT_EQ(status(who, "/laser", "session=" + token + "&action=pause-printer"), "200");
+    EXPECT_FALSE(paused()) << who;
+  }
+  EXPECT_EQ(status(admin, "/laser", "action=pause-printer"), "200");
+  EXPECT_FALSE(paused());
+  EXPECT_EQ(status(admin, "/laser", "session=" + token + "&action=pause-printer"), "200");
+  EXPECT_TRUE(paused());
+  // A browser: the page fails to load without credentials, and shows its form with them.
+  const std::string profile = dir / "chromium";
+  std::filesystem::create_directory(profile);
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(chown(profile.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string chromium = "env HOME=" + profile + " chromium " + Chromiumflags(profile) + " --dump-dom ";
+  EXPECT_EQ(Asnobody(chromium + web + "/addprinter").out.find("printer_name"), std::string::npos);
+  const Ran shown = Asnobody(chromium + "http://" + admin + "@localhost:" + std::to_string(port) + "/addprinter");
+  EXPECT_NE(shown.out.find("name=\"printer_name\""), std::string::npos) << shown.out;
 }
 
 // A server that is its user's own: that user (here root) administers it with no password,
