@@ -74,20 +74,40 @@ void Startline(Linebytes& l, int16_t dpi, long buffer) {
   for (const char* c : {"\x1B&a0C", "\x1B*r1A"}) l.bytes.insert(l.bytes.end(), c, c + 5);
 }
 
+// n bytes from from to to: 16 at a time, the last 16 ending at n, so that a copy of a row's
+// bytes is a few vector moves in place of a call.
+void Copyrow(uint8_t* to, const uint8_t* from, int n) {
+  if (n < 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (int k = 0; k < n - 16; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
 // The rows and the end command after the start commands: height rows of rowbytes bytes from
 // rows, stride bytes apart, each cut to its first kept pixels (the bits past them clear).
 void Addrows(Linebytes& l, const uint8_t* rows, long stride, int height, int rowbytes, int kept) {
-  char cmd[16];
+  char cmd[16] = {};
   l.cmdlen = Command("*b", rowbytes, 'W', cmd);
   l.unit = rowbytes, l.units = height;
   l.bytes.resize(l.start + height * (l.cmdlen + rowbytes) + 4);
   const int whole = std::min(kept / 8, rowbytes), part = whole < rowbytes ? kept % 8 : 0;
+  const int zeros = rowbytes - whole - (part ? 1 : 0);
+  // A row of 8 bytes or more takes its command as one 8-byte store, whose bytes past the
+  // command the row's own bytes then replace.
+  const bool wide = l.cmdlen + rowbytes >= 8;
   uint8_t* p = l.bytes.data() + l.start;
   for (int i = 0; i < height; ++i, rows += stride) {
-    p = std::copy_n(cmd, l.cmdlen, p);
-    p = std::copy_n(rows, whole, p);
+    if (wide)
+      std::memcpy(p, cmd, 8);
+    else
+      std::memcpy(p, cmd, l.cmdlen);
+    p += l.cmdlen;
+    Copyrow(p, rows, whole);
+    p += whole;
     if (part) *p++ = static_cast<uint8_t>(rows[whole] & (0xFF00 >> part));
-    p = std::fill_n(p, rowbytes - whole - (part ? 1 : 0), uint8_t{0});
+    if (zeros) p = std::fill_n(p, zeros, uint8_t{0});
   }
   std::copy_n(endcommand, 4, p);
 }
