@@ -97,7 +97,7 @@ bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
       int readerror = 0;
       long pages = 0;
       status = std::fseek(text, 0, SEEK_SET) == 0
-                   ? Printtext(with, kind, text, out, watch.flag(), readerror, &pages)
+                   ? Printtext(with, Textprinter{&kind}, text, out, watch.flag(), readerror, &pages)
                    : statuserror;
       if (copy == 0) papplJobSetImpressions(job, static_cast<int>(pages));
       papplJobSetImpressionsCompleted(job, static_cast<int>(pages));

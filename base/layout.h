@@ -12,9 +12,14 @@
 //
 // The line: a window 650 x 25 (its bitmap 656 wide, whole bytes), drawn from the pen at x 5
 // on the baseline, row 17, with tab stops at 81, 161, ... 561; columns 0 to 649 are printed.
-// At a whole scale k every length is k times as long (k = 1 is the line above, at 75 dpi).
+// That is the line of a 16-pixel em. The line of a font set of another em has every length
+// in the same sixteenths of its em, rounded to whole pixels (across in the em's width, down in
+// its height, which differ on printers whose dots are not square), and the window as wide as
+// the printer's page allows; at a whole scale k every length is k times as long (k = 1 is the
+// line above, at 75 dpi).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using GlyphCode = uint16_t;
 
@@ -53,11 +58,30 @@ struct Linegeometry {
   int16_t firsttab, tabstep, lasttab;
 };
 
+// An em in 1/64 pixel, as FreeType gives sizes: 1024 for 16 pixels.
+constexpr int em16 = 16 * 64;
+// n sixteenths of an em of em64 / 64 pixels, to the nearest pixel.
+constexpr int16_t Sixteenths(int n, int em64) { return static_cast<int16_t>((n * em64 + 512) / 1024); }
+
+// The line of an em of emx64 x emy64 (1/64 pixel) in a window width wide: its tab stops those
+// that leave a whole step before the window's end (561 is the last of the 75-dpi line's, 641 +
+// 80 being past 650).
+constexpr Linegeometry Linefor(int emx64, int emy64, int16_t width) {
+  Linegeometry l{width, Sixteenths(25, emy64), Sixteenths(5, emx64), Sixteenths(17, emy64),
+                 Sixteenths(81, emx64), Sixteenths(80, emx64), 0};
+  const int steps = l.tabstep > 0 && width - l.firsttab - l.tabstep > 0
+                        ? (width - l.firsttab - l.tabstep) / l.tabstep : 0;
+  l.lasttab = static_cast<int16_t>(l.firsttab + steps * l.tabstep);
+  return l;
+}
 constexpr Linegeometry Lineat(int k) {
-  const auto n = [k](int v) { return static_cast<int16_t>(v * k); };
-  return {n(650), n(25), n(5), n(17), n(81), n(80), n(561)};
+  return Linefor(k * em16, k * em16, static_cast<int16_t>(650 * k));
 }
 constexpr Linegeometry line75 = Lineat(1);
+static_assert(line75.width == 650 && line75.height == 25 && line75.penx == 5 &&
+              line75.baseline == 17 && line75.firsttab == 81 && line75.tabstep == 80 &&
+              line75.lasttab == 561);
+static_assert(Lineat(4).height == 100 && Lineat(4).lasttab == 4 * 561);
 
 // The rows a glyph may take above the baseline and from it down: all but the window's top and
 // bottom rows (16 and 7 at scale 1).
@@ -76,3 +100,33 @@ constexpr int16_t Tabstop(int16_t pen, const Linegeometry& line = line75) {
 }
 static_assert(Tabstop(0) == 81 && Tabstop(80) == 81 && Tabstop(81) == 161 && Tabstop(560) == 561 &&
               Tabstop(561) == -1);
+
+// Sizes as the set's map and the programs' options write them. A whole number of 1 to 4
+// digits at text[pos] (0 without one); pos goes past it.
+constexpr int Leadingnumber(std::string_view text, std::size_t& pos) {
+  const std::size_t from = pos;
+  int n = 0;
+  while (pos < text.size() && pos - from < 4 && text[pos] >= '0' && text[pos] <= '9')
+    n = n * 10 + (text[pos++] - '0');
+  return pos > from ? n : 0;
+}
+// "10" or "10.5" points in tenths of a point; 0 when it does not parse.
+constexpr int Pointtenths(std::string_view value) {
+  std::size_t pos = 0;
+  int tenths = Leadingnumber(value, pos) * 10;
+  if (pos + 2 == value.size() && value[pos] == '.' && value[pos + 1] >= '0' && value[pos + 1] <= '9')
+    tenths += value[pos + 1] - '0', pos += 2;
+  return pos == value.size() ? tenths : 0;
+}
+static_assert(Pointtenths("10.5") == 105 && Pointtenths("12") == 120 && Pointtenths("1.25") == 0 &&
+              Pointtenths("") == 0);
+// "300" or "360x180" dots an inch across and down: both set, or neither (false).
+constexpr bool Dpipair(std::string_view value, int& x, int& y) {
+  std::size_t pos = 0;
+  const int across = Leadingnumber(value, pos);
+  int down = across;
+  if (pos < value.size() && value[pos] == 'x') ++pos, down = Leadingnumber(value, pos);
+  if (pos != value.size() || across <= 0 || down <= 0) return false;
+  x = across, y = down;
+  return true;
+}

@@ -154,7 +154,7 @@ void Free(const Drawer& d) {
 // ran out of memory (thrown on the calling thread at the line's turn).
 bool Build(const Printjob& job, const Drawer& d, const Item& item, Linebytes& bytes) {
   Window& w = *d.w;
-  Drawline(w, *job.fonts, item.codes.data(), Lineof(*job.kind), d.cells);
+  Drawline(w, *job.fonts, item.codes.data(), job.page.line, d.cells);
   try {
     Buildline(job, w, bytes);
   } catch (const std::bad_alloc&) {
@@ -257,7 +257,7 @@ struct Sender {
   // Starts drawing threads up to wanted; false when one more could not be had.
   bool Grow() {
     while (static_cast<int>(threads.size()) < wanted) {
-      const Point size{Lineof(*job.kind).width, Lineof(*job.kind).height};
+      const Point size{job.page.line.width, job.page.line.height};
       Window* w = Newwindow(&size);
       if (w == nowindow) return false;
       const Drawer d{w, Newglyphcells()};
@@ -468,7 +468,7 @@ struct Sender {
     }
     const bool timed = (ownlines++ & 7) == 0;
     const long start = timed ? Now() : 0;
-    Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind), job.cells);
+    Drawline(*job.window, *job.fonts, line.codes, job.page.line, job.cells);
     Buildline(job, *job.window, job.bytes);
     if (timed) owndraw += 8 * (Now() - start);
     Sendline(job, line.newpage, job.bytes);

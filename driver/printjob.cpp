@@ -51,7 +51,7 @@ void Drawcodes(Window& w, const FontSet& fonts, const GlyphCode* codes, const Li
 // and that line is not counted on its page.
 void Page(Printjob& job, bool newpage) {
   ++job.count;
-  if (newpage || job.count > job.kind->pagelimit) {
+  if (newpage || job.count >= job.page.pagelines) {
     Send(job, "\f", 1);
     job.count = 0;
     job.onpage = false;
@@ -63,13 +63,15 @@ bool Stopped(const Printjob& job) { return job.stop && job.stop->load() != 0; }
 }  // namespace
 
 void Openjob(Printjob& job) {
-  job.count = 0;
+  if (job.page.line.height == 0) job.page = Fixedpage(*job.kind);
+  // The first page's lines counted as if the lines it lacks were on it.
+  job.count = static_cast<int16_t>(job.page.pagelines - job.page.firstlines - 1);
   job.pages = 0;
   job.onpage = false;
   Checkprinter(job);
   if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
   Send(job, "\r\n", 2);
-  const Linegeometry line = Lineof(*job.kind);
+  const Linegeometry& line = job.page.line;
   const Point size{line.width, line.height};
   job.window = Newwindow(&size);
   if (job.window == nowindow) {
@@ -92,13 +94,15 @@ void Drawline(Window& w, const FontSet& fonts, const GlyphCode* codes, const Lin
 }
 
 void Buildline(const Printjob& job, const Window& w, Linebytes& bytes) {
-  const Linegeometry line = Lineof(*job.kind);
+  const Linegeometry& line = job.page.line;
   const Rect area{0, 0, line.width, line.height};
   switch (job.kind->backend) {
     case Backend::raster:
-      return Buildlaser(bytes, w, area, job.kind->xdpi);
+      return Buildlaserpacked(bytes, w, area, job.kind->xdpi, job.packing);
     case Backend::columns24:
       return Builddots24(bytes, w, area, job.kind->xdpi);
+    case Backend::columns144:
+      return Builddots144(bytes, w, area);
     default:
       return Builddots(bytes, w, area);
   }
@@ -124,7 +128,7 @@ int16_t Printline(Printjob& job, const Jobline& line) {
     std::printf("Printer not supported\n");
     return -1;
   }
-  Drawline(*job.window, *job.fonts, line.codes, Lineof(*job.kind), job.cells);
+  Drawline(*job.window, *job.fonts, line.codes, job.page.line, job.cells);
   Buildline(job, *job.window, job.bytes);
   return Sendline(job, line.newpage, job.bytes);
 }

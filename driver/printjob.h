@@ -1,6 +1,8 @@
 #pragma once
-// One print job: the lines of one document drawn into a 650 x 25 line window with the fonts of
-// a font set and sent through the back-end of the job's printer kind, framed and paged.
+// One print job: the lines of one document drawn into a line window with the fonts of a font
+// set and sent through the back-end of the job's printer kind, framed and paged. The window and
+// the page are the job's (printers/kinds.h: Jobpage): the print utility's 650 x 25 line and its
+// page limits unless the caller gives another.
 //
 // Everything a job changes lives in its Printjob record; nothing here writes a global (the only
 // one read is the glyph drawer's curstyle, which stays 0), so jobs run on any thread, one
@@ -10,16 +12,17 @@
 //
 // The bytes a job sends, by the row of its printer kind (printers/kinds.h):
 // - Openjob: the kind's reset (ESC E on the laser kind), then CR LF on every kind.
-// - Printline: a form feed first when the line reaches the kind's page limit (the line counter
+// - Printline: a form feed first when the line would pass the page's lines (the line counter
 //   passes 29 on the laser kind, 22 on the others) or when the line asks for a new page; either
-//   way the counter restarts at 0, so the first page holds one line fewer than the next. Then
-//   the line, drawn and sent through the kind's back-end: Printlaser for raster, Printdots for
-//   columns; a kind with none writes "Printer not supported\n" on standard output and sends
-//   nothing for the line.
+//   way the counter restarts at 0, so the first page holds its own number of lines (one fewer
+//   than the next on the print utility's kinds). Then the line, drawn and sent through the
+//   kind's back-end: Printlaser for raster (packed as the job says), Printdots for columns,
+//   Builddots24's and Builddots144's lines for the others; a kind with none writes "Printer
+//   not supported\n" on standard output and sends nothing for the line.
 // - Closejob: the kind's reset again.
 //
 // A line's codes end at the first 0 code. Bit 15 set selects the pinyin font (0x8009 is a tab:
-// the pen moves to the next of the stops 81, 161, ... 561 and stays past the last); otherwise
+// the pen moves to the next of the line's stops, 81, 161, ... 561, and stays past the last); otherwise
 // bits 8 to 13 select a table slot, and a code whose slot is 22 or more or empty draws nothing.
 #include <atomic>
 #include <cstdint>
@@ -45,6 +48,10 @@ struct Printjob {
   // goes. Either way the job sends the same bytes and says the same things in the same order.
   // Linethreads() gives the usual setting.
   int threads = 0;
+  // The window and the page; none given (no rows): the kind's Fixedpage, set by Openjob.
+  Jobpage page{};
+  // The laser's rows; the print utility's are as they are.
+  Packing packing = Packing::none;
   // Set by the job:
   Window* window = nullptr;  // the line window, from Openjob to Closejob
   Glyphcells* cells = nullptr;  // the glyphs drawn on it, from Openjob to Closejob (or none)

@@ -2,6 +2,7 @@
 #include "fontsrc/buildset.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iterator>
 #include <unordered_map>
@@ -71,8 +72,8 @@ bool Inkspan(const Sourceglyph& g, int& first, int& last) {
 
 // The blank columns between the ink of the source's letters and digits (both sides added), the
 // middle value of them: what its text reads evenly with. At least 1, so that ink never touches;
-// at most 4 a scale of the line (a gap that grows with the glyphs).
-int Sourcegap(const Sourcefont& source, int scale) {
+// at most a quarter of the em across (4 for a 16-pixel em: a gap that grows with the glyphs).
+int Sourcegap(const Sourcefont& source, int emx) {
   std::vector<int> gaps;
   for (char32_t c = U'0'; c <= U'z'; ++c) {
     const auto g = source.glyphs.find(c);
@@ -82,9 +83,10 @@ int Sourcegap(const Sourcefont& source, int scale) {
         Inkspan(g->second, first, last))
       gaps.push_back(first + g->second.width - 1 - last);
   }
-  if (gaps.empty()) return 2 * scale;
+  const int most = std::max(4, emx / 4);
+  if (gaps.empty()) return std::clamp(emx / 8, 1, most);
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  return std::clamp(gaps[gaps.size() / 2], 1, 4 * scale);
+  return std::clamp(gaps[gaps.size() / 2], 1, most);
 }
 
 // Characters whose East Asian width is Ambiguous (made by widthgen from ICU's tables).
@@ -449,21 +451,49 @@ std::string Joined(const std::string& head, const std::vector<std::string>& path
   return text;
 }
 
-Setidentity Identity(const Sourcefont& font, int face, int magnify, const Charsource& chars) {
-  Setidentity id;
+Setidentity Identity(const Sourcefont& font, const Buildoptions& options) {
+  Setidentity id = Askedlook(options);
   std::error_code ec;
   const std::filesystem::path source = std::filesystem::absolute(font.path, ec);
   id.source = ec ? font.path : source.lexically_normal().string();
   id.size = font.size;
-  id.magnify = magnify;
-  id.face = face;
+  // Only an outline font is at the size asked for; a strike has its own.
+  if (!font.outline) id.points10 = 0;
+  const Charsource& chars = options.chars;
   id.chars = !chars.documents.empty() ? Joined("for", chars.documents)
              : !chars.chars.empty()   ? "list " + chars.chars
                                       : "default";
   return id;
 }
 
+// The set's glyphs against the line of its em: the tallest above and below the baseline.
+bool Checkheight(const Planner& p, const Setidentity& look, std::string& error) {
+  const Linegeometry line = Setline(look);
+  if (p.ascent <= Roomabove(line) && p.height - p.ascent <= Roombelow(line)) return true;
+  error = p.source.path + ": its glyphs reach " + std::to_string(p.ascent) +
+          " rows above the baseline and " + std::to_string(p.height - p.ascent) +
+          " below; the line of its size has room for " + std::to_string(Roomabove(line)) +
+          " and " + std::to_string(Roombelow(line));
+  return false;
+}
+
 }  // namespace
+
+Setidentity Askedlook(const Buildoptions& options) {
+  Setidentity id;
+  id.size = options.points10 > 0 && options.ydpi > 0 ? (options.points10 * options.ydpi + 360) / 720
+                                                      : options.size;
+  id.face = options.face;
+  id.magnify = options.magnify;
+  id.points10 = options.points10;
+  id.xdpi = options.xdpi, id.ydpi = options.ydpi;
+  return id;
+}
+
+Linegeometry Setline(const Setidentity& look) {
+  const Em em = Setem(look);
+  return Linefor(em.x64, em.y64, INT16_MAX);
+}
 
 bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtset& set,
                  std::string& error) {
@@ -471,15 +501,23 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   Wanted w;
   if (!Wantedchars(options.chars, w, error)) return false;
   const std::unordered_set<char32_t> wanted = Wantedset(w);
-  if (options.size * options.magnify > maxsize) {
-    error = "glyphs of " + std::to_string(options.size * options.magnify) +
-            " pixels (--size times --magnify): the largest line holds " + std::to_string(maxsize);
+  if (options.points10 > 0 && (options.xdpi <= 0 || options.ydpi <= 0)) {
+    error = "a size in points is for a printer resolution: name it (--dpi 300, or 180 for a 24-pin printer)";
+    return false;
+  }
+  const Setidentity look = Askedlook(options);
+  const Em em = Setem(look);
+  const int pixels = look.points10 > 0 ? (std::max(em.x64, em.y64) + 32) / 64 : look.size * look.magnify;
+  if (pixels > maxsize) {
+    error = "glyphs of " + std::to_string(pixels) +
+            " pixels (the size, times --magnify): the largest a set holds are " + std::to_string(maxsize);
     return false;
   }
   Sourcefont font;
-  const int scale = Scalefor(options.size * options.magnify);
-  if (!Readsource(source, Sourceoptions{options.size, options.face, &wanted, scale}, font, error) ||
-      !Magnify(font, options.magnify, Lineat(scale), error))
+  const Linegeometry line = Setline(look);
+  const Sourceoptions read{options.size, options.face, &wanted, line, options.points10, options.xdpi,
+                           options.ydpi};
+  if (!Readsource(source, read, font, error) || !Magnify(font, options.magnify, line, error))
     return false;
   return Newbuiltset(font, w, options, set, error);
 }
@@ -488,9 +526,9 @@ bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& op
                  Builtset& set, std::string& error) {
   set = Builtset{};
   Planner p(font);
-  const int scale = Scalefor(options.size * options.magnify);
-  p.gap = options.gap >= 0 ? options.gap : Sourcegap(font, scale);
-  if (!Plan(p, w, error) || !Checkwidths(p, error)) return false;
+  const Setidentity look = Identity(font, options);
+  p.gap = options.gap >= 0 ? options.gap : Sourcegap(font, Setem(look).x64 / 64);
+  if (!Plan(p, w, error) || !Checkwidths(p, error) || !Checkheight(p, look, error)) return false;
   int widest = 1;
   for (const Fontplan& f : p.fonts)
     for (const Placed& g : f.glyphs) widest = std::max(widest, g.width);
@@ -511,7 +549,7 @@ bool Newbuiltset(const Sourcefont& font, const Wanted& w, const Buildoptions& op
   set.leftout = std::move(p.leftout);
   set.height = p.height, set.ascent = p.ascent, set.gap = p.gap;
   set.note = w.note;
-  set.identity = Identity(font, options.face, options.magnify, options.chars);
+  set.identity = look;
   return true;
 }
 

@@ -18,7 +18,8 @@
 // order (or the list's or documents' characters in theirs), then the symbols with no room
 // elsewhere; their overflow goes to the free glyphs of the other two fonts. No font uses glyph
 // 0. A character the source font lacks takes no place. All fonts share one height and
-// ascent: the tallest glyph's, on the line window's baseline.
+// ascent: the tallest glyph's, on the line window's baseline; a set whose glyphs the line of
+// its em cannot hold is refused.
 #include <string>
 #include <vector>
 
@@ -34,10 +35,20 @@ struct Buildoptions {
   int gap = -1;   // blank columns between two characters; -1: the source font's own
   Charsource chars;
   // Each source glyph drawn magnify times as large, dot for dot (a bitmap font for a finer
-  // printer); the gap grows with it. The set is for the line of the least scale that holds
-  // glyphs of size x magnify pixels (base/layout.h: 2 for 150 dpi, 4 for 300).
+  // printer); the gap grows with it.
   int magnify = 1;
+  // The size in tenths of a point at the printer resolution, in place of size: an outline
+  // font rendered so (10.5 pt at 300 dpi is an em of 43.75 dots), a bitmap font at its strike
+  // nearest that em.
+  int points10 = 0;
+  // The printer resolution the set is made for (recorded in its map); 0 for a set in pixels.
+  int xdpi = 0, ydpi = 0;
 };
+
+// The identity the options ask for (source and characters aside): what sets the set's em.
+Setidentity Askedlook(const Buildoptions& options);
+// The line a set is drawn in, as wide as it comes (base/layout.h: the line of its em).
+Linegeometry Setline(const Setidentity& look);
 
 struct Builtset {
   FontSet fonts{};                // as glyphprint loads them

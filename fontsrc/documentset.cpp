@@ -25,10 +25,11 @@ char32_t Boxcharacter(const std::unordered_set<char32_t>& wanted) {
 }
 
 // A hollow rectangle as wide as the font is high above the baseline, from the baseline up to
-// three quarters of the size: seen at once for what it is, whatever the script around it.
-Sourceglyph Box(int size) {
+// three quarters of the em: seen at once for what it is, whatever the script around it.
+Sourceglyph Box(const Setidentity& look) {
+  const int size = look.points10 > 0 ? Setem(look).y64 / 64 : look.size * look.magnify;
   Sourceglyph g;
-  g.above = std::clamp(size * 3 / 4, 4, Roomabove(Lineat(Scalefor(size))));
+  g.above = std::clamp(size * 3 / 4, 4, Roomabove(Setline(look)));
   g.width = g.above * 3 / 4 + 1;
   g.below = 0;
   const int stride = (g.width + 7) / 8;
@@ -79,6 +80,11 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
     options.face = look.face;
     options.magnify = look.magnify;
   }
+  // The fallbacks are drawn at the look's size and for its printer whether or not its source
+  // font is there.
+  options.points10 = look.points10;
+  options.xdpi = look.xdpi, options.ydpi = look.ydpi;
+  if (!named && look.points10 == 0 && look.size > 0) options.size = look.size * look.magnify;
   if (fonts.empty()) {
     error = "no font to build a set for the documents from" +
             (out.gone.empty() ? std::string()
@@ -97,10 +103,11 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
     if (!read.insert(Samepath(fonts[k])).second) continue;
     Sourcefont part;
     const int face = k == 0 && named ? options.face : 0;
-    // Every font of the set is drawn as large as the look's, for the line of its scale.
-    const int scale = Scalefor(options.size * options.magnify);
-    if (!Readsource(fonts[k], Sourceoptions{options.size, face, &wanted, scale}, part, error) ||
-        !Magnify(part, options.magnify, Lineat(scale), error))
+    // Every font of the set is drawn as large as the look's, for the line of its em.
+    const Linegeometry line = Setline(Askedlook(options));
+    const Sourceoptions read{options.size, face, &wanted, line, options.points10, options.xdpi,
+                             options.ydpi};
+    if (!Readsource(fonts[k], read, part, error) || !Magnify(part, options.magnify, line, error))
       return false;
     if (k == 0) font.path = part.path, font.size = part.size;
     if (!part.glyphs.empty()) out.fonts.push_back(fonts[k]);
@@ -117,7 +124,9 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
   for (const auto& g : w.group) all.insert(g.begin(), g.end());
   const char32_t box = Boxcharacter(all);
   if (box) {
-    font.glyphs.emplace(box, Box((font.size ? font.size : options.size) * options.magnify));
+    Setidentity look = Askedlook(options);
+    if (font.size) look.size = font.size;
+    font.glyphs.emplace(box, Box(look));
     w.group[symbolgroup].push_back(box);
   }
   Builtset built;

@@ -128,16 +128,23 @@ bool Openface(Freetype& ft, std::string_view bytes, const Sourceoptions& options
 
 // An outline font at the size asked for (FreeType takes the font's own bitmaps where it has a
 // strike of that size); a bitmap font at its strike nearest to it.
-bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& path, int& size,
+bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& path, Sourcefont& font,
                 std::string& error) {
   FT_Face face = ft.face;
   FT_Error e = 0;
-  size = options.size;
+  const bool points = options.points10 > 0 && options.xdpi > 0 && options.ydpi > 0;
+  // The em down in pixels, for a strike and for the message.
+  const int wanted = points ? (options.points10 * options.ydpi + 360) / 720 : options.size;
+  int& size = font.size;
+  size = wanted;
   if (FT_IS_SCALABLE(face)) {
-    e = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(options.size));
+    font.outline = true;
+    e = points ? FT_Set_Char_Size(face, 0, options.points10 * 64 / 10,
+                                  static_cast<FT_UInt>(options.xdpi), static_cast<FT_UInt>(options.ydpi))
+               : FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(options.size));
   } else if (face->num_fixed_sizes > 0) {
     int best = 0;
-    const auto off = [&](int i) { return std::abs(face->available_sizes[i].height - options.size); };
+    const auto off = [&](int i) { return std::abs(face->available_sizes[i].height - wanted); };
     for (int i = 1; i < face->num_fixed_sizes; ++i)
       if (off(i) < off(best)) best = i;
     e = FT_Select_Size(face, best);
@@ -146,7 +153,7 @@ bool Choosesize(Freetype& ft, const Sourceoptions& options, const std::string& p
     error = path + ": the font has neither outlines nor bitmap strikes";
     return false;
   }
-  if (e) error = path + ": cannot set size " + std::to_string(options.size) + ": " + Fterror(e);
+  if (e) error = path + ": cannot set size " + std::to_string(wanted) + ": " + Fterror(e);
   return e == 0;
 }
 
@@ -301,7 +308,7 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
                   std::string& error) {
   Freetype ft;
   const std::string& path = font.path;
-  if (!Openface(ft, bytes, options, path, error) || !Choosesize(ft, options, path, font.size, error) ||
+  if (!Openface(ft, bytes, options, path, error) || !Choosesize(ft, options, path, font, error) ||
       !Choosecharmap(ft, path, error))
     return false;
   FT_UInt index = 0;
@@ -312,7 +319,7 @@ bool Readfreetype(std::string_view bytes, const Sourceoptions& options, Sourcefo
                                      : static_cast<char32_t>(code);
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || font.glyphs.count(c)) continue;
     if (options.wanted && !options.wanted->count(c)) continue;
-    if (!Convert(ft, index, c, path, Lineat(options.scale), font, error)) return false;
+    if (!Convert(ft, index, c, path, options.line, font, error)) return false;
     const Sourceglyph& g = font.glyphs.at(c);
     if (Visible(c) && !Space(c)) ++shown, inked += std::any_of(g.bits.begin(), g.bits.end(), [](uint8_t b) { return b != 0; });
   }

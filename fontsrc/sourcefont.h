@@ -34,7 +34,8 @@ struct Sourceglyph {
 
 struct Sourcefont {
   std::string path;
-  int size = 0;  // in pixels: the size rendered at, the strike chosen, 16 for .hex
+  int size = 0;  // in pixels: the size rendered at (its em down), the strike chosen, 16 for .hex
+  bool outline = false;  // rendered from outlines at the size asked for, not a strike's
   std::unordered_map<char32_t, Sourceglyph> glyphs;
 };
 
@@ -43,14 +44,18 @@ struct Sourceoptions {
   int face = 0;   // the face of a collection
   // The characters to read; null reads every character of the font.
   const std::unordered_set<char32_t>* wanted = nullptr;
-  int scale = 1;  // the line the glyphs must fit (base/layout.h)
+  Linegeometry line = line75;  // the line the glyphs must fit (base/layout.h)
+  // An outline font rendered at points10 tenths of a point for a printer of xdpi x ydpi
+  // instead (its dots need not be square); a bitmap font's strike nearest that em down.
+  int points10 = 0, xdpi = 0, ydpi = 0;
 };
 
-// The line window's limits for one glyph: widths are signed 8-bit; the line of the set's scale
+// The line window's limits for one glyph: widths are signed 8-bit; the line of the set's em
 // leaves its rows but the first and last above and below the baseline (base/layout.h: rows 1
-// to 16 above and 17 to 23 at scale 1).
+// to 16 above and 17 to 23 for a 16-pixel em).
 constexpr int maxglyphwidth = 127;
-constexpr int maxsize = 64;  // --size: glyphs larger than the line cannot be drawn anyway
+// The largest em, in pixels: a full-width glyph and its gap must stay within the widest glyph.
+constexpr int maxsize = 120;
 // A font file larger than this is refused before it is read (the largest CJK collections
 // Debian ships are some 20 MiB).
 constexpr long maxfontbytes = 256L << 20;

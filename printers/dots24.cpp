@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "printers/linebytes.h"
+#include "printers/pincolumns.h"
 #include "printers/printmap.h"
 
 namespace {
@@ -23,15 +25,8 @@ uint8_t* Addband(uint8_t* p, const Bitmap& map, int band, int density) {
   p[3] = static_cast<uint8_t>(width % 256), p[4] = static_cast<uint8_t>(width / 256);
   p += 5;
   const uint8_t* rows = map.bits + static_cast<size_t>(band) * pins * stride;
-  for (int x = 0; x < width; ++x, p += 3) {
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> x % 8);
-    for (int part = 0; part < 3; ++part) {
-      uint8_t v = 0;
-      for (int j = 0; j < 8; ++j)
-        v = static_cast<uint8_t>(v << 1 | ((rows[(8 * part + j) * stride + x / 8] & bit) ? 1 : 0));
-      p[part] = v;
-    }
-  }
+  for (int part = 0; part < 3; ++part) Pincolumns(rows + 8 * part * stride, stride, width, p + part, 3);
+  p += 3 * static_cast<size_t>(width);
   p[0] = '\r', p[1] = '\n';
   return p + 2;
 }
@@ -43,7 +38,12 @@ void Builddots24(Linebytes& l, const Bitmap& line, Rect rect, int16_t xdpi) {
   const int density = xdpi == 360 ? 40 : 39;
   const int bands = std::max(1, (rect.h + pins - 1) / pins);
   // 8 in of columns at the resolution (printers/kinds.h).
-  if (Padded(rect.w) > dots24kind.maxcolumns * xdpi / dots24kind.xdpi) {
+  const Printerkind* kind = Kindat(Family::pins24, xdpi, dots24kind.ydpi);
+  if (!kind) {
+    l.fault = "bit image resolution " + std::to_string(xdpi) + " dpi not supported\n";
+    return;
+  }
+  if (Padded(rect.w) > kind->maxcolumns) {
     l.fault = "line too long for printing\n";
     return;
   }
@@ -73,7 +73,7 @@ void Builddots24(Linebytes& l, const Bitmap& line, Rect rect, int16_t xdpi) {
   Freeprintmap(map);
 }
 
-int16_t Senddots24(FILE* out, const Linebytes& l) {
+int16_t Sendwhole(FILE* out, const Linebytes& l) {
   if (!l.fault.empty()) {
     std::fputs(l.fault.c_str(), stderr);
     return -1;

@@ -380,6 +380,31 @@ int16_t Endlaserpack(FILE* out, Laserpack& p) {
   return Send(out, end.data(), end.size()) ? 0 : -1;
 }
 
+void Buildlaserpacked(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi, Packing packing) {
+  if (packing == Packing::none) return Buildlaser(l, line, rect, dpi);
+  Linebytes plain;
+  plain.bytes = std::move(l.spare);
+  Buildlaser(plain, line, rect, dpi);
+  std::vector<uint8_t> packed = std::move(l.bytes);
+  if (!plain.fault.empty()) {
+    // Sent as Printlaser sends a line it could not build.
+    l = std::move(plain);
+    l.spare = std::move(packed);
+    return;
+  }
+  packed.assign(plain.bytes.begin(), plain.bytes.begin() + static_cast<long>(plain.start));
+  Laserpack p;
+  p.dpi = dpi, p.packing = packing, p.open = true;
+  Packrows(plain, p, packed);
+  if (p.blank > 0) Rastercommand(packed, p.blank, 'Y');
+  packed.insert(packed.end(), endcommand, endcommand + 4);
+  Resetline(l, Backend::raster);
+  l.bytes = std::move(packed);
+  l.spare = std::move(plain.bytes);
+  l.packed = true;
+  l.units = plain.units, l.unit = plain.unit;
+}
+
 int16_t Printlaserpacked(FILE* out, const Bitmap& line, Rect rect, int16_t dpi, Packing packing) {
   if (packing == Packing::none) return Printlaser(out, line, rect, dpi);
   Laserpack p;

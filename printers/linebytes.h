@@ -17,8 +17,14 @@
 #include "graphics/graphics.h"
 #include "printers/kinds.h"
 
+// How the laser's rows go: as they are (PCL compression method 0, the print utility's), or
+// packed (printers/printer.h: Packlaser): TIFF PackBits, or that or a delta row.
+enum class Packing { none, tiff, delta };
+
 struct Linebytes {
   Backend backend = Backend::raster;
+  bool packed = false;       // laser: the rows packed, the line sent whole (Sendwhole)
+  std::vector<uint8_t> spare;  // laser: the rows as they are, while they are packed
   std::vector<uint8_t> bytes;
   // A failure found while building, reported on standard error where it stands: after the
   // start commands (laser; before anything when start is 0) or the line spacing (dots), in
@@ -34,15 +40,21 @@ struct Linebytes {
 
 // Empties l for a new line of backend, keeping the memory of its bytes.
 inline void Resetline(Linebytes& l, Backend backend) {
-  std::vector<uint8_t> bytes = std::move(l.bytes);
+  std::vector<uint8_t> bytes = std::move(l.bytes), spare = std::move(l.spare);
   bytes.clear();
   l = Linebytes{};
   l.backend = backend;
   l.bytes = std::move(bytes);
+  l.spare = std::move(spare);
 }
 
 // The laser back-end's line at dpi (75, 150 or 300).
 void Buildlaser(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi = 75);
+// The same line packed as one raster graphics block of its own: the start commands, each row
+// as Packlaser sends it (blank rows as Y offsets, the method set on the first row sent), the
+// blank rows left as a Y offset and the end, so that the next line starts where this one
+// ends. Packing::none is Buildlaser's line.
+void Buildlaserpacked(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi, Packing packing);
 // The dot back-end's line: with framed, the line spacing, the bands and the closing string
 // (Printdots); without, the bands alone (Printbands).
 void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed = true);
@@ -50,18 +62,25 @@ void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed = true);
 // The 24-pin back-end's line (printers/dots24.cpp): ESC * 39 bands at 180 dpi across, ESC * 40
 // at 360, each band feeding its own rows.
 void Builddots24(Linebytes& l, const Bitmap& line, Rect rect, int16_t xdpi);
+// The 8-pin back-end's line at 144 rows an inch (printers/dots144.cpp): ESC L passes of the
+// even and the odd rows of each 16, 1/216 in apart; the rows must be even.
+void Builddots144(Linebytes& l, const Bitmap& line, Rect rect);
 
 // Writes the line; 0 when all of it went (for dots: all the bands), -1 otherwise.
 int16_t Sendlaser(FILE* out, const Linebytes& l);
 int16_t Senddots(FILE* out, const Linebytes& l);
-int16_t Senddots24(FILE* out, const Linebytes& l);
+// The line of the kinds beyond the print utility's, in one write: a fault found while
+// building is said as it stands, a cut write as "cannot write to printer: N of the line's M
+// bytes sent".
+int16_t Sendwhole(FILE* out, const Linebytes& l);
 inline int16_t Sendbytes(FILE* out, const Linebytes& l) {
   switch (l.backend) {
     case Backend::raster:
-      return Sendlaser(out, l);
-    case Backend::columns24:
-      return Senddots24(out, l);
-    default:
+      return l.packed && l.fault.empty() ? Sendwhole(out, l) : Sendlaser(out, l);
+    case Backend::columns:
+    case Backend::none:
       return Senddots(out, l);
+    default:
+      return Sendwhole(out, l);
   }
 }

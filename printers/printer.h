@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "printers/linebytes.h"
 
 // Laser raster back-end: sends rect of the line as PCL raster graphics at dpi, 75 (the print
 // job's) or, for printers that take them, 150 or 300. A row holds up to 128 bytes at 75 dpi
@@ -23,8 +24,8 @@ int16_t Printlaser(FILE* out, const Bitmap& line, Rect rect, int16_t dpi = 75);
 // row's ESC * b # W) counted: TIFF PackBits (method 2), or with delta a delta row against the
 // row sent before it (method 3; the seed row is blank at the start and after a Y offset). The
 // method is set before the first row, whatever the printer had. A line Printlaser refuses is
-// refused the same way; a failed write returns -1 without a message.
-enum class Packing { none, tiff, delta };
+// refused the same way; a failed write returns -1 without a message. (Packing is in
+// printers/linebytes.h.)
 
 // One raster graphics block over many lines, so that the rows of a page go on from one call to
 // the next (one start, one seed row): Packlaser sends a line's rows, starting the block at the

@@ -89,6 +89,8 @@ void Identityline(Setidentity& id, std::string_view line) {
     id.face = std::stoi(value);
   if (key == "magnify" && value.size() == 1 && value[0] >= '1' && value[0] <= '8')
     id.magnify = value[0] - '0';
+  if (key == "points") id.points10 = Pointtenths(value);
+  if (key == "dpi") Dpipair(value, id.xdpi, id.ydpi);
   if (key == "fonts" && value.size() == 16 && Hexfield(value, "", 16, 16, digits)) {
     id.fonts = digits;
     id.hasfonts = true;
@@ -184,6 +186,14 @@ bool Writemap(const std::string& path, const std::vector<Mapentry>& entries,
   if (identity.size) std::fprintf(f, "#! size %d\n", identity.size);
   if (identity.face) std::fprintf(f, "#! face %d\n", identity.face);
   if (identity.magnify != 1) std::fprintf(f, "#! magnify %d\n", identity.magnify);
+  if (identity.points10 % 10)
+    std::fprintf(f, "#! points %d.%d\n", identity.points10 / 10, identity.points10 % 10);
+  else if (identity.points10)
+    std::fprintf(f, "#! points %d\n", identity.points10 / 10);
+  if (identity.xdpi == identity.ydpi && identity.xdpi)
+    std::fprintf(f, "#! dpi %d\n", identity.xdpi);
+  else if (identity.xdpi)
+    std::fprintf(f, "#! dpi %dx%d\n", identity.xdpi, identity.ydpi);
   if (!identity.chars.empty()) std::fprintf(f, "#! chars %s\n", identity.chars.c_str());
   if (identity.hasfonts) std::fprintf(f, "#! fonts %s\n", Digesttext(identity.fonts).c_str());
   for (const Mapentry& e : entries) {

@@ -11,8 +11,11 @@
 //
 // The set's identity stands in comment lines, which readers before them skip:
 //   #! source /usr/share/unifont/unifont.hex   the source font glyphfont read
-//   #! size 16                                  the size it was read at, in pixels
+//   #! size 16                                  the size it was read at, in pixels (its em)
+//   #! points 10.5                              the size in points, when rendered at one
+//   #! dpi 300                                  or 360x180: the printer resolution it is for
 //   #! face 2                                   the face of a collection, when not the first
+//   #! magnify 4                                each source glyph drawn so many times as large
 //   #! chars default                            or "list FILE", or "for FILE ..." (documents)
 //   #! fonts 0123456789abcdef                   Setdigest of the 23 font files written with it
 // A map without them (written by hand or before them) has an empty identity.
@@ -33,11 +36,35 @@ struct Setidentity {
   uint64_t fonts = 0;
   bool hasfonts = false;  // whether the map records its fonts' digest
   int magnify = 1;  // each source glyph drawn so many times as large
+  // The size asked for, in tenths of a point, when an outline font was rendered at it; 0 for
+  // a size in pixels (and for a bitmap font, whose strike has a size of its own).
+  int points10 = 0;
+  // The printer resolution the set is made for; 0 for a set in pixels, which prints at its
+  // size in pixels on any printer whose line it fits.
+  int xdpi = 0, ydpi = 0;
 };
 
-// The line a set is drawn in (base/layout.h): the least scale that holds its glyphs, as the set
-// builder chose it (1 for a map that records no size).
+// The scale of the least line that holds a set's glyphs (base/layout.h: 1 for the 75-dpi line,
+// and for a map that records no size).
 constexpr int Scaleof(const Setidentity& id) { return Scalefor(id.size * id.magnify); }
+
+// A set's em in 1/64 of a dot of its printer, across and down: its size in points at its
+// resolution; for a set in pixels, the 16-pixel em of the line of its scale (a 12-pixel set
+// is drawn in the 75-dpi line, a 40-pixel one in the line three times as large).
+struct Em {
+  int x64 = em16, y64 = em16;
+};
+constexpr Em Setem(const Setidentity& id) {
+  if (id.points10 > 0 && id.xdpi > 0 && id.ydpi > 0)
+    return {(id.points10 * id.xdpi * 64 + 360) / 720, (id.points10 * id.ydpi * 64 + 360) / 720};
+  const int em = Scaleof(id) * em16;
+  return {em, em};
+}
+static_assert([] {
+  Setidentity id;
+  id.points10 = 105, id.xdpi = 300, id.ydpi = 300;
+  return Setem(id).y64 == 2800;
+}());
 
 struct Charmap {
   std::unordered_map<char32_t, GlyphCode> code;

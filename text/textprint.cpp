@@ -72,12 +72,40 @@ std::string Noset(const std::vector<std::string>& installed, const std::string& 
   return text;
 }
 
-int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, std::FILE* out,
+std::string Unfit(const Setidentity& set, const Printerkind& kind) {
+  const auto dpi = [](int x, int y) {
+    return x == y ? std::to_string(x) + " dpi" : std::to_string(x) + " x " + std::to_string(y) + " dpi";
+  };
+  const bool made = set.xdpi > 0;
+  if (made && (set.xdpi != kind.xdpi || set.ydpi != kind.ydpi)) {
+    // The print utility's kinds both print the 75-dpi line.
+    if (!(Fixedline(kind) && set.xdpi == 75 && set.ydpi == 75))
+      return "the font set is made for " + dpi(set.xdpi, set.ydpi) + ", not the printer's " +
+             dpi(kind.xdpi, kind.ydpi);
+  }
+  const int pixels = (set.size > 0 ? set.size : 16) * set.magnify;
+  if (Fixedline(kind) && Scaleof(set) > 1)
+    return "the font set's glyphs are " + std::to_string(pixels) +
+           " pixels, for a finer printer than this one's 75-dpi line (16 pixels at the most)";
+  if (!Fixedline(kind) && !made && Scaleof(set) == 1)
+    return "the font set's glyphs are " + std::to_string(pixels) +
+           " pixels, for the 75-dpi line, not the printer's " + dpi(kind.xdpi, kind.ydpi);
+  return "";
+}
+
+Jobpage Pagefor(const Setidentity& set, const Printerkind& kind, const Papersize& paper) {
+  if (Fixedline(kind)) return Fixedpage(kind);
+  const Em em = Setem(set);
+  return Sizedpage(kind, paper, em.x64, em.y64);
+}
+
+int16_t Printtext(const Textset& set, const Textprinter& printer, std::FILE* text, std::FILE* out,
                   const std::atomic<int>* stop, int& readerror, long* pages) {
+  const Jobpage page = printer.page.line.height ? printer.page : Fixedpage(*printer.kind);
   // A copy for the job's width; the set stays as it is for the other jobs reading it.
   Encoding encoding = set.encoding;
-  encoding.wrapping.line = Lineof(kind);
-  encoding.wrapping.lastcolumn = static_cast<int16_t>(Textwidth(kind) - 1);
+  encoding.wrapping.line = page.line;
+  encoding.wrapping.lastcolumn = static_cast<int16_t>(page.textwidth - 1);
   Encoder e;
   Openencoder(e, text);
   std::array<GlyphCode, codelinesize> buffer{};
@@ -99,7 +127,9 @@ int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, 
     return statusok;
   };
   Printjob job;
-  job.kind = &kind;
+  job.kind = printer.kind;
+  job.page = page;
+  job.packing = printer.packing;
   job.fonts = &set.fonts;
   job.out = out;
   job.stop = stop;

@@ -42,11 +42,25 @@ std::string Fontdirectory(const std::string& named, const char* environment,
 // option for a set directory ("--fonts DIR").
 std::string Noset(const std::vector<std::string>& installed, const std::string& option);
 
-// Prints the text read from text as one job of kind on out, wrapped to the kind's Textwidth,
-// drawn on the job's usual threads (Linethreads), the text read and encoded ahead of them on
-// the calling thread. Returns the job's status: statuseof when all of it went to the job,
+// Why a set does not print on a kind, empty when it does. The print utility's kinds take a
+// set for the 75-dpi line (glyphs of up to 16 pixels, made for no resolution or for 75 dpi);
+// the others a set made for their resolution, or one in pixels for a finer line than that.
+std::string Unfit(const Setidentity& set, const Printerkind& kind);
+
+// The page a set prints on a kind: the print utility's page, or the one of the set's em on paper.
+Jobpage Pagefor(const Setidentity& set, const Printerkind& kind, const Papersize& paper = letter);
+
+// Where a text prints: the kind, its page and the laser's rows.
+struct Textprinter {
+  const Printerkind* kind = &dotskind;
+  Jobpage page{};  // none (no rows): the kind's Fixedpage
+  Packing packing = Packing::none;
+};
+
+// Prints the text read from text as one job on out, wrapped to the page's text width, drawn
+// on the job's usual threads (Linethreads), the text read and encoded ahead of them on the
+// calling thread. Returns the job's status: statuseof when all of it went to the job,
 // statusstopped after stop, statuserror when the text could not be read (readerror is then
-// its errno). pages, when given, receives the number
-// of pages a line was sent on.
-int16_t Printtext(const Textset& set, const Printerkind& kind, std::FILE* text, std::FILE* out,
+// its errno). pages, when given, receives the number of pages a line was sent on.
+int16_t Printtext(const Textset& set, const Textprinter& printer, std::FILE* text, std::FILE* out,
                   const std::atomic<int>* stop, int& readerror, long* pages = nullptr);

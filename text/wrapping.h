@@ -20,7 +20,7 @@
 constexpr int16_t printwidth = line75.width;
 // The laser printer's line, 600 of the line window's 650 columns (printers/kinds.h), fits the
 // dot-matrix paper too, so lines encoded for no printer in particular take it.
-constexpr int16_t laserwidth = Textwidth(laserkind);
+constexpr int16_t laserwidth = Fixedpage(laserkind).textwidth;
 
 // A code as the print job draws it, measured once so that wrapping reads no font: the last
 // column its glyph covers, counted from the pen (nowhere for a code that draws nothing), and

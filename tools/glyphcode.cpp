@@ -28,7 +28,7 @@ std::vector<Option> Table(Conversion& c) {
          // The print utility's kinds, whose line is the one encoded.
          const Printerkind* kind = Kindnamed(v);
          if (!kind || kind->code < 0) return std::string("is laser or dots");
-         c.width = Textwidth(*kind);
+         c.width = Fixedpage(*kind).textwidth;
          return std::string();
        }},
       {"--no-wrap", nullptr, "encode: keep the lines, cut only past 598 codes",

@@ -59,8 +59,27 @@ std::string Number(const char* value, long min, long max, int& to) {
 
 std::vector<Option> Buildtable(Options& o) {
   return {
-      {"--size", "PIXELS", "size of an outline font; a bitmap font's nearest strike (16)",
-       [&o](const char* v) { return Number(v, 4, maxsize, o.build.size); }},
+      {"--size", "PIXELS|POINTSpt",
+       "size of an outline font (10.5pt: in points, with --dpi); a bitmap font's nearest strike (16)",
+       [&o](const char* v) {
+         const std::string_view value = v;
+         if (value.size() > 2 && value.substr(value.size() - 2) == "pt") {
+           const int tenths = Pointtenths(value.substr(0, value.size() - 2));
+           if (tenths < 40 || tenths > 720) return "'" + std::string(v) + "': points from 4pt to 72pt, in tenths at the most";
+           o.build.points10 = tenths;
+           return std::string();
+         }
+         o.build.points10 = 0;
+         return Number(v, 4, maxsize, o.build.size);
+       }},
+      {"--dpi", "N|NxM", "the printer resolution the set is for (300; 360x180 across and down)",
+       [&o](const char* v) {
+         int x = 0, y = 0;
+         if (!Dpipair(v, x, y) || x < 60 || y < 60 || x > 1200 || y > 1200)
+           return "'" + std::string(v) + "' is a resolution of 60 to 1200 dpi, as 300 or 360x180";
+         o.build.xdpi = x, o.build.ydpi = y;
+         return std::string();
+       }},
       {"--face", "N", "face N of a font collection (0)",
        [&o](const char* v) { return Number(v, 0, 255, o.build.face); }},
       {"--magnify", "N", "each glyph drawn N times as large, dot for dot, for a finer printer (1)",

@@ -381,7 +381,7 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
       continue;
     }
     int readerror = 0;
-    const int16_t got = Printtext(set, *o.kind, text, printer.f, &stopsignal, readerror);
+    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set.map.identity, *o.kind)}, text, printer.f, &stopsignal, readerror);
     // The errno of the write the printer refused, before anything else sets it.
     if (got == statusrefused) lost = errno ? errno : -1;
     if (text != in.kept) std::fclose(text);
@@ -398,15 +398,15 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
   return status;
 }
 
-// The set's line against the printer's: a set is drawn in the line of its scale, which one
-// kind of printer prints (a 16-pixel set at 75 dpi, a 64-pixel one at 300).
+// The set against the printer: a set is made for one line, which the printers of its
+// resolution print.
 bool Fits(const Options& o, const Textset& set) {
-  const int scale = Scaleof(set.map.identity);
-  if (scale == o.kind->scale) return true;
-  Fail("the font set's glyphs are for the line at " + std::to_string(75 * scale) +
-       " dpi, not the printer's " + std::to_string(o.kind->xdpi) + " dpi; name a set made for it (" +
-       "glyphfont build --size " + std::to_string(16 * o.kind->scale) + " FONT, or --magnify " +
-       std::to_string(o.kind->scale) + " of a 16-pixel font)");
+  const std::string why = Unfit(set.map.identity, *o.kind);
+  if (why.empty()) return true;
+  Fail(why + "; name a set made for it (glyphfont build --size 10.5pt --dpi " +
+       (o.kind->xdpi == o.kind->ydpi ? std::to_string(o.kind->xdpi)
+                                     : std::to_string(o.kind->xdpi) + "x" + std::to_string(o.kind->ydpi)) +
+       " FONT)");
   return false;
 }
 

@@ -42,7 +42,7 @@ Bytes Sent(const Source& src, Rect r, int16_t dpi) {
   Linebytes l;
   Builddots24(l, src.map, r, dpi);
   Capture cap;
-  EXPECT_EQ(Senddots24(cap.file(), l), 0);
+  EXPECT_EQ(Sendwhole(cap.file(), l), 0);
   return cap.bytes();
 }
 

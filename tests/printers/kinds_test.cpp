@@ -18,6 +18,8 @@ std::string Fault(const Printerkind& k, const Source& src, Rect rect) {
     Buildlaser(l, src.map, rect, k.xdpi);
   else if (k.backend == Backend::columns24)
     Builddots24(l, src.map, rect, k.xdpi);
+  else if (k.backend == Backend::columns144)
+    Builddots144(l, src.map, rect);
   else
     Builddots(l, src.map, rect);
   return l.fault;
@@ -33,7 +35,12 @@ TEST(Kinds, EachRowsWidestLineAndBandAreWhatItsBackEndTakes) {
     EXPECT_EQ(Fault(k, src, {0, 0, widest, band}), "");
     EXPECT_NE(Fault(k, src, {0, 0, static_cast<int16_t>(widest + 1), band}), "");
     EXPECT_LE(Printcolumns(k), widest);
-    EXPECT_LE(Textwidth(k), Printcolumns(k));
+    if (Fixedline(k)) {
+      EXPECT_LE(Fixedpage(k).textwidth, Printcolumns(k));
+    }
+    for (const Papersize& paper : papers) {
+      EXPECT_LE(Sizedpage(k, paper, 4 * em16, 4 * em16).textwidth, Printcolumns(k));
+    }
     // The dot back-end holds a whole band in one print bitmap: a pass more does not fit.
     if (k.backend == Backend::columns)
       EXPECT_EQ(Fault(k, src, {0, 0, widest, static_cast<int16_t>(band + 8)}),
@@ -53,7 +60,8 @@ TEST(Kinds, NamesAndCodes) {
   EXPECT_EQ(Kindnamed("pro"), nullptr);
   for (int dpi : {75, 150, 300}) {
     ASSERT_NE(Rasterat(dpi), nullptr) << dpi;
-    EXPECT_EQ(Rasterat(dpi)->scale * 75, dpi);
+    EXPECT_EQ(Rasterat(dpi)->xdpi, dpi);
+    EXPECT_EQ(Rasterat(dpi)->family, Family::laser);
   }
   EXPECT_EQ(Rasterat(600), nullptr);
 }

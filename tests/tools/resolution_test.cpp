@@ -82,9 +82,8 @@ TEST_F(Resolution, ASetForAnotherLineIsRefused) {
     std::string err;
   } cases[] = {
       {"-P laser --resolution 300 --fonts set1 in.txt", 1,
-       "glyphlp: the font set's glyphs are for the line at 75 dpi, not the printer's 300 dpi; "
-       "name a set made for it (glyphfont build --size 64 FONT, or --magnify 4 of a 16-pixel "
-       "font)\n"},
+       "glyphlp: the font set's glyphs are 16 pixels, for the 75-dpi line, not the printer's "
+       "300 dpi; name a set made for it (glyphfont build --size 10.5pt --dpi 300 FONT)\n"},
       {"-P epson --resolution 300 --fonts set1 in.txt", 2, "glyphlp: --resolution is for -P laser\n"},
       {"-P laser --resolution 600 --fonts set1 in.txt", 2,
        "glyphlp: --resolution: is 75, 150 or 300, not 600\n"},
