@@ -1,6 +1,8 @@
 #include "app/system.h"
 
 #include <dlfcn.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -99,6 +101,38 @@ std::string Freesocket(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
   return "";
+}
+
+// Whether another server holds the port on an address this one listens on (host null: every
+// address). PAPPL listens on each address of the name it can bind and only logs the others, so
+// a port another server holds on one of them (localhost's IPv4 one, say) left this one
+// listening on the rest, and clients reached either server by chance. An error text, empty
+// when the port is free; an address this machine lacks (no IPv6) is left to PAPPL, which
+// skips it too.
+std::string Portinuse(const char* host, int port) {
+  addrinfo hints{}, *found = nullptr;
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0) return "";
+  std::string error;
+  for (const addrinfo* a = found; a && error.empty(); a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    // As PAPPL's listeners are made: an address reused, IPv6 apart from IPv4.
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (a->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 && errno == EADDRINUSE) {
+      char name[NI_MAXHOST] = "";
+      getnameinfo(a->ai_addr, a->ai_addrlen, name, sizeof name, nullptr, 0, NI_NUMERICHOST);
+      error = "port " + std::to_string(port) + " is in use on " + name +
+              " (another server listens there)";
+    }
+    close(fd);
+  }
+  freeaddrinfo(found);
+  return error;
 }
 
 // PAPPL 1.3 saves a job that was printing when the server stopped as processing, and loads
@@ -330,6 +364,7 @@ App* Newapp(const Appconfig& config) {
   std::string error = Freesocket(control);
   if (error.empty() && !papplSystemAddListeners(system, control.c_str()))
     error = "cannot listen on " + control;
+  if (error.empty()) error = Portinuse(host, config.port);
   if (error.empty() && !papplSystemAddListeners(system, host))
     error = "cannot listen on " + config.listen + " port " + std::to_string(config.port);
   if (!error.empty()) {

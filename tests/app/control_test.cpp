@@ -221,6 +221,20 @@ TEST_F(Control, ASecondServerOnOneStateDirectoryIsRefused) {
   EXPECT_EQ(a.Cli("printers").status, 0);
 }
 
+// A port another program listens on, on one of the addresses the server would listen on
+// (localhost's IPv4 one here), is refused: the server does not start on the others alone,
+// where its clients would reach either server by chance.
+TEST_F(Control, APortInUseIsRefused) {
+  Sink other;  // listens on 127.0.0.1 at a port of the kernel's
+  const int port = std::stoi(other.Uri().substr(other.Uri().rfind(':') + 1));
+  Appserver a(dir / "a", port);
+  a.Launch();
+  const int status = a.process->Wait(10);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(Slurp(dir / "a.out").find("port " + std::to_string(port) + " is in use"),
+            std::string::npos) << Slurp(dir / "a.out");
+}
+
 // Two servers side by side: shutdown -u stops the one it names.
 TEST_F(Control, ShutdownStopsTheServerItNames) {
   Appserver a(dir / "a", Freeport()), b(dir / "b", Freeport());
