@@ -175,8 +175,12 @@ std::string Checkheader(const cups_page_header2_t& h, Sheet largest) {
                   xdpi, ydpi, mindpi, maxdpi);
     return why;
   }
-  if (h.cupsWidth < 1 || h.cupsHeight < 1 || h.cupsWidth > Dotsof(largest.width, xdpi) ||
-      h.cupsHeight > Dotsof(largest.length, ydpi)) {
+  if (h.cupsWidth < 1 || h.cupsHeight < 1) {
+    char why[96];
+    std::snprintf(why, sizeof why, "A page of %u x %u dots is empty.", h.cupsWidth, h.cupsHeight);
+    return why;
+  }
+  if (h.cupsWidth > Dotsof(largest.width, xdpi) || h.cupsHeight > Dotsof(largest.length, ydpi)) {
     char why[160];
     std::snprintf(why, sizeof why,
                   "A page of %u x %u dots at %ld x %ld dpi is larger than the printer's paper.",

@@ -101,6 +101,13 @@ TEST(Rasterpages, RefusesHeadersThePrinterCannotTake) {
     }
     EXPECT_EQ(Checkheader(h, largest), c.why);
   }
+  // A page with no dots one way or the other is empty, not too large.
+  for (const auto& [width, height] : {std::pair{0u, 825u}, std::pair{637u, 0u}, std::pair{0u, 0u}}) {
+    cups_page_header2_t h = Letterheader("black_1", 75, 75);
+    h.cupsWidth = width, h.cupsHeight = height, h.cupsBytesPerLine = (width + 7) / 8;
+    EXPECT_EQ(Checkheader(h, largest), "A page of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " dots is empty.");
+  }
   cups_page_header2_t h = Letterheader("sgray_8", 75, 75);
   ++h.cupsBytesPerLine;
   EXPECT_EQ(Checkheader(h, largest), "The raster is damaged (its rows do not match its header).");
