@@ -130,3 +130,7 @@ constexpr bool Dpipair(std::string_view value, int& x, int& y) {
   x = across, y = down;
   return true;
 }
+// The resolution as Dpipair reads it: "300", "360x180".
+inline std::string Dpiname(int x, int y) {
+  return std::to_string(x) + (x == y ? "" : "x" + std::to_string(y));
+}

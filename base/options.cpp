@@ -1,5 +1,7 @@
 #include "base/options.h"
 
+#include "base/layout.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -113,6 +115,22 @@ std::string Takenumber(const char* value, long min, long max, long& to) {
   if (n < min || n > max)
     return "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + value;
   to = n;
+  return {};
+}
+
+std::string Takesize(const char* value, int maxpixels, int& pixels, int& points10) {
+  const std::string_view text = value;
+  pixels = points10 = 0;
+  if (text.size() > 2 && text.substr(text.size() - 2) == "pt") {
+    points10 = Pointtenths(text.substr(0, text.size() - 2));
+    if (points10 >= 40 && points10 <= 720) return {};
+    points10 = 0;
+    return "'" + std::string(value) + "': points from 4pt to 72pt, in tenths at the most";
+  }
+  long n = 0;
+  const std::string error = Takenumber(value, 4, maxpixels, n);
+  if (!error.empty()) return error + " (or points, as 10.5pt)";
+  pixels = static_cast<int>(n);
   return {};
 }
 

@@ -42,3 +42,8 @@ int Sayout(const char* program, const std::string& text);
 
 // A whole number from min to max, or an error text saying what was wrong.
 std::string Takenumber(const char* value, long min, long max, long& to);
+
+// A text size: "10.5pt" in points (4pt to 72pt, tenths at the most) into points10, or a whole
+// number of pixels from 4 to maxpixels into pixels; the other is set to 0. An error text, or
+// empty when it is good.
+std::string Takesize(const char* value, int maxpixels, int& pixels, int& points10);

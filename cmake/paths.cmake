@@ -7,6 +7,8 @@ set(GP_FONT_SOURCE /usr/share/unifont/unifont.hex CACHE FILEPATH
     "Source font of the default font set (Debian package unifont)")
 set(GP_FONT_UPPER /usr/share/fonts/opentype/unifont/unifont_upper.otf CACHE FILEPATH
     "Fallback font for characters past U+FFFF (Debian package fonts-unifont)")
+set(GP_OUTLINE_SOURCE /usr/share/fonts/truetype/arphic/uming.ttc CACHE FILEPATH
+    "Source font of the default sets of the finer printers (Debian package fonts-arphic-uming)")
 # Installed relative to the prefix, so that cmake --install --prefix puts it under its own.
 set(gp_fontsdir ${CMAKE_INSTALL_DATADIR}/glyphprint/fonts)
 set(GP_FONTSDIR ${CMAKE_INSTALL_FULL_DATADIR}/glyphprint/fonts)

@@ -457,8 +457,6 @@ Setidentity Identity(const Sourcefont& font, const Buildoptions& options) {
   const std::filesystem::path source = std::filesystem::absolute(font.path, ec);
   id.source = ec ? font.path : source.lexically_normal().string();
   id.size = font.size;
-  // Only an outline font is at the size asked for; a strike has its own.
-  if (!font.outline) id.points10 = 0;
   const Charsource& chars = options.chars;
   id.chars = !chars.documents.empty() ? Joined("for", chars.documents)
              : !chars.chars.empty()   ? "list " + chars.chars
@@ -490,6 +488,11 @@ Setidentity Askedlook(const Buildoptions& options) {
   return id;
 }
 
+int Magnifyfor(const Sourcefont& font, const Buildoptions& options) {
+  if (options.points10 <= 0 || font.outline || font.size <= 0) return options.magnify;
+  return std::max(1, Setem(Askedlook(options)).y64 / 64 / font.size);
+}
+
 Linegeometry Setline(const Setidentity& look) {
   const Em em = Setem(look);
   return Linefor(em.x64, em.y64, INT16_MAX);
@@ -505,6 +508,10 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
     error = "a size in points is for a printer resolution: name it (--dpi 300, or 180 for a 24-pin printer)";
     return false;
   }
+  if (options.points10 > 0 && options.magnify != 1) {
+    error = "--magnify is for a size in pixels; a size in points is drawn at that size";
+    return false;
+  }
   const Setidentity look = Askedlook(options);
   const Em em = Setem(look);
   const int pixels = look.points10 > 0 ? (std::max(em.x64, em.y64) + 32) / 64 : look.size * look.magnify;
@@ -517,7 +524,7 @@ bool Newbuiltset(const std::string& source, const Buildoptions& options, Builtse
   const Linegeometry line = Setline(look);
   const Sourceoptions read{options.size, options.face, &wanted, line, options.points10, options.xdpi,
                            options.ydpi};
-  if (!Readsource(source, read, font, error) || !Magnify(font, options.magnify, line, error))
+  if (!Readsource(source, read, font, error) || !Magnify(font, Magnifyfor(font, options), line, error))
     return false;
   return Newbuiltset(font, w, options, set, error);
 }

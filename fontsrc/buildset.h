@@ -39,7 +39,7 @@ struct Buildoptions {
   int magnify = 1;
   // The size in tenths of a point at the printer resolution, in place of size: an outline
   // font rendered so (10.5 pt at 300 dpi is an em of 43.75 dots), a bitmap font at its strike
-  // nearest that em.
+  // nearest that em drawn as large as fits it (Magnifyfor); not with magnify.
   int points10 = 0;
   // The printer resolution the set is made for (recorded in its map); 0 for a set in pixels.
   int xdpi = 0, ydpi = 0;
@@ -47,6 +47,11 @@ struct Buildoptions {
 
 // The identity the options ask for (source and characters aside): what sets the set's em.
 Setidentity Askedlook(const Buildoptions& options);
+// The times a source font read for options is drawn as large: --magnify; for a bitmap font
+// in a set sized in points, the whole times that come closest to the em without passing it
+// (unifont's 16 pixels twice at 10.5 pt and 300 dpi, an em of 44), so that its glyphs stand
+// among outlines of that size.
+int Magnifyfor(const Sourcefont& font, const Buildoptions& options);
 // The line a set is drawn in, as wide as it comes (base/layout.h: the line of its em).
 Linegeometry Setline(const Setidentity& look);
 

@@ -107,7 +107,7 @@ bool Newdocumentset(const Setidentity& look, const std::vector<std::string>& fal
     const Linegeometry line = Setline(Askedlook(options));
     const Sourceoptions read{options.size, face, &wanted, line, options.points10, options.xdpi,
                              options.ydpi};
-    if (!Readsource(fonts[k], read, part, error) || !Magnify(part, options.magnify, line, error))
+    if (!Readsource(fonts[k], read, part, error) || !Magnify(part, Magnifyfor(part, options), line, error))
       return false;
     if (k == 0) font.path = part.path, font.size = part.size;
     if (!part.glyphs.empty()) out.fonts.push_back(fonts[k]);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev libgmock-dev
           libpappl-dev libcups2-dev libjpeg-dev zlib1g-dev cups-ipp-utils chromium
           libbenchmark-dev libpng-dev libcairo2-dev unifont dpkg-dev scdoc libutf8proc-dev
-          libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei strace netpbm
+          libfreetype-dev rime-data-pinyin-simp xfonts-utils xfonts-wqy fonts-wqy-zenhei fonts-arphic-uming strace netpbm
           vim-runtime ghostscript libavahi-client-dev libpam0g-dev fonts-dejavu-core libunibreak-dev cups cups-filters
           libicu-dev curl "$@")
 missing=()

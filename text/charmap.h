@@ -36,8 +36,8 @@ struct Setidentity {
   uint64_t fonts = 0;
   bool hasfonts = false;  // whether the map records its fonts' digest
   int magnify = 1;  // each source glyph drawn so many times as large
-  // The size asked for, in tenths of a point, when an outline font was rendered at it; 0 for
-  // a size in pixels (and for a bitmap font, whose strike has a size of its own).
+  // The size asked for, in tenths of a point, which the set's line follows; 0 for a size in
+  // pixels.
   int points10 = 0;
   // The printer resolution the set is made for; 0 for a set in pixels, which prints at its
   // size in pixels on any printer whose line it fits.

@@ -72,10 +72,12 @@ std::string Noset(const std::vector<std::string>& installed, const std::string& 
   return text;
 }
 
+std::string Finerset(const std::string& dir, const Printerkind& kind) {
+  return dir + "/" + Dpiname(kind.xdpi, kind.ydpi) + "dpi";
+}
+
 std::string Unfit(const Setidentity& set, const Printerkind& kind) {
-  const auto dpi = [](int x, int y) {
-    return x == y ? std::to_string(x) + " dpi" : std::to_string(x) + " x " + std::to_string(y) + " dpi";
-  };
+  const auto dpi = [](int x, int y) { return Dpiname(x, y) + " dpi"; };
   const bool made = set.xdpi > 0;
   if (made && (set.xdpi != kind.xdpi || set.ydpi != kind.ydpi)) {
     // The print utility's kinds both print the 75-dpi line.

@@ -42,6 +42,10 @@ std::string Fontdirectory(const std::string& named, const char* environment,
 // option for a set directory ("--fonts DIR").
 std::string Noset(const std::vector<std::string>& installed, const std::string& option);
 
+// The folder a set directory keeps the set of a finer kind in: DIR/300dpi, DIR/360x180dpi (as
+// the default sets are installed, cmake/fontset.cmake).
+std::string Finerset(const std::string& dir, const Printerkind& kind);
+
 // Why a set does not print on a kind, empty when it does. The print utility's kinds take a
 // set for the 75-dpi line (glyphs of up to 16 pixels, made for no resolution or for 75 dpi);
 // the others a set made for their resolution, or one in pixels for a finer line than that.

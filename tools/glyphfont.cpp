@@ -62,15 +62,10 @@ std::vector<Option> Buildtable(Options& o) {
       {"--size", "PIXELS|POINTSpt",
        "size of an outline font (10.5pt: in points, with --dpi); a bitmap font's nearest strike (16)",
        [&o](const char* v) {
-         const std::string_view value = v;
-         if (value.size() > 2 && value.substr(value.size() - 2) == "pt") {
-           const int tenths = Pointtenths(value.substr(0, value.size() - 2));
-           if (tenths < 40 || tenths > 720) return "'" + std::string(v) + "': points from 4pt to 72pt, in tenths at the most";
-           o.build.points10 = tenths;
-           return std::string();
-         }
-         o.build.points10 = 0;
-         return Number(v, 4, maxsize, o.build.size);
+         int pixels = 0;
+         const std::string error = Takesize(v, maxsize, pixels, o.build.points10);
+         if (pixels) o.build.size = pixels;
+         return error;
        }},
       {"--dpi", "N|NxM", "the printer resolution the set is for (300; 360x180 across and down)",
        [&o](const char* v) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "base/stops.h"
 #include "fontsrc/charlists.h"
 #include "fontsrc/documentset.h"
+#include "fontsrc/sourcefont.h"
 #include "printers/device.h"
 #include "text/fontset.h"
 #include "text/needs.h"
@@ -26,7 +28,10 @@ namespace {
 
 struct Options {
   const Printerkind* kind = &dotskind;
-  int resolution = 0;  // the laser's, when given
+  int xdpi = 0, ydpi = 0;  // --resolution, when given
+  // --size: in tenths of a point, or in pixels; 0 when not given.
+  int points10 = 0, pixels = 0;
+  const Papersize* paper = &letter;
   std::string output;  // empty: the printer
   std::string fonts;
   bool fordocument = false, strict = false;
@@ -43,13 +48,21 @@ std::vector<Option> Table(Options& o) {
          o.kind = kind;
          return std::string();
        }},
-      {"--resolution", "75|150|300",
-       "-P laser: its raster resolution, for a font set made for it (75: the line of glyphprint)",
+      {"--resolution", "DPI",
+       "the printer's resolution, for a font set made for it: -P laser 75 (glyphprint's line), "
+       "150 or 300; -P dots24 180 or 360x180; -P epson and pro 120x72 or 120x144",
        [&](const char* v) {
-         long n = 0;
-         if (!Takenumber(v, 1, 9999, n).empty() || !Rasterat(static_cast<int>(n)))
-           return "is 75, 150 or 300, not " + std::string(v);
-         return o.resolution = static_cast<int>(n), std::string();
+         if (!Dpipair(v, o.xdpi, o.ydpi)) return "is a resolution, as 300 or 360x180, not " + std::string(v);
+         return std::string();
+       }},
+      {"--size", "POINTSpt|PIXELS",
+       "the text's size on the finer printers (10.5pt: that of their installed sets); the lines "
+       "and the lines a page follow it",
+       [&](const char* v) { return Takesize(v, maxsize, o.pixels, o.points10); }},
+      {"--paper", "letter|a4", "the finer printers' paper (letter); it sets their line and page",
+       [&](const char* v) {
+         o.paper = Papernamed(v);
+         return o.paper ? std::string() : "is letter or a4, not " + std::string(v);
        }},
       {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
        [&](const char* v) {
@@ -277,17 +290,35 @@ std::string Listfonts(const std::vector<std::string>& fonts) {
   return text;
 }
 
-// The set the texts print with: the set found, or, when it lacks characters of them (or with
-// --for-this-document), one built for them. Null after the messages when they cannot be printed.
+// Whether a set is at the size --size asks for (any size when it is not given).
+bool Atsize(const Options& o, const Setidentity& set) {
+  if (o.points10) return set.points10 == o.points10;
+  return !o.pixels || (set.points10 == 0 && set.size * set.magnify == o.pixels);
+}
+
+// The look of a set with the size of --size, for the printer.
+Setidentity Sizedlook(const Options& o, Setidentity look) {
+  if (Atsize(o, look)) return look;
+  look.points10 = o.points10;
+  look.size = o.pixels ? o.pixels : look.size;
+  look.magnify = 1;
+  look.xdpi = o.kind->xdpi, look.ydpi = o.kind->ydpi;
+  return look;
+}
+
+// The set the texts print with: the set found, or, when it lacks characters of them, is not
+// at the size of --size (or with --for-this-document), one built for them. Null after the messages when they cannot be printed.
 Textset* Chooseset(const Options& o, const std::vector<Input>& inputs,
                    const std::vector<std::string>& installed, const std::string& dir) {
   std::string error;
   Textset* found = nullptr;
+  bool sized = true;
   if (!o.fordocument) {
     if (dir.empty()) return Fail(Noset(installed, "--fonts DIR")), nullptr;
     if (!(found = Newtextset(dir, error))) return Fail(error), nullptr;
-    if (!Anylacking(inputs, *found)) return found;
-    if (o.strict) {
+    sized = Atsize(o, found->map.identity);
+    if (sized && !Anylacking(inputs, *found)) return found;
+    if (sized && o.strict) {
       Listlacking(inputs, *found, "not in the font set");
       bool printable = false;
       Anylacking(inputs, *found, &printable);
@@ -300,9 +331,10 @@ Textset* Chooseset(const Options& o, const std::vector<Input>& inputs,
   std::vector<std::string> paths;
   for (const Input& in : inputs) paths.push_back(Path(in));
   Documentset doc;
-  const bool made = Newdocumentset(found ? found->map.identity : Lookof(dir), fallbacks, paths, doc, error);
+  const bool made = Newdocumentset(Sizedlook(o, found ? found->map.identity : Lookof(dir)), fallbacks,
+                                   paths, doc, error);
   if (!made) Fail(error);
-  if (made && found)
+  if (made && found && sized)
     Fail("the font set lacks characters of the text; printing with a set built for it from " +
          Listfonts(doc.fonts));
   if (made && !doc.gone.empty())
@@ -381,7 +413,7 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
       continue;
     }
     int readerror = 0;
-    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set.map.identity, *o.kind)}, text, printer.f, &stopsignal, readerror);
+    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set.map.identity, *o.kind, *o.paper)}, text, printer.f, &stopsignal, readerror);
     // The errno of the write the printer refused, before anything else sets it.
     if (got == statusrefused) lost = errno ? errno : -1;
     if (text != in.kept) std::fclose(text);
@@ -404,21 +436,44 @@ bool Fits(const Options& o, const Textset& set) {
   const std::string why = Unfit(set.map.identity, *o.kind);
   if (why.empty()) return true;
   Fail(why + "; name a set made for it (glyphfont build --size 10.5pt --dpi " +
-       (o.kind->xdpi == o.kind->ydpi ? std::to_string(o.kind->xdpi)
-                                     : std::to_string(o.kind->xdpi) + "x" + std::to_string(o.kind->ydpi)) +
-       " FONT)");
+       Dpiname(o.kind->xdpi, o.kind->ydpi) + " FONT)");
   return false;
 }
 
+// The resolutions of the kind's family, as --resolution takes them: "75, 150 or 300".
+std::string Resolutions(const Printerkind& kind) {
+  std::vector<std::string> names;
+  for (const Printerkind& k : printerkinds)
+    if (k.family == kind.family) names.push_back(Dpiname(k.xdpi, k.ydpi));
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
+}
+
+// The set directory: the one named or installed, or for a finer printer the set of its
+// resolution kept with it (Finerset), unless the directory's own set is made for that printer.
+std::string Setdirectory(const Options& o, const std::vector<std::string>& installed) {
+  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+  if (dir.empty() || Fixedline(*o.kind) || Unfit(Lookof(dir), *o.kind).empty()) return dir;
+  const std::string finer = Finerset(dir, *o.kind);
+  std::error_code ec;
+  return std::filesystem::exists(finer + "/" + mapfile, ec) ? finer : dir;
+}
+
 int Run(Options& o) {
-  if (o.resolution) {
-    if (o.kind->backend != Backend::raster) return Fail("--resolution is for -P laser"), 2;
-    o.kind = Rasterat(o.resolution);
+  if (o.xdpi) {
+    const Printerkind* kind = Kindat(o.kind->family, o.xdpi, o.ydpi);
+    if (!kind)
+      return Fail("--resolution " + Dpiname(o.xdpi, o.ydpi) + ": the printer takes " + Resolutions(*o.kind)), 2;
+    o.kind = kind;
   }
+  if ((o.points10 || o.pixels) && Fixedline(*o.kind))
+    return Fail("--size is for the finer printers (--resolution); this one prints glyphprint's line"), 2;
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
   const std::vector<std::string> installed = Installedfonts();
-  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
+  const std::string dir = Setdirectory(o, installed);
   const bool readable = Readinputs(o, inputs) && Fontsapart(o, dir);
   // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
   if (o.output.empty()) Redirectconsole();

@@ -42,11 +42,16 @@ TEST(Configure, WithoutTheSourceFontOrScdoc) {
   const Ran r = Runshell(
       build, GP_CMAKE " -S " GP_SOURCE_DIR " -B " + Quote(build.path()) +
                  " -G Ninja -DCMAKE_CXX_COMPILER=" GP_CXX
-                 " -DGP_FONT_SOURCE=/nonexistent/unifont.hex -DGP_SCDOC=GP_SCDOC-NOTFOUND");
+                 " -DGP_FONT_SOURCE=/nonexistent/unifont.hex -DGP_OUTLINE_SOURCE=/nonexistent/uming.ttc"
+                 " -DGP_SCDOC=GP_SCDOC-NOTFOUND");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string said = Oneline(r.out + r.err);  // CMake warns on standard error
   EXPECT_NE(said.find("/nonexistent/unifont.hex is missing (Debian package unifont): building "
                       "without the default font set."),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_NE(said.find("/nonexistent/uming.ttc is missing (Debian package fonts-arphic-uming): "
+                      "building without the sets of the finer printers"),
             std::string::npos)
       << r.out << r.err;
   EXPECT_NE(said.find("scdoc is missing (Debian package scdoc): building without the manual "

@@ -84,9 +84,20 @@ TEST_F(Resolution, ASetForAnotherLineIsRefused) {
       {"-P laser --resolution 300 --fonts set1 in.txt", 1,
        "glyphlp: the font set's glyphs are 16 pixels, for the 75-dpi line, not the printer's "
        "300 dpi; name a set made for it (glyphfont build --size 10.5pt --dpi 300 FONT)\n"},
-      {"-P epson --resolution 300 --fonts set1 in.txt", 2, "glyphlp: --resolution is for -P laser\n"},
+      {"-P epson --resolution 300 --fonts set1 in.txt", 2,
+       "glyphlp: --resolution 300: the printer takes 120x72 or 120x144\n"},
       {"-P laser --resolution 600 --fonts set1 in.txt", 2,
-       "glyphlp: --resolution: is 75, 150 or 300, not 600\n"},
+       "glyphlp: --resolution 600: the printer takes 75, 150 or 300\n"},
+      {"-P dots24 --resolution 300 --fonts set1 in.txt", 2,
+       "glyphlp: --resolution 300: the printer takes 180 or 360x180\n"},
+      {"-P laser --resolution 3OO --fonts set1 in.txt", 2,
+       "glyphlp: --resolution: is a resolution, as 300 or 360x180, not 3OO\n"},
+      {"-P laser --size 12pt --fonts set1 in.txt", 2,
+       "glyphlp: --size is for the finer printers (--resolution); this one prints glyphprint's line\n"},
+      {"-P laser --resolution 300 --size 3pt --fonts set1 in.txt", 2,
+       "glyphlp: --size: '3pt': points from 4pt to 72pt, in tenths at the most\n"},
+      {"-P laser --resolution 300 --paper legal --fonts set1 in.txt", 2,
+       "glyphlp: --paper: is letter or a4, not legal\n"},
   };
   for (const auto& c : cases) {
     const Ran r = Runtool(dir, "glyphlp", c.args + " -o out.prn");
