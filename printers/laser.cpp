@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/syserror.h"
-#include "display/ega.h"
 #include "printers/linebytes.h"
 #include "printers/printer.h"
 #include "printers/printmap.h"
@@ -74,17 +73,6 @@ void Startline(Linebytes& l, int16_t dpi, long buffer) {
   for (const char* c : {"\x1B&a0C", "\x1B*r1A"}) l.bytes.insert(l.bytes.end(), c, c + 5);
 }
 
-// n bytes from from to to: 16 at a time, the last 16 ending at n, so that a copy of a row's
-// bytes is a few vector moves in place of a call.
-void Copyrow(uint8_t* to, const uint8_t* from, int n) {
-  if (n < 16) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  for (int k = 0; k < n - 16; k += 16) std::memcpy(to + k, from + k, 16);
-  std::memcpy(to + n - 16, from + n - 16, 16);
-}
-
 // The rows and the end command after the start commands: height rows of rowbytes bytes from
 // rows, stride bytes apart, each cut to its first kept pixels (the bits past them clear).
 void Addrows(Linebytes& l, const uint8_t* rows, long stride, int height, int rowbytes, int kept) {
@@ -92,8 +80,8 @@ void Addrows(Linebytes& l, const uint8_t* rows, long stride, int height, int row
   l.cmdlen = Command("*b", rowbytes, 'W', cmd);
   l.unit = rowbytes, l.units = height;
   l.bytes.resize(l.start + height * (l.cmdlen + rowbytes) + 4);
-  const int whole = std::min(kept / 8, rowbytes), part = whole < rowbytes ? kept % 8 : 0;
-  const int zeros = rowbytes - whole - (part ? 1 : 0);
+  const int pixels = std::min(kept, 8 * rowbytes), bytes = (pixels + 7) / 8;
+  const int zeros = rowbytes - bytes;
   // A row of 8 bytes or more takes its command as one 8-byte store, whose bytes past the
   // command the row's own bytes then replace.
   const bool wide = l.cmdlen + rowbytes >= 8;
@@ -104,19 +92,11 @@ void Addrows(Linebytes& l, const uint8_t* rows, long stride, int height, int row
     else
       std::memcpy(p, cmd, l.cmdlen);
     p += l.cmdlen;
-    Copyrow(p, rows, whole);
-    p += whole;
-    if (part) *p++ = static_cast<uint8_t>(rows[whole] & (0xFF00 >> part));
+    Copypixels(p, rows, pixels);
+    p += bytes;
     if (zeros) p = std::fill_n(p, zeros, uint8_t{0});
   }
   std::copy_n(endcommand, 4, p);
-}
-
-// Whether rect lies inside line at a whole byte of plain memory, so that its rows can be sent
-// from the line as they stand, without a print map.
-bool Rowsinline(const Bitmap& line, Rect rect) {
-  return rect.x >= 0 && rect.x % 8 == 0 && rect.y >= 0 && rect.w >= 0 && rect.h >= 0 &&
-         rect.x + rect.w <= line.width && rect.y + rect.h <= line.height && !Isdisplay(line.bits);
 }
 
 // Reports a cut start command from the count the printer took. False when one was cut.

@@ -63,6 +63,9 @@ TEST(Printbands, BandsWidthsAndSourcePoints) {
       {{0, 0, 650, 25}, 4}, {{0, 0, 650, 24}, 4}, {{0, 0, 650, 17}, 3}, {{0, 0, 650, 0}, 1},
       {{0, 0, 648, 8}, 2},  {{0, 0, 959, 9}, 2},  {{5, 3, 650, 25}, 4}, {{990, 35, 30, 10}, 2},
       {{0, 0, 511, 8}, 2},  {{3, 0, 520, 16}, 3},
+      // At a whole byte inside the source: rows of under 8, 8 to 16, and more whole bytes.
+      {{8, 2, 650, 25}, 4}, {{16, 0, 7, 3}, 1},   {{16, 3, 100, 5}, 1}, {{0, 0, 64, 8}, 2},
+      {{0, 0, 135, 2}, 1},
   };
   for (const Case& c : cases) {
     const Rect r = c.r;

@@ -59,6 +59,8 @@ TEST(Printlaser, WidthsHeightsAndSourcePoints) {
       // At a whole byte: inside the source, ending at its edge, past it, left of it.
       {8, 2, 650, 25},  {96, 0, 1004, 3}, {1096, 0, 4, 3},     {1096, 0, 9, 3},
       {-8, 0, 20, 2},
+      // Rows of 8 to 16 whole bytes and just over.
+      {16, 3, 100, 5},  {0, 0, 64, 2},    {0, 0, 135, 2},
   };
   for (const Rect& r : cases) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
