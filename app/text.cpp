@@ -9,6 +9,7 @@
 #include "app/device.h"
 #include "app/drivers.h"
 #include "app/failjob.h"
+#include "app/raster.h"
 #include "fontsrc/documentset.h"
 #include "text/needs.h"
 
@@ -62,6 +63,26 @@ std::string Unprintable(pappl_job_t* job, const Textset& set, const char* name, 
   return "";
 }
 
+ssize_t Discard(void*, const char*, size_t n) { return static_cast<ssize_t>(n); }
+
+// The text's pages, set once into nothing: PAPPL knows no count of a text before it prints,
+// and a text longer than the printer takes must be refused before its first page, as a
+// raster's announced count is (a 2 GB text ran to 230,000 pages). -1 when it could not be set
+// to its end (stopped, unreadable): the printing pass says why.
+long Countpages(const Textset& set, const Printerkind& kind, std::FILE* text,
+                const std::atomic<int>* stop) {
+  cookie_io_functions_t io{};
+  io.write = Discard;
+  std::FILE* nothing = fopencookie(nullptr, "wb", io);
+  if (!nothing) return -1;
+  int readerror = 0;
+  long pages = 0;
+  const bool whole = std::fseek(text, 0, SEEK_SET) == 0 &&
+                     Printtext(set, Textprinter{&kind}, text, nothing, stop, readerror, &pages) == statuseof;
+  std::fclose(nothing);
+  return whole ? pages : -1;
+}
+
 int Copies(pappl_job_t* job) {
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
   const int copies = options ? options->copies : 1;
@@ -93,13 +114,21 @@ bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
   {
     const Cancelwatch watch(job);
     const int copies = Copies(job);
+    const long count = out ? Countpages(with, kind, text, watch.flag()) : -1;
+    if (count > 0) papplJobSetImpressions(job, static_cast<int>(count));
+    if (count > 0 && count * copies > static_cast<long>(maxpages)) {
+      std::fclose(text);
+      Freetextset(doc.set);
+      Closedevice(out);
+      return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                     "The document has more pages than the printer takes in one job.");
+    }
     for (int copy = 0; status == statuseof && copy < copies && !watch.flag()->load(); ++copy) {
       int readerror = 0;
       long pages = 0;
       status = std::fseek(text, 0, SEEK_SET) == 0
                    ? Printtext(with, Textprinter{&kind}, text, out, watch.flag(), readerror, &pages)
                    : statuserror;
-      if (copy == 0) papplJobSetImpressions(job, static_cast<int>(pages));
       papplJobSetImpressionsCompleted(job, static_cast<int>(pages));
     }
   }

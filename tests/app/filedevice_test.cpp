@@ -142,8 +142,8 @@ TEST_F(Filedevice, ACanceledJobLeavesNothing) {
   const std::string out = dir / "cancel";
   std::filesystem::create_directory(out);
   ASSERT_EQ(Create("cancel", "file://" + out).status, 0);
-  std::string text;
-  for (int i = 0; i < 20000; ++i) text += "床前明月光，疑是地上霜。举头望明月，低头思故乡。\n";
+  std::string text;  // 467 pages, under the printer's 500
+  for (int i = 0; i < 14000; ++i) text += "床前明月光，疑是地上霜。举头望明月，低头思故乡。\n";
   Spill(dir / "long.txt", text);
   ASSERT_EQ(Print("cancel", "long", dir / "long.txt").status, 0);
   // The job's file appears under its temporary name, then is canceled.

@@ -298,8 +298,10 @@ TEST_F(Pages, AnAbortedJobSaysWhyInTheCliAndOnTheWebPage) {
 // printer receives nothing more once the bytes on their way have arrived.
 TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
+  // 480 pages of 25 lines, under the printer's 500 pages, some 26 MB of PCL.
   std::string text;
-  for (int i = 0; i < 200000; ++i) text += "床前明月光，疑是地上霜。 The moon before my bed, " + std::to_string(i) + "\n";
+  for (int i = 0; i < 480 * 25; ++i)
+    text += "床前明月光，疑是地上霜。 The moon before my bed, " + std::to_string(i) + (i % 25 == 24 ? "\f" : "\n");
   Spill(dir / "long.txt", text);
   Sink sink(std::chrono::milliseconds(5));  // about 12 MB a second
   ASSERT_NE(Addprinter("slow", "laser", sink.Uri()), nullptr);
@@ -331,8 +333,8 @@ TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
   const size_t then = sink.Taken();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(sink.Taken(), then);
-  // The whole job would have been hundreds of megabytes.
-  EXPECT_LT(then, 200u << 20);
+  // The whole job would have been some 26 MB.
+  EXPECT_LT(then, 20u << 20);
 }
 
 }  // namespace

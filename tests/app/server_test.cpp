@@ -193,6 +193,42 @@ TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
   }
 }
 
+// A text job stops at the printer's 500 pages in all copies, refused before its first page
+// with a reason (a 2 GB text ran on for 230,000 pages); up to the limit it prints whole, its
+// pages known from the start.
+TEST_F(Application, TextJobsStopAtThePageLimit) {
+  if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
+  struct Case {
+    int pages, copies;
+    bool printed;
+  };
+  for (const Case& c : {Case{500, 1, true}, Case{501, 1, false}, Case{250, 2, true}, Case{251, 2, false}}) {
+    SCOPED_TRACE(testing::Message() << c.pages << " pages, " << c.copies << " copies");
+    std::string text;
+    for (int i = 1; i <= c.pages; ++i) text += "page " + std::to_string(i) + "\f";
+    const std::string job = "limit" + std::to_string(c.pages) + "x" + std::to_string(c.copies);
+    Spill(dir / (job + ".txt"), text);
+    const Ran r = Submit("laser", {job, "text/plain", dir / (job + ".txt"),
+                                   {"ATTR integer copies " + std::to_string(c.copies)}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    ASSERT_STREQ(papplJobGetName(ended), job.c_str());
+    EXPECT_EQ(papplJobGetImpressions(ended), c.pages);
+    if (c.printed) {
+      EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+      EXPECT_EQ(papplJobGetImpressionsCompleted(ended), c.pages * c.copies);
+      continue;
+    }
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+    EXPECT_STREQ(papplJobGetMessage(ended), "The document has more pages than the printer takes in one job.");
+    EXPECT_TRUE(papplJobGetReasons(ended) & PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR);
+    EXPECT_EQ(papplJobGetImpressionsCompleted(ended), 0);
+    EXPECT_TRUE(Landed("laser", job).empty());
+  }
+  EXPECT_TRUE(Answers("laser"));
+}
+
 // Characters the set lacks print as glyphlp prints them, from a set built for the text.
 TEST_F(Application, TextTheFontSetLacksPrintsAsGlyphlpPrintsIt) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
