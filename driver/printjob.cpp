@@ -70,6 +70,7 @@ void Openjob(Printjob& job) {
   job.onpage = false;
   Checkprinter(job);
   if (*job.kind->reset) Send(job, job.kind->reset, std::strlen(job.kind->reset));
+  if (*job.page.setup) Send(job, job.page.setup, std::strlen(job.page.setup));
   Send(job, "\r\n", 2);
   const Linegeometry& line = job.page.line;
   const Point size{line.width, line.height};

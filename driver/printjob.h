@@ -11,7 +11,8 @@
 // flushes or closes it, so several jobs may follow each other on one stream.
 //
 // The bytes a job sends, by the row of its printer kind (printers/kinds.h):
-// - Openjob: the kind's reset (ESC E on the laser kind), then CR LF on every kind.
+// - Openjob: the kind's reset (ESC E on the laser kind), the page's setup (the finer laser
+//   kinds' paper), then CR LF on every kind.
 // - Printline: a form feed first when the line would pass the page's lines (the line counter
 //   passes 29 on the laser kind, 22 on the others) or when the line asks for a new page; either
 //   way the counter restarts at 0, so the first page holds its own number of lines (one fewer

@@ -13,7 +13,8 @@
 //   (Papersize): the line as wide as the sheet less 1/4 in each side (the laser's cursor starts at
 //   the edge of its logical page, 1/4 in from the sheet's on letter and A4 alike; a dot
 //   printer's at its head's first column), and as many lines a page as fit the sheet less a
-//   1/2 in margin at the top and the bottom, the first page 1/6 in less for the CR LF.
+//   1/2 in margin at the top and the bottom, the first page 1/6 in less for the CR LF; the
+//   laser is told the paper after its reset (ESC & l 2 A letter, 26 A A4).
 #include <cstdint>
 #include <string_view>
 
@@ -114,12 +115,13 @@ constexpr int Printcolumns(const Printerkind& k) {
   return lineinches * k.xdpi < k.maxcolumns ? lineinches * k.xdpi : k.maxcolumns - 1;
 }
 
-// A sheet of paper, in 1/720 in.
+// A sheet of paper, in 1/720 in, and the PCL command that selects it.
 struct Papersize {
   const char* name;
   int16_t width, length;
+  const char* pcl;
 };
-inline constexpr Papersize papers[] = {{"letter", 6120, 7920}, {"a4", 5953, 8419}};
+inline constexpr Papersize papers[] = {{"letter", 6120, 7920, "\x1B&l2A"}, {"a4", 5953, 8419, "\x1B&l26A"}};
 inline constexpr const Papersize& letter = papers[0];
 constexpr const Papersize* Papernamed(std::string_view name) {
   for (const Papersize& p : papers)
@@ -133,6 +135,9 @@ struct Jobpage {
   Linegeometry line{};
   int16_t textwidth = 0;
   int16_t firstlines = 0, pagelines = 0;  // on the first page, on each after it
+  // Sent after the kind's reset: the laser's paper, so that a page laid out for A4 does not
+  // run off a letter sheet; "" for the print utility's kinds and the dot printers.
+  const char* setup = "";
 };
 
 // The page of a kind that prints the print utility's line: the 75-dpi line, wrapped to the
@@ -156,7 +161,7 @@ constexpr Jobpage Sizedpage(const Printerkind& k, const Papersize& paper, int em
     const int n = (paper.length - margins) * k.ydpi / 720 / (line.height > 0 ? line.height : 1);
     return static_cast<int16_t>(n > 1 ? n : 1);
   };
-  return {line, width, lines(720 + 120), lines(720)};
+  return {line, width, lines(720 + 120), lines(720), k.backend == Backend::raster ? paper.pcl : ""};
 }
 
 static_assert(Fixedpage(laserkind).textwidth == 600 && Fixedpage(dotskind).textwidth == 650);

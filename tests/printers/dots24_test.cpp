@@ -1,5 +1,6 @@
 // The 24-pin back-end: its line byte for byte against the ESC/P layout (rebuilt here without
-// printers/), and through the preview, dot for dot, at 180 and 360 dpi across.
+// printers/), and through the preview, dot for dot, at 180 and 360 dpi across; and the 8-pin
+// back-end at 144 rows an inch the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,97 @@ TEST(Dots24, LinesThroughThePreview) {
           ASSERT_EQ(Pagepixel(sheet, ox + x * across, oy + (n * r.h + y) * down), src.Pixel(x, y))
               << "line " << n << " dot " << x << "," << y;
   }
+}
+
+// Each band of 16 rows in two passes of ESC L n1 n2, a byte a column (the band's even rows,
+// then its odd ones, the top row in bit 7), CR after each; ESC J 1 between the passes and
+// ESC J with the rest of the band's rows (3/2 of 1/216 in a row) after the second.
+Bytes Dots144line(const Source& src, Rect r) {
+  const int width = r.w - r.w % 8 + 8, bands = (r.h + 15) / 16;
+  Bytes b;
+  for (int band = 0; band < bands; ++band) {
+    const int rows = band + 1 < bands ? 16 : r.h - 16 * band;
+    for (int pass = 0; pass < 2; ++pass) {
+      Append(b, {0x1B, 'L', width % 256, width / 256});
+      for (int x = 0; x < width; ++x) {
+        int v = 0;
+        for (int pin = 0; pin < 8; ++pin) {
+          const int y = 16 * band + 2 * pin + pass;
+          v = v << 1 | (x < r.w && y < r.h ? src.Pixel(r.x + x, r.y + y) : 0);
+        }
+        b.push_back(static_cast<uint8_t>(v));
+      }
+      Append(b, {0x0D, 0x1B, 'J', pass == 0 ? 1 : rows * 3 / 2 - 1});
+    }
+  }
+  return b;
+}
+
+Bytes Sent144(const Source& src, Rect r) {
+  Linebytes l;
+  Builddots144(l, src.map, r);
+  Capture cap;
+  EXPECT_EQ(Sendwhole(cap.file(), l), 0);
+  return cap.bytes();
+}
+
+TEST(Dots144, LineAgainstItsLayout) {
+  const Source src(960, 60, 5);
+  const Rect cases[] = {{0, 0, 951, 40},  // two whole bands and 8 rows, the widest line
+                        {3, 1, 97, 16},   // one whole band, off byte
+                        {0, 0, 8, 2},     // two rows
+                        {5, 7, 650, 38}};
+  for (const Rect& r : cases) {
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+    EXPECT_EQ(Sent144(src, r), Dots144line(src, r));
+  }
+  Linebytes l;
+  Builddots144(l, src.map, {0, 0, 100, 15});
+  EXPECT_EQ(l.fault, "a line of 144 rows an inch must have an even number of rows\n");
+  Builddots144(l, src.map, {0, 0, 960, 16});
+  EXPECT_EQ(l.fault, "line too long for printing\n");
+}
+
+// Each dot of two lines where the preview puts it: 120 dpi across; down, row 2j of a band on
+// pin j at 1/72 in apart and row 2j + 1 1/216 in below it, each band 1/9 in (16 rows) below
+// the one before, with no row between the lines.
+TEST(Dots144, LinesThroughThePreview) {
+  const Source src(656, 40, 9);
+  const Rect r{0, 0, 650, 40};
+  Bytes stream;
+  for (int n = 0; n < 2; ++n) {
+    const Bytes line = Sent144(src, r);
+    stream.insert(stream.end(), line.begin(), line.end());
+  }
+  Page sheet;
+  const Preview p = Previewstream(stream, Previewsettings{.kind = Streamkind::dots},
+                                  [&](const Page& page, int) {
+                                    sheet = page;
+                                    return std::string();
+                                  });
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  ASSERT_EQ(sheet.ydpi % 216, 0);
+  const int across = sheet.xdpi / 120, fine = sheet.ydpi / 216;
+  const auto down = [&](int n, int y) { return n * r.h * 3 / 2 + y / 16 * 24 + y % 16 / 2 * 3 + y % 2; };
+  int x0 = -1, y0 = -1;
+  for (int y = 0; y < sheet.height && x0 < 0; ++y)
+    for (int x = 0; x < sheet.width && x0 < 0; ++x)
+      if (Pagepixel(sheet, x, y)) x0 = x, y0 = y;
+  int fx = -1, fy = -1;
+  for (int y = 0; y < r.h && fy < 0; ++y)
+    for (int x = 0; x < r.w && fy < 0; ++x)
+      if (src.Pixel(x, y)) fx = x, fy = y;
+  ASSERT_GE(fx, 0);
+  // The first inked row may hold a dot left of the first found in the source's first row.
+  const int oy = y0 - down(0, fy) * fine;
+  int ox = -1;
+  for (int x = 0; x < r.w && ox < 0; ++x)
+    if (src.Pixel(x, fy)) ox = x0 - x * across;
+  for (int n = 0; n < 2; ++n)
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        ASSERT_EQ(Pagepixel(sheet, ox + x * across, oy + down(n, y) * fine), src.Pixel(x, y))
+            << "line " << n << " dot " << x << "," << y;
 }
 
 }  // namespace
