@@ -1,27 +1,26 @@
 #!/usr/bin/env bash
 # Text at the printers' own resolutions beside paps + Ghostscript, in one run: the vim tutor
-# (and the sample) printed at 300 dpi for a PCL laser (glyphlp -P laser --resolution 300, a
-# set of WenQuanYi Zen Hei at 64 pixels; paps into gs -sDEVICE=ljet4 -r300) and at 180 dpi for
-# a 24-pin printer (glyphlp -P dots24, the set at 32 pixels; paps into gs -sDEVICE=lq850),
-# into files; times with hyperfine, peak memory with GNU time, pages and bytes of each stream.
+# (and the sample) printed at 300 dpi for a PCL laser (glyphlp -P laser --resolution 300 with
+# the build's default set for it, AR PL UMing at 10.5 pt; paps with the same face and size
+# into gs -sDEVICE=ljet4 -r300) and at 180 dpi for a 24-pin printer (glyphlp -P dots24, its
+# default set; paps into gs -sDEVICE=lq850), into files; times with hyperfine, peak memory
+# with GNU time, pages and bytes of each stream.
 # Usage: bench/sharp.sh   (JOBS=N builds with N jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh hyperfine time paps ghostscript fonts-wqy-zenhei vim-runtime
+scripts/deps.sh hyperfine time paps ghostscript fonts-arphic-uming vim-runtime
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target glyphfont glyphlp glyphpreview >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}" --target glyphlp glyphpreview fontset >/dev/null
 
 w=$PWD/build/sharpbench
 rm -rf "$w" && mkdir -p "$w"
-font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 texts=(/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8 "$PWD/demo/sample.txt")
 for t in "${texts[@]}"; do cat "$t"; done >"$w/text.txt"
-build/glyphfont build --size 64 --for "$w/text.txt" "$font" "$w/set300" >/dev/null
-build/glyphfont build --size 32 --for "$w/text.txt" "$font" "$w/set180" >/dev/null
+export GLYPHPRINT_FONTS=$PWD/build/fontset
 
-gp300="build/glyphlp -P laser --resolution 300 --fonts $w/set300 -o $w/gp300.prn $w/text.txt"
-gp180="build/glyphlp -P dots24 --fonts $w/set180 -o $w/gp180.prn $w/text.txt"
-paps="paps --font='WenQuanYi Zen Hei 10' $w/text.txt"
+gp300="build/glyphlp -P laser --resolution 300 -o $w/gp300.prn $w/text.txt"
+gp180="build/glyphlp -P dots24 -o $w/gp180.prn $w/text.txt"
+paps="paps --paper=letter --font='AR PL UMing CN 10.5' $w/text.txt"
 gs300="sh -c \"$paps | gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r300 -sOutputFile=$w/gs300.prn -\""
 gs180="sh -c \"$paps | gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=lq850 -r180 -sOutputFile=$w/gs180.prn -\""
 hyperfine -N --warmup 1 --runs 5 --export-json "$w/times.json" "$gp300" "$gs300" "$gp180" "$gs180" >/dev/null
