@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include "app/failjob.h"
+
 // PAPPL's own entry point, which the definition below stands in for.
 extern "C" void* _papplJobProcess(pappl_job_t* job);
 
@@ -93,6 +95,7 @@ void Leave(int printerid) {
 extern "C" void* _papplJobProcess(pappl_job_t* job) {
   int printer = 0;
   if (pappl_job_t* next = Enterthread(job, printer)) {
+    Printableformat(next);  // PAPPL then aborts a job it is false for, with this reason
     realprocess(next);
     Leave(printer);
   }

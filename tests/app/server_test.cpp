@@ -323,14 +323,22 @@ TEST_F(Application, PrintQualityPicksTheResolutionAndCopiesRepeatPages) {
 }
 
 // PAPPL 1.3 takes the request whatever its format and aborts the job when it finds nothing
-// to print it with (it gives no reason keyword for it).
-TEST_F(Application, AFormatItCannotPrintAbortsTheJob) {
+// to print it with: the job says why, for a format named and for one PAPPL found in the
+// bytes of a document sent without one.
+TEST_F(Application, AFormatItCannotPrintAbortsTheJobWithAReason) {
   Spill(dir / "doc.pdf", "%PDF-1.4\n%%EOF\n");
-  const Ran r = Submit("laser", {"pdf", "application/pdf", dir / "doc.pdf", {}});
-  EXPECT_EQ(r.status, 0) << r.out;
-  pappl_job_t* ended = Endedjob(Printer("laser"));
-  ASSERT_NE(ended, nullptr);
-  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+  for (const char* format : {"application/pdf", "application/octet-stream"}) {
+    SCOPED_TRACE(format);
+    const Ran r = Submit("laser", {"pdf", format, dir / "doc.pdf", {}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+    EXPECT_TRUE(papplJobGetReasons(ended) & PAPPL_JREASON_DOCUMENT_FORMAT_ERROR);
+    ASSERT_NE(papplJobGetMessage(ended), nullptr);
+    EXPECT_NE(std::string(papplJobGetMessage(ended)).find("does not print application/pdf"),
+              std::string::npos) << papplJobGetMessage(ended);
+  }
   EXPECT_TRUE(Answers("laser"));
 }
 
