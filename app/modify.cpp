@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/drivers.h"
+#include "app/filedevice.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ bool Modify(pappl_client_t* client, void*) {
   bool known = !driver;
   for (int i = 0; driver && i < drivercount; ++i) known = known || std::strcmp(driver, drivers[i].name) == 0;
   if (!known) return Refuse(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "No such driver.");
+  if (const std::string why = uri ? Allowedfile(uri) : ""; !why.empty())
+    return Refuse(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, why);
   if (uri && !papplDeviceIsSupported(uri))
     return Refuse(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "Unsupported smi55357-device-uri uri value.");
   if (papplPrinterGetNumberOfActiveJobs(printer) > 0)

@@ -203,7 +203,8 @@ TEST_F(Control, ModifyChangesTheDeviceAndTheDriverAndKeepsTheRest) {
   ASSERT_EQ(a.Cli("cancel -d p -j 4").status, 0);
   const Ran outside = a.Cli("modify -d p -v file:///etc");
   EXPECT_EQ(outside.status, 1);
-  EXPECT_NE(outside.out.find("Unsupported smi55357-device-uri"), std::string::npos) << outside.out;
+  EXPECT_NE(outside.out.find("The device /etc is outside the directory " + a.state + "/files"),
+            std::string::npos) << outside.out;
   const Ran deleted = a.Cli("delete -d p");
   EXPECT_EQ(deleted.status, 0) << deleted.out;
   EXPECT_EQ(a.Cli("printers").out, "");
