@@ -120,13 +120,18 @@ constexpr int Pointtenths(std::string_view value) {
 }
 static_assert(Pointtenths("10.5") == 105 && Pointtenths("12") == 120 && Pointtenths("1.25") == 0 &&
               Pointtenths("") == 0);
-// "300" or "360x180" dots an inch across and down: both set, or neither (false).
+// The sizes and resolutions a set is made for: 4 to 72 points, 60 to 1200 dots an inch (an em
+// of at most 1200 dots, whose products stay well within an int).
+constexpr int leastpoints10 = 40, mostpoints10 = 720, leastdpi = 60, mostdpi = 1200;
+// "300" or "360x180" dots an inch across and down, each from leastdpi to mostdpi: both set, or
+// neither (false).
 constexpr bool Dpipair(std::string_view value, int& x, int& y) {
   std::size_t pos = 0;
   const int across = Leadingnumber(value, pos);
   int down = across;
   if (pos < value.size() && value[pos] == 'x') ++pos, down = Leadingnumber(value, pos);
-  if (pos != value.size() || across <= 0 || down <= 0) return false;
+  if (pos != value.size() || across < leastdpi || down < leastdpi || across > mostdpi || down > mostdpi)
+    return false;
   x = across, y = down;
   return true;
 }

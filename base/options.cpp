@@ -123,7 +123,7 @@ std::string Takesize(const char* value, int maxpixels, int& pixels, int& points1
   pixels = points10 = 0;
   if (text.size() > 2 && text.substr(text.size() - 2) == "pt") {
     points10 = Pointtenths(text.substr(0, text.size() - 2));
-    if (points10 >= 40 && points10 <= 720) return {};
+    if (points10 >= leastpoints10 && points10 <= mostpoints10) return {};
     points10 = 0;
     return "'" + std::string(value) + "': points from 4pt to 72pt, in tenths at the most";
   }

@@ -39,23 +39,11 @@ void Builddots144(Linebytes& l, const Bitmap& line, Rect rect) {
   // A line of no rows sends nothing.
   const int bands = std::max(0, (rect.h + bandrows - 1) / bandrows);
   Bitmap map{};
-  if (Padded(rect.w) > Kindat(Family::pins8, 120, 144)->maxcolumns) {
-    l.fault = "line too long for printing\n";
+  // Each band: two passes of ESC L n1 n2, a byte a column and CR, each with its ESC J n.
+  const auto size = [bands](int width) { return bands * (2 * (4 + static_cast<size_t>(width) + 1) + 6); };
+  if (!Newpinline(l, line, rect, bands * bandrows, Kindat(Family::pins8, 120, 144)->maxcolumns, size, map))
     return;
-  }
-  if (!Newprintmap(line, rect, bands * bandrows, map)) {
-    l.fault = "insufficient memory for bit map in printer routine\n";
-    return;
-  }
   const long stride = map.width / 8;
-  const size_t pass = 4 + static_cast<size_t>(map.width) + 1;
-  try {
-    l.bytes.resize(bands * (2 * pass + 6));
-  } catch (const std::bad_alloc&) {
-    Freeprintmap(map);
-    l.fault = "insuff mem for print chars\n";
-    return;
-  }
   uint8_t* p = l.bytes.data();
   for (int b = 0; b < bands; ++b) {
     const uint8_t* top = map.bits + static_cast<long>(b) * bandrows * stride;

@@ -43,23 +43,10 @@ void Builddots24(Linebytes& l, const Bitmap& line, Rect rect, int16_t xdpi) {
     l.fault = "bit image resolution " + std::to_string(xdpi) + " dpi not supported\n";
     return;
   }
-  if (Padded(rect.w) > kind->maxcolumns) {
-    l.fault = "line too long for printing\n";
-    return;
-  }
   Bitmap map{};
-  if (!Newprintmap(line, rect, bands * pins, map)) {
-    l.fault = "insufficient memory for bit map in printer routine\n";
-    return;
-  }
-  const size_t band = 5 + 3 * static_cast<size_t>(map.width) + 2;
-  try {
-    l.bytes.resize(3 + bands * band + 3 + 2);
-  } catch (const std::bad_alloc&) {
-    Freeprintmap(map);
-    l.fault = "insuff mem for print chars\n";
-    return;
-  }
+  // Each band: ESC 3 n, ESC * m n1 n2, three bytes a column, CR LF; ESC 2 at the end.
+  const auto size = [bands](int width) { return bands * (3 + 5 + 3 * static_cast<size_t>(width) + 2) + 2; };
+  if (!Newpinline(l, line, rect, bands * pins, kind->maxcolumns, size, map)) return;
   uint8_t* p = l.bytes.data();
   for (int b = 0; b < bands; ++b) {
     // The last band feeds only the rows left of the line (all 24 when it is full).

@@ -89,7 +89,8 @@ void Identityline(Setidentity& id, std::string_view line) {
     id.face = std::stoi(value);
   if (key == "magnify" && value.size() == 1 && value[0] >= '1' && value[0] <= '8')
     id.magnify = value[0] - '0';
-  if (key == "points") id.points10 = Pointtenths(value);
+  if (const int points10 = Pointtenths(value); key == "points" && points10 >= leastpoints10 && points10 <= mostpoints10)
+    id.points10 = points10;
   if (key == "dpi") Dpipair(value, id.xdpi, id.ydpi);
   if (key == "fonts" && value.size() == 16 && Hexfield(value, "", 16, 16, digits)) {
     id.fonts = digits;

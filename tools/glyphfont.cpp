@@ -70,7 +70,7 @@ std::vector<Option> Buildtable(Options& o) {
       {"--dpi", "N|NxM", "the printer resolution the set is for (300; 360x180 across and down)",
        [&o](const char* v) {
          int x = 0, y = 0;
-         if (!Dpipair(v, x, y) || x < 60 || y < 60 || x > 1200 || y > 1200)
+         if (!Dpipair(v, x, y))
            return "'" + std::string(v) + "' is a resolution of 60 to 1200 dpi, as 300 or 360x180";
          o.build.xdpi = x, o.build.ydpi = y;
          return std::string();

@@ -47,6 +47,36 @@ Bytes Sent(const Source& src, Rect r, int16_t dpi) {
   return cap.bytes();
 }
 
+// The sheet the preview makes of the line sent twice, one under the other.
+Page Twolines(const Bytes& line) {
+  Bytes stream = line;
+  stream.insert(stream.end(), line.begin(), line.end());
+  Page sheet;
+  const Preview p = Previewstream(stream, Previewsettings{.kind = Streamkind::dots},
+                                  [&](const Page& page, int) {
+                                    sheet = page;
+                                    return std::string();
+                                  });
+  EXPECT_TRUE(p.error.empty()) << p.error;
+  return sheet;
+}
+
+// The first inked pixel of a w x h picture, row by row; x -1 for none. The line's first dot is
+// the sheet's first, and every dot is found from there.
+template <typename Pixel>
+Point Firstink(int w, int h, Pixel pixel) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (pixel(x, y)) return {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  return {-1, -1};
+}
+Point Firstink(const Page& sheet) {
+  return Firstink(sheet.width, sheet.height, [&](int x, int y) { return Pagepixel(sheet, x, y); });
+}
+Point Firstink(const Source& src, Rect r) {
+  return Firstink(r.w, r.h, [&](int x, int y) { return src.Pixel(r.x + x, r.y + y); });
+}
+
 TEST(Dots24, LineAgainstItsLayout) {
   const Source src(1304, 60, 7);
   const struct {
@@ -69,31 +99,12 @@ TEST(Dots24, LinesThroughThePreview) {
   const Rect r{0, 0, 1300, 50};
   for (const int16_t dpi : {180, 360}) {
     SCOPED_TRACE(dpi);
-    Bytes stream;
-    for (int n = 0; n < 2; ++n) {
-      const Bytes line = Sent(src, r, dpi);
-      stream.insert(stream.end(), line.begin(), line.end());
-    }
-    Page sheet;
-    const Preview p = Previewstream(stream, Previewsettings{.kind = Streamkind::dots},
-                                    [&](const Page& page, int) {
-                                      sheet = page;
-                                      return std::string();
-                                    });
-    ASSERT_TRUE(p.error.empty()) << p.error;
+    const Page sheet = Twolines(Sent(src, r, dpi));
     ASSERT_EQ(sheet.ydpi, 360);
     const int across = sheet.xdpi / dpi, down = 2;
-    // The first inked pixel is the line's first dot; every dot is found from there.
-    int x0 = -1, y0 = -1;
-    for (int y = 0; y < sheet.height && x0 < 0; ++y)
-      for (int x = 0; x < sheet.width && x0 < 0; ++x)
-        if (Pagepixel(sheet, x, y)) x0 = x, y0 = y;
-    int fx = -1, fy = -1;
-    for (int y = 0; y < r.h && fx < 0; ++y)
-      for (int x = 0; x < r.w && fx < 0; ++x)
-        if (src.Pixel(x, y)) fx = x, fy = y;
-    ASSERT_GE(fx, 0);
-    const int ox = x0 - fx * across, oy = y0 - fy * down;
+    const Point at = Firstink(sheet), first = Firstink(src, r);
+    ASSERT_GE(first.x, 0);
+    const int ox = at.x - first.x * across, oy = at.y - first.y * down;
     for (int n = 0; n < 2; ++n)
       for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x)
@@ -157,35 +168,13 @@ TEST(Dots144, LineAgainstItsLayout) {
 TEST(Dots144, LinesThroughThePreview) {
   const Source src(656, 40, 9);
   const Rect r{0, 0, 650, 40};
-  Bytes stream;
-  for (int n = 0; n < 2; ++n) {
-    const Bytes line = Sent144(src, r);
-    stream.insert(stream.end(), line.begin(), line.end());
-  }
-  Page sheet;
-  const Preview p = Previewstream(stream, Previewsettings{.kind = Streamkind::dots},
-                                  [&](const Page& page, int) {
-                                    sheet = page;
-                                    return std::string();
-                                  });
-  ASSERT_TRUE(p.error.empty()) << p.error;
+  const Page sheet = Twolines(Sent144(src, r));
   ASSERT_EQ(sheet.ydpi % 216, 0);
   const int across = sheet.xdpi / 120, fine = sheet.ydpi / 216;
   const auto down = [&](int n, int y) { return n * r.h * 3 / 2 + y / 16 * 24 + y % 16 / 2 * 3 + y % 2; };
-  int x0 = -1, y0 = -1;
-  for (int y = 0; y < sheet.height && x0 < 0; ++y)
-    for (int x = 0; x < sheet.width && x0 < 0; ++x)
-      if (Pagepixel(sheet, x, y)) x0 = x, y0 = y;
-  int fx = -1, fy = -1;
-  for (int y = 0; y < r.h && fy < 0; ++y)
-    for (int x = 0; x < r.w && fy < 0; ++x)
-      if (src.Pixel(x, y)) fx = x, fy = y;
-  ASSERT_GE(fx, 0);
-  // The first inked row may hold a dot left of the first found in the source's first row.
-  const int oy = y0 - down(0, fy) * fine;
-  int ox = -1;
-  for (int x = 0; x < r.w && ox < 0; ++x)
-    if (src.Pixel(x, fy)) ox = x0 - x * across;
+  const Point at = Firstink(sheet), first = Firstink(src, r);
+  ASSERT_GE(first.x, 0);
+  const int ox = at.x - first.x * across, oy = at.y - down(0, first.y) * fine;
   for (int n = 0; n < 2; ++n)
     for (int y = 0; y < r.h; ++y)
       for (int x = 0; x < r.w; ++x)

@@ -133,6 +133,38 @@ TEST(Charmap, IdentityLines) {
   }
 }
 
+// A size in points and a resolution come back as written, with tenths and across x down; out
+// of range or malformed (an em past what a set can be, a resolution of one number and a
+// letter) they are skipped as unknown lines are.
+TEST(Charmap, PointsAndResolution) {
+  Tempdir dir;
+  Setidentity id;
+  id.size = 26, id.magnify = 1, id.points10 = 105, id.xdpi = 360, id.ydpi = 180;
+  ASSERT_TRUE(Writemap(dir / "m.map", {{U'A', 0x8041}}, id));
+  const std::string text = Slurp(dir / "m.map");
+  EXPECT_EQ(text.substr(text.find("\n#!") + 1), "#! size 26\n#! points 10.5\n#! dpi 360x180\nU+0041 0x8041 A\n");
+  const struct {
+    std::string lines;
+    int points10, xdpi, ydpi;
+  } cases[] = {
+      {text.substr(0, text.find("U+0041")), 105, 360, 180},
+      {"#! points 12\n#! dpi 300\n", 120, 300, 300},
+      {"#! points 9999.9\n#! dpi 9999\n", 0, 0, 0},
+      {"#! points 3.9\n#! dpi 59\n", 0, 0, 0},
+      {"#! points 10.25\n#! dpi 360x\n", 0, 0, 0},
+      {"#! points pt\n#! dpi 300y\n", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Spill(dir / "r.map", c.lines + "U+0041 0x8041\n");
+    Charmap map;
+    std::string error;
+    ASSERT_TRUE(Readmap(dir / "r.map", map, error)) << error;
+    EXPECT_EQ(map.identity.points10, c.points10) << c.lines;
+    EXPECT_EQ(map.identity.xdpi, c.xdpi) << c.lines;
+    EXPECT_EQ(map.identity.ydpi, c.ydpi) << c.lines;
+  }
+}
+
 // FNV-1a 64 over the 23 files in load order: moving a byte from one file to the next
 // changes it, and a missing or unreadable file is named.
 TEST(Charmap, SetDigest) {
