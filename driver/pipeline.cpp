@@ -18,12 +18,15 @@
 // sending it, the printer's writes included). It then tries as many drawing threads as let the
 // drawing keep up with that rest, up to the processors it may run on less the calling thread
 // (Mostlinethreads), and none when drawing is less than a quarter of it (a slow printer: the
-// threads would save next to nothing). It keeps them while a line goes at least 5 % faster
-// for under 25 % more CPU time (on a busy machine the threads wait their turn for a processor,
-// and the lines they draw must still travel to the calling thread's cache), otherwise it goes
+// threads would save next to nothing) or when the machine is busy: the job in turn had under
+// 85 % of a processor, the system took the processor from it for other work, or no processor
+// it may run on is free (the threads would wait their turn for a processor beside the caller
+// and other work, and lose it as often). It keeps them while a
+// line goes at least 5 % faster for under 20 % more CPU time (the lines they draw must still
+// travel to the calling thread's cache) and the caller keeps its processor, otherwise it goes
 // on in turn; about every tenth of a second it measures itself in turn again (after trials
-// that did not pay, up to eight times as seldom). Each measure takes some 8 ms. A short job never starts a thread. With a number, exactly that many draw
-// from the first line.
+// that did not pay, up to eight times as seldom). Each measure takes some 8 ms. A short job
+// never starts a thread. With a number, exactly that many draw from the first line.
 //
 // Reading stays close to the printer: at most 6 lines are read ahead of the line being sent at
 // first, one more for every 8 sent, so memory stays flat and a job whose input or printer
@@ -34,14 +37,18 @@
 // step; the source's report of its ending status is written after the last line. A stop is
 // looked at before each line is read and before it is sent, and the printer's refusal before
 // it is sent, as the one-thread job looks before reading.
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -60,8 +67,12 @@ constexpr int mostthreads = 6;
 // stretches a choice is kept before the job measures itself in turn again.
 constexpr long firstlook = 32, fewest = 64, settletime = 1000000, stretchtime = 8000000;
 constexpr int keepfor = 12;
-// Threads are kept while they make a line this much faster for at most this much more CPU.
-constexpr double fasterby = 0.95, costlier = 1.25;
+// Threads are kept while they make a line this much faster for at most this much more CPU
+// (the trials and their threads' start cost some more: the whole job stays within 1.3 times).
+constexpr double fasterby = 0.95, costlier = 1.2;
+// Threads are tried only when the job in turn had at least this share of a processor, and
+// none of its time was taken by other work.
+constexpr double ownshare = 0.85;
 // A line a drawing thread has taken is waited for about as long as drawing two lines takes,
 // within these bounds (ns), before the caller draws it again.
 constexpr long shortestwait = 500, longestwait = 4000;
@@ -100,6 +111,14 @@ long Clock(clockid_t clock) {
 long Now() { return Clock(CLOCK_MONOTONIC); }
 // The process's CPU time, every thread's.
 long Cputime() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
+// The times the system took the processor from the calling thread to run other work.
+long Preemptions() {
+#ifdef RUSAGE_THREAD
+  rusage u;
+  if (getrusage(RUSAGE_THREAD, &u) == 0) return u.ru_nivcsw;
+#endif
+  return 0;
+}
 
 struct Pipe {
   Printjob& job;
@@ -218,6 +237,22 @@ int Processors() {
   return static_cast<int>(std::thread::hardware_concurrency());
 }
 
+// The threads of the whole system that run or wait for a processor now, the caller among them
+// (the fourth field of /proc/loadavg, "running/all"); -1 when it cannot be read.
+long Runnable() {
+  char buf[128];
+  const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buf[n] = 0;
+  const char* p = buf;
+  for (int field = 0; field < 3 && p; ++field)
+    if ((p = std::strchr(p, ' '))) ++p;
+  return p && *p >= '0' && *p <= '9' ? std::strtol(p, nullptr, 10) : -1;
+}
+
 // The calling thread's part: reading, sending, drawing what no drawing thread drew, and
 // choosing how many draw.
 struct Sender {
@@ -229,6 +264,7 @@ struct Sender {
   bool fixed;      // exactly wanted threads, from the first line
   int wanted = 0;  // drawing threads the job takes now
   int most;        // at most
+  int processors = Processors();  // those the job may run on
   // The slots read and not yet sent, in order: numbers sendseq to readseq - 1.
   std::array<int, poolslots> order{};
   long sendseq = 0, readseq = 0;
@@ -241,6 +277,7 @@ struct Sender {
   // Since the job last looked: its start (wall and CPU time), the caller's own drawing (ns,
   // every eighth line timed) and waiting, the lines the caller drew and those it sent.
   long lookstart = 0, lookcpu = 0, owndraw = 0, waited = 0, ownlines = 0, sentsince = 0;
+  long lookpreempted = 0;  // the calling thread's preemptions at the start
   long nextlook = firstlook;  // the lines sent at the next look
   long linedraw = 1000;       // ns that drawing a line takes, as last measured
   long wakelines = batch;     // lines queued that wake a sleeping drawing thread
@@ -253,6 +290,15 @@ struct Sender {
 
   Sender(Pipe& pipe, const Linesource& s, bool exact, int n)
       : p(pipe), job(pipe.job), source(s), fixed(exact), wanted(exact ? n : 0), most(n) {}
+
+  // Whether the system runs fewer threads, the caller among them, than the processors this job
+  // may run on: a processor a drawing thread would not take from other work. The count is the
+  // whole system's, whatever processors the job may use, so a job kept to a few of them stays
+  // in turn while work runs on the others.
+  bool Processorfree() const {
+    const long runnable = Runnable();
+    return runnable < 0 || runnable < processors;
+  }
 
   // Starts drawing threads up to wanted; false when one more could not be had.
   bool Grow() {
@@ -291,7 +337,9 @@ struct Sender {
   // for a while, then it measures itself in turn again (the machine's load, the printer's pace
   // and the lines change as it goes).
   void Look() {
-    const long now = Now(), cpu = Cputime();
+    const long now = Now(), cpu = Cputime(), preempted = Preemptions();
+    // Other work took the caller's processor: the processors are shared.
+    const bool shared = preempted != lookpreempted;
     const long lines = p.drawnlines.exchange(0) + ownlines;
     const long drawing = p.drawns.exchange(0) + owndraw;
     const long rest = now - lookstart - owndraw - waited;
@@ -314,7 +362,10 @@ struct Sender {
       switch (phase) {
         case measuring:
           turnwall = wall, turncpu = cost;
-          if (suggested >= 0.25) {
+          // A caller that shares the processors with other work (or waits on the printer)
+          // would have drawing threads wait their turn beside it, and draw each line at twice
+          // the CPU time.
+          if (suggested >= 0.25 && !shared && cost >= ownshare * wall && Processorfree()) {
             wanted = std::clamp(static_cast<int>(suggested + 0.999), 1, most);
             phase = trying;
           } else {
@@ -322,7 +373,7 @@ struct Sender {
           }
           break;
         case trying:
-          if (wall < fasterby * turnwall && cost < costlier * turncpu) {
+          if (wall < fasterby * turnwall && cost < costlier * turncpu && !shared) {
             phase = keeping, holds = keepfor, rejected = 0;
           } else {
             // Each trial that did not pay waits twice as long for the next, up to some 0.8 s.
@@ -332,7 +383,7 @@ struct Sender {
           break;
         case keeping:
           // Still paying: faster than in turn and not much dearer, or back to the job in turn.
-          if (wall >= turnwall || cost >= costlier * turncpu) {
+          if (wall >= turnwall || cost >= costlier * turncpu || shared) {
             wanted = 0;
             phase = holding, holds = keepfor;
           } else if (--holds == 0) {
@@ -349,7 +400,8 @@ struct Sender {
     if (wanted > static_cast<int>(threads.size()) && !Grow())
       wanted = static_cast<int>(threads.size());
     Setactive();
-    lookstart = now, lookcpu = cpu, owndraw = waited = ownlines = sentsince = 0;
+    lookstart = now, lookcpu = cpu, lookpreempted = preempted;
+    owndraw = waited = ownlines = sentsince = 0;
     nextlook = sent + next;
   }
 
@@ -485,7 +537,7 @@ struct Sender {
   // Sends the lines in order, reading ahead as it goes, up to the source's end, a stop or a
   // refusal; the job's status.
   int16_t Run() {
-    lookstart = Now(), lookcpu = Cputime();
+    lookstart = Now(), lookcpu = Cputime(), lookpreempted = Preemptions();
     for (;;) {
       if (!fixed && sent >= nextlook) Look();
       if (wanted > 0) Readahead();
