@@ -11,6 +11,7 @@
 #include "app/device.h"
 #include "app/drivers.h"
 #include "app/failjob.h"
+#include "app/raster.h"
 #include "app/picture.h"
 
 namespace {
@@ -142,6 +143,10 @@ bool Printimage(pappl_job_t* job, pappl_device_t* device, void*) {
   const Packing packing = Jobpacking(job, *options);
   papplJobDeletePrintOptions(options);
   papplJobSetImpressions(job, 1);
+  // A copy is a page: more copies than the printer takes in one job are refused at once.
+  if (copies > static_cast<int>(maxpages))
+    return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                   "The document has more pages than the printer takes in one job.");
   FILE* out = Opendevice(device);
   if (!out) return Failjob(job, PAPPL_JREASON_JOB_CANCELED_AT_DEVICE, "The printer stream cannot be opened.");
   Bandjob bands;

@@ -199,7 +199,9 @@ Rastered Printraster(Rasterreader& reader, Rasterjob& job, Bandjob& bands) {
     if (part == Rasterpart::cut) return Fail(r, Outcome::damaged, "The document ends in the middle of a page.");
     if (r.pages == 0) {
       r.announced = h.cupsInteger[CUPS_RASTER_PWG_TotalPageCount];
-      if (job.pages == 0 && static_cast<unsigned long long>(r.announced) * job.copies > job.maxpages)
+      // A document that does not announce its count has a page at least.
+      if (job.pages == 0 &&
+          static_cast<unsigned long long>(std::max(r.announced, 1u)) * job.copies > job.maxpages)
         return Fail(r, Outcome::unprintable,
                     "The document has more pages than the printer takes in one job.");
     }

@@ -375,6 +375,30 @@ TEST_F(Application, BadRastersAbortWithAReason) {
   }
 }
 
+// Every copy is a page at least: more copies than the printer's 500 pages of a picture, or of
+// a raster that does not announce its count, are refused before the first page (999 copies
+// of a picture printed 999 pages; of such a raster, 500 and then the job aborted).
+TEST_F(Application, CopiesPastThePageLimitAreRefusedBeforeTheFirstPage) {
+  ASSERT_TRUE(Writepng(dir / "copies.png", 40, 30, 0));
+  Writeraster(dir / "copies.pwg", Pages({637, 825, 75, 75}, 1, 5));
+  const std::pair<std::string, const char*> documents[] = {{dir / "copies.png", "image/png"},
+                                                           {dir / "copies.pwg", "image/pwg-raster"}};
+  int n = 0;
+  for (const auto& [file, format] : documents) {
+    SCOPED_TRACE(format);
+    const std::string job = "copies" + std::to_string(++n);
+    const Ran r = Submit("laser", {job, format, file,
+                                   {"ATTR integer copies 501", "ATTR resolution printer-resolution 75dpi"}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer("laser"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+    EXPECT_STREQ(papplJobGetMessage(ended), "The document has more pages than the printer takes in one job.");
+    EXPECT_EQ(papplJobGetImpressionsCompleted(ended), 0);
+    EXPECT_TRUE(Landed("laser", job).empty());
+  }
+}
+
 // PAPPL reads a PWG raster as it arrives and waits for the rest of a cut page until the
 // client gives up (here after 3 s); the job then aborts.
 TEST_F(Application, ACutRasterAbortsTheJob) {
