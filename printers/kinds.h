@@ -12,7 +12,8 @@
 // - Every other kind prints the line of its font set's em (base/layout.h: Linefor) on a paper
 //   (Papersize): the line as wide as the sheet less 1/4 in each side (the laser's cursor starts at
 //   the edge of its logical page, 1/4 in from the sheet's on letter and A4 alike; a dot
-//   printer's at its head's first column), and as many lines a page as fit the sheet less a
+//   printer's at its head's first column; a set sized in points has the line of its glyphs'
+//   rows), and as many lines a page as fit the sheet less a
 //   1/2 in margin at the top and the bottom, the first page 1/6 in less for the CR LF; the
 //   laser is told the paper after its reset (ESC & l 2 A letter, 26 A A4).
 #include <cstdint>
@@ -148,7 +149,11 @@ constexpr Jobpage Fixedpage(const Printerkind& k) {
 }
 
 // The page of any other kind for a set's em of emx64 x emy64 (1/64 of the kind's dots) on paper.
-constexpr Jobpage Sizedpage(const Printerkind& k, const Papersize& paper, int emx64, int emy64) {
+// Given the rows its glyphs take (glyphrows, ascent of them above the baseline) and fewer than
+// the em's line has, the line is theirs: those rows and one above and below them, the lines
+// as close as the glyphs allow (a set sized in points: text set solid, as word processors do).
+constexpr Jobpage Sizedpage(const Printerkind& k, const Papersize& paper, int emx64, int emy64,
+                            int glyphrows = 0, int ascent = 0) {
   const int across = (paper.width - 360) * k.xdpi / 720;
   // The back-ends send the window padded to whole bytes, a column more at the least: a dot
   // printer's head goes no further than its line, so its window stops a column short of whole
@@ -156,6 +161,10 @@ constexpr Jobpage Sizedpage(const Printerkind& k, const Papersize& paper, int em
   const int most = across < Printcolumns(k) ? across : Printcolumns(k);
   const auto width = static_cast<int16_t>(k.backend == Backend::raster ? most : most / 8 * 8 - 1);
   Linegeometry line = Linefor(emx64, emy64, width);
+  if (glyphrows > 0 && ascent >= 0 && ascent <= glyphrows && glyphrows + 2 < line.height) {
+    line.height = static_cast<int16_t>(glyphrows + 2);
+    line.baseline = static_cast<int16_t>(ascent + 1);
+  }
   line.height = static_cast<int16_t>((line.height + k.rowstep - 1) / k.rowstep * k.rowstep);
   const auto lines = [&](int margins) {
     const int n = (paper.length - margins) * k.ydpi / 720 / (line.height > 0 ? line.height : 1);

@@ -1,5 +1,6 @@
 #include "text/textprint.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <utility>
@@ -95,10 +96,18 @@ std::string Unfit(const Setidentity& set, const Printerkind& kind) {
   return "";
 }
 
-Jobpage Pagefor(const Setidentity& set, const Printerkind& kind, const Papersize& paper) {
+Jobpage Pagefor(const Textset& set, const Printerkind& kind, const Papersize& paper) {
   if (Fixedline(kind)) return Fixedpage(kind);
-  const Em em = Setem(set);
-  return Sizedpage(kind, paper, em.x64, em.y64);
+  const Em em = Setem(set.map.identity);
+  if (set.map.identity.points10 <= 0) return Sizedpage(kind, paper, em.x64, em.y64);
+  // The rows the fonts take above the baseline and from it down, the most of each.
+  int above = 0, below = 0;
+  for (int k = 0; k < setsize; ++k)
+    if (const Font* f = Fontat(set.fonts, k)) {
+      above = std::max<int>(above, f->ascent);
+      below = std::max(below, f->height - f->ascent);
+    }
+  return Sizedpage(kind, paper, em.x64, em.y64, above + below, above);
 }
 
 int16_t Printtext(const Textset& set, const Textprinter& printer, std::FILE* text, std::FILE* out,

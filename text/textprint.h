@@ -51,8 +51,9 @@ std::string Finerset(const std::string& dir, const Printerkind& kind);
 // the others a set made for their resolution, or one in pixels for a finer line than that.
 std::string Unfit(const Setidentity& set, const Printerkind& kind);
 
-// The page a set prints on a kind: the print utility's page, or the one of the set's em on paper.
-Jobpage Pagefor(const Setidentity& set, const Printerkind& kind, const Papersize& paper = letter);
+// The page a set prints on a kind: the print utility's page, or the one of the set's em on
+// paper, for a set sized in points the line of its glyphs' rows (Sizedpage).
+Jobpage Pagefor(const Textset& set, const Printerkind& kind, const Papersize& paper = letter);
 
 // Where a text prints: the kind, its page and the laser's rows.
 struct Textprinter {

@@ -413,7 +413,7 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
       continue;
     }
     int readerror = 0;
-    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set.map.identity, *o.kind, *o.paper)}, text, printer.f, &stopsignal, readerror);
+    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set, *o.kind, *o.paper)}, text, printer.f, &stopsignal, readerror);
     // The errno of the write the printer refused, before anything else sets it.
     if (got == statusrefused) lost = errno ? errno : -1;
     if (text != in.kept) std::fclose(text);

@@ -3,6 +3,7 @@
 // the line and the page follow the size and the paper (lines a page, columns a line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fontsrc/charlists.h"
 #include "tests/support/toolrun.h"
 #include "text/charmap.h"
+#include "text/textprint.h"
 
 namespace {
 
@@ -76,31 +78,46 @@ TEST_F(Finersets, EachPrinterFindsTheSetOfItsResolution) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_GT(Pages(c.args), 20);
+    EXPECT_GE(Pages(c.args), 15);
     EXPECT_EQ(Slurp(dir / "out.prn").rfind(c.opening, 0), 0u);
   }
 }
 
-// At 10 pt the line is 65 rows at 300 dpi (39 at 180): 46 lines a letter page, 45 on the
-// first, and 49 and 48 on A4; 80 columns of ASCII fit a line on either, so 80-column lines
-// are not wrapped. One line more than two pages hold starts a third.
+// A set sized in points is set solid: its line is its glyphs' rows and one above and below
+// them, and a page holds as many lines as the sheet less 1/2 in at the top and the bottom (1/6
+// in less on the first page, for the CR LF before the first line); 80 columns of ASCII fit a
+// line, so 80-column lines are not wrapped. One line more than two pages hold starts a third,
+// and a larger size holds fewer lines.
 TEST_F(Finersets, LinesAPageAndColumnsFollowTheSizeAndPaper) {
   const std::string line = Times(8, "0123456789") + "\n";
   const struct {
-    std::string args, preview;
-    int lines;
+    std::string args, set, preview;
+    int ydpi, length;  // the sheet's length in 1/720 in
   } cases[] = {
-      {"-P laser --resolution 300 --size 10pt", "", 91},
-      {"-P laser --resolution 300 --size 10pt --paper a4", "", 97},
-      {"-P dots24 --size 10pt", "", 91},
-      {"-P dots24 --size 10pt --paper a4", "--paper a4", 97},
+      {"-P laser --resolution 300", "300dpi", "", 300, 7920},
+      {"-P laser --resolution 300 --paper a4", "300dpi", "", 300, 8419},
+      {"-P dots24", "180dpi", "", 180, 7920},
+      {"-P dots24 --paper a4", "180dpi", "--paper a4", 180, 8419},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    Spill(dir / "in.txt", Times(c.lines, line));
+    std::string error;
+    Textset* set = Newtextset(sets + "/" + c.set, error);
+    ASSERT_NE(set, nullptr) << error;
+    int above = 0, below = 0;
+    for (int k = 0; k < setsize; ++k) {
+      above = std::max<int>(above, Fontat(set->fonts, k)->ascent);
+      below = std::max(below, Fontat(set->fonts, k)->height - Fontat(set->fonts, k)->ascent);
+    }
+    Freetextset(set);
+    const int rows = above + below + 2;
+    const int lines = (c.length - 840) * c.ydpi / 720 / rows + (c.length - 720) * c.ydpi / 720 / rows;
+    Spill(dir / "in.txt", Times(lines, line));
     EXPECT_EQ(Pages(c.args, c.preview), 2);
-    Spill(dir / "in.txt", Times(c.lines + 1, line));
+    Spill(dir / "in.txt", Times(lines + 1, line));
     EXPECT_EQ(Pages(c.args, c.preview), 3);
+    Spill(dir / "in.txt", Times(lines, line));
+    EXPECT_GT(Pages(c.args + " --size 14pt", c.preview), 2);
   }
 }
 
