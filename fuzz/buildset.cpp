@@ -1,4 +1,4 @@
-// The set builder on a small source: byte 0 chooses the gap, byte 1 the length n of a
+// The set builder on a small source: byte 0 chooses the gap and the size, byte 1 the length n of a
 // document, the next n bytes are the document (--for) and the rest the source font file. A
 // set that builds must hold every character of the map in a glyph of its own, inside its
 // font's strip, and every font must draw each of its glyphs within its advance.
@@ -43,7 +43,11 @@ void Checkglyph(const Font& f, int glyph) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   Buildoptions options;
-  options.gap = in.byte() % 10 - 1;
+  const uint8_t first = in.byte();
+  options.gap = first % 10 - 1;
+  // Past the gap, byte 0 asks for a size in points for a printer resolution: 10.5 pt at 75
+  // dpi, a line within the 16-pixel one the checks draw in.
+  if (first / 10 % 2) options.points10 = 105, options.xdpi = options.ydpi = 75;
   const size_t length = in.byte();  // before left(), which it changes
   const size_t n = std::min(length, in.left());
   FILE* doc = std::fopen(Documentname(), "wb");

@@ -69,14 +69,15 @@ struct Drawn {
 // handles it: a tab moves the pen to the next stop, any other code takes its font from the
 // code's high byte and goes through Wputglyph. The window is 650 x 25 at scale 1, with the
 // baseline at row 17 and tab stops at 81, 161, ... 561; k times each at scale k.
-Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes, int k = 1) {
-  const Point size{static_cast<int16_t>(650 * k), static_cast<int16_t>(25 * k)};
+Drawn Draw(const Builtset& set, int16_t x, const std::vector<GlyphCode>& codes,
+           const Linegeometry& line = line75) {
+  const Point size{line.width, line.height};
   Window* w = Newwindow(&size);
   Clearwindow(*w, 0);
-  w->pen = Point{x, static_cast<int16_t>(17 * k)};
+  w->pen = Point{x, line.baseline};
   for (GlyphCode code : codes) {
     if (code == tabcode) {
-      for (int16_t stop = 81 * k; stop <= 561 * k; stop += 80 * k)
+      for (int16_t stop = line.firsttab; stop <= line.lasttab; stop = static_cast<int16_t>(stop + line.tabstep))
         if (stop > w->pen.x) {
           w->pen.x = stop;
           break;
@@ -364,31 +365,47 @@ TEST(Collide, EveryScaleKeepsGlyphsInsideTheirAdvanceAndTheLine) {
                                           "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8"};
   for (const std::string& t : texts)
     if (access(t.c_str(), R_OK) != 0) GTEST_SKIP() << t << " missing: install vim-runtime";
+  // Sets in pixels (scale > 0) are drawn in the line of their scale; sets in points (10.5 pt
+  // at a resolution, a bitmap font drawn as large as fits its em among them) in the solid line
+  // of their glyphs' rows, as the finer printers print them.
   const struct {
     const char* path;
-    int size, magnify, scale;
-  } sets[] = {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 32, 1, 2},
-              {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 64, 1, 4},
-              {"/usr/share/unifont/unifont.hex", 16, 2, 2},
-              {"/usr/share/unifont/unifont.hex", 16, 4, 4}};
+    int size, magnify, scale, xdpi, ydpi;
+  } sets[] = {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 32, 1, 2, 0, 0},
+              {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 64, 1, 4, 0, 0},
+              {"/usr/share/unifont/unifont.hex", 16, 2, 2, 0, 0},
+              {"/usr/share/unifont/unifont.hex", 16, 4, 4, 0, 0},
+              {"/usr/share/fonts/truetype/arphic/uming.ttc", 0, 1, 0, 300, 300},
+              {"/usr/share/fonts/truetype/arphic/uming.ttc", 0, 1, 0, 360, 180},
+              {"/usr/share/fonts/truetype/arphic/uming.ttc", 0, 1, 0, 120, 144},
+              {"/usr/share/unifont/unifont.hex", 0, 1, 0, 300, 300}};
   for (const auto& s : sets) {
-    SCOPED_TRACE(testing::Message() << s.path << " at " << s.size << " x " << s.magnify);
+    SCOPED_TRACE(testing::Message() << s.path << " at " << s.size << " x " << s.magnify << ", "
+                                    << s.xdpi << " x " << s.ydpi << " dpi");
     if (access(s.path, R_OK) != 0) {
-      std::fprintf(stderr, "%s missing: install unifont and fonts-wqy-zenhei\n", s.path);
+      std::fprintf(stderr, "%s missing: install unifont, fonts-wqy-zenhei and fonts-arphic-uming\n", s.path);
       continue;
     }
     Buildoptions options;
-    options.size = s.size, options.magnify = s.magnify;
+    options.size = s.size ? s.size : 16, options.magnify = s.magnify;
+    if (!s.size) options.points10 = 105, options.xdpi = s.xdpi, options.ydpi = s.ydpi;
     options.chars.documents = texts;
     Builtset set;
     std::string error;
     ASSERT_TRUE(Newbuiltset(s.path, options, set, error)) << error;
-    EXPECT_EQ(Scaleof(set.identity), s.scale);
-    const int k = s.scale, width = 650 * k, height = 25 * k;
+    Linegeometry line = Lineat(s.scale);
+    if (s.scale) {
+      EXPECT_EQ(Scaleof(set.identity), s.scale);
+    } else {
+      const Em em = Setem(set.identity);
+      line = Linefor(em.x64, em.y64, 2000);
+      line.height = static_cast<int16_t>(set.height + 2), line.baseline = static_cast<int16_t>(set.ascent + 1);
+    }
+    const int width = line.width, height = line.height;
     for (const Mapentry& e : set.entries) {
       const std::string what = Describe(e.character);
-      const int16_t x = static_cast<int16_t>(20 * k);
-      const Drawn d = Draw(set, x, {e.code}, k);
+      const int16_t x = static_cast<int16_t>(4 * line.penx);
+      const Drawn d = Draw(set, x, {e.code}, line);
       const auto [first, last] = Columns(d.ink, width);
       if (last < 0) continue;
       // Box drawings and dashes are stretched to their cells' edges, to join their neighbours.
