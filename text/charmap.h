@@ -60,11 +60,6 @@ constexpr Em Setem(const Setidentity& id) {
   const int em = Scaleof(id) * em16;
   return {em, em};
 }
-static_assert([] {
-  Setidentity id;
-  id.points10 = 105, id.xdpi = 300, id.ydpi = 300;
-  return Setem(id).y64 == 2800;
-}());
 
 struct Charmap {
   std::unordered_map<char32_t, GlyphCode> code;

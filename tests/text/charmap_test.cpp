@@ -154,6 +154,9 @@ TEST(Charmap, PointsAndResolution) {
       {"#! points 10.25\n#! dpi 360x\n", 0, 0, 0},
       {"#! points pt\n#! dpi 300y\n", 0, 0, 0},
   };
+  // 10.5 pt at 360 x 180 dpi: an em of 52.5 x 26.25 dots.
+  EXPECT_EQ(Setem(id).x64, 3360);
+  EXPECT_EQ(Setem(id).y64, 1680);
   for (const auto& c : cases) {
     Spill(dir / "r.map", c.lines + "U+0041 0x8041\n");
     Charmap map;
