@@ -56,8 +56,8 @@ std::vector<Option> Table(Options& o) {
          return std::string();
        }},
       {"--size", "POINTSpt|PIXELS",
-       "the text's size on the finer printers (10.5pt: that of their installed sets); the lines "
-       "and the lines a page follow it",
+       "the text's size at a finer resolution (10.5pt, that of the installed sets, or 12pt ...); "
+       "the line and the lines a page follow it",
        [&](const char* v) { return Takesize(v, maxsize, o.pixels, o.points10); }},
       {"--paper", "letter|a4", "the finer printers' paper (letter); it sets their line and page",
        [&](const char* v) {
@@ -95,7 +95,9 @@ std::string Usage(const std::vector<Option>& table) {
          "character no font has prints as a box. The printer is GLYPHPRINT_PRINTER (a file or\n"
          "device, |command, or - standard output), /dev/usb/lp0 when it is unset. The font set\n"
          "is --fonts DIR, else GLYPHPRINT_FONTS, else the installed set, else the current\n"
-         "directory. An output that is one of the texts is refused.\n" +
+         "directory; at a finer resolution, the set made for it kept in that set's folder\n"
+         "(300dpi, 180dpi, 360x180dpi ...) when the set itself is for another. An output\n"
+         "that is one of the texts is refused.\n" +
          Optionhelp(table);
 }
 

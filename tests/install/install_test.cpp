@@ -143,8 +143,9 @@ TEST_F(Sample, PrintsWithTheInstalledSet) {
 }
 
 // Installed under another prefix than the build's, then moved whole, glyphlp finds the set
-// installed with it from its own place, from a directory of its own and with no setting; with
-// the set gone it names every place it looked and the ways to give one.
+// installed with it from its own place, from a directory of its own and with no setting, and
+// so do the finer printers theirs; with the set gone it names every place it looked and the
+// ways to give one.
 TEST_F(Sample, InstalledProgramsFindTheirSet) {
   if (std::string(GP_FONTSET).empty()) GTEST_SKIP() << "this build has no default font set";
   const std::string built = Twosteps(GP_BUILD_DIR "/", GP_FONTSET, "laser");
@@ -165,6 +166,19 @@ TEST_F(Sample, InstalledProgramsFindTheirSet) {
   Ran r = print(moved);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Slurp(work / "out.prn"), built);
+  // The finer printers' sets are installed beside it and found the same way: the same stream
+  // as the build's programs send with the build's sets.
+  if (fs::exists(GP_FONTSET "/300dpi/qlm.map"))
+    for (const std::string args : {"-P laser --resolution 300", "-P dots24"}) {
+      const Ran found = Runshell(work, "cd empty && env -u GLYPHPRINT_FONTS " + Quote(moved + "/bin/glyphlp") +
+                                           " " + args + " -o ../finer.prn " + sample);
+      EXPECT_EQ(found.status, 0) << args << ": " << found.err;
+      const Ran here = Runshell(work, "GLYPHPRINT_FONTS=" + Quote(GP_FONTSET) + " " +
+                                          Quote(GP_BUILD_DIR "/glyphlp") + " " + args + " -o built.prn " + sample);
+      EXPECT_EQ(here.status, 0) << args << ": " << here.err;
+      EXPECT_GT(Slurp(work / "built.prn").size(), 10000u) << args;
+      EXPECT_EQ(Slurp(work / "finer.prn"), Slurp(work / "built.prn")) << args;
+    }
   // No set there, nor where this build installs one.
   if (fs::exists(GP_PREFIX "/" GP_FONTSDIR "/qlm.map")) GTEST_SKIP() << "a set is installed in " GP_PREFIX;
   fs::remove_all(moved + "/" GP_FONTSDIR);
