@@ -5,6 +5,7 @@
 #include <random>
 
 #include "preview/preview.h"
+#include "printers/linebytes.h"
 #include "printers/printer.h"
 #include "tests/graphics/picture.h"
 #include "tests/support/capture.h"
@@ -166,6 +167,44 @@ TEST(Printlaserpacked, RefusesAsThePlainFormAndFailsOnAShortWrite) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(Sent(l, {0, 0, 2400, 4}, 300, Packing::delta, 20, &result).size(), 20u);
   EXPECT_EQ(result, -1);
+}
+
+// The print job's packed line, built ahead and sent whole: each line the very bytes
+// Printlaserpacked sends for it, one built after another in the same Linebytes (the rows as
+// they are kept aside between lines), with blank rows at its top and bottom, and a line the
+// plain form refuses refused with the same bytes and message.
+TEST(Buildlaserpacked, EachLineAsPrintlaserpackedSendsIt) {
+  std::mt19937 random(7);
+  for (const int16_t dpi : {75, 150, 300}) {
+    for (const Packing packing : {Packing::none, Packing::tiff, Packing::delta}) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi, packing " << static_cast<int>(packing));
+      const int width = 600 * dpi / 75;
+      Linebytes l;
+      for (int n = 0; n < 3; ++n) {
+        Lines line(width, 25 * dpi / 75);
+        // Blank rows above and below; in between, runs, repeats and noise.
+        for (int y = 2; y < line.height - 3; ++y)
+          for (int x = 0; x < Stride(static_cast<int16_t>(width)); ++x)
+            line.row(y)[x] = y % 3 == 0 ? line.row(y - 1)[x] : x % 7 < 3 ? 0 : static_cast<uint8_t>(random() >> (n * 3));
+        const Rect r{0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(line.height)};
+        Buildlaserpacked(l, line.map(), r, dpi, packing);
+        Capture cap;
+        EXPECT_EQ(Sendbytes(cap.file(), l), 0);
+        EXPECT_EQ(cap.bytes(), Sent(line, r, dpi, packing)) << "line " << n;
+      }
+      Lines wide(Rasterat(dpi)->maxcolumns + 16, 4);
+      const Rect r{0, 0, static_cast<int16_t>(wide.width - 1), 4};
+      Buildlaserpacked(l, wide.map(), r, dpi, packing);
+      Capture cap;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(Sendbytes(cap.file(), l), -1);
+      const std::string said = testing::internal::GetCapturedStderr();
+      int16_t result = 0;
+      EXPECT_EQ(cap.bytes(), Sent(wide, r, dpi, packing, SIZE_MAX, &result));
+      EXPECT_EQ(result, -1);
+      EXPECT_FALSE(said.empty());
+    }
+  }
 }
 
 }  // namespace
