@@ -18,6 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # The shared libraries the programs link, found by dpkg-shlibdeps (Debian package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The source font of the default set, for sets built anew from it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS unifont)
+# The source fonts of the default sets, for sets built anew from them (the texts' characters a
+# set lacks, another --size).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unifont, fonts-arphic-uming")
 include(CPack)

@@ -260,8 +260,9 @@ TEST_F(Outside, BuildsWithPkgConfig) {
   Expectsame(program);
 }
 
-// The Debian package made by cpack holds exactly what the install puts in place, and depends
-// on the package of every shared library an installed program needs.
+// The Debian package made by cpack holds exactly what the install puts in place, recommends
+// the default sets' source fonts, and depends on the package of every shared library an
+// installed program needs.
 TEST_F(Installed, DebianPackage) {
   if (Runshell(work, "command -v dpkg-shlibdeps").status != 0)
     GTEST_SKIP() << "dpkg-shlibdeps is missing (Debian package dpkg-dev)";
@@ -278,6 +279,8 @@ TEST_F(Installed, DebianPackage) {
   const Ran list = Runshell(work, "dpkg-deb --fsys-tarfile " + file + " | tar -t | grep -v '/$'");
   EXPECT_EQ(Lines(list.out), installed);
 
+  // The default sets' source fonts, which sets built for texts read again.
+  EXPECT_EQ(Runshell(work, "dpkg-deb -f " + file + " Recommends").out, "unifont, fonts-arphic-uming\n");
   const std::string depends = Runshell(work, "dpkg-deb -f " + file + " Depends").out;
   std::set<std::string> names;  // "libc6 (>= 2.34), libasan8" gives libc6 and libasan8
   std::istringstream items(depends);
