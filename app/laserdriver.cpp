@@ -9,13 +9,6 @@
 
 namespace {
 
-// The pcl-compression setting's values, the default first.
-struct Packname {
-  const char* name;
-  Packing packing;
-};
-constexpr Packname packings[] = {{"delta-row", Packing::delta}, {"tiff", Packing::tiff},
-                                 {"none", Packing::none}};
 constexpr const char* packingname = "pcl-compression";
 
 }  // namespace
@@ -32,9 +25,8 @@ Packing Jobpacking(pappl_job_t* job, const pappl_pr_options_t& options) {
       value = set;
     ippDelete(attrs);
   }
-  for (const Packname& p : packings)
-    if (value == p.name) return p.packing;
-  return packings[0].packing;
+  const Packing* named = Packingnamed(value);
+  return named ? *named : packingnames[0].packing;
 }
 
 void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine) {
@@ -55,10 +47,10 @@ void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine) {
   // attribute; older printers take only uncompressed rows.
   data.num_vendor = 1;
   data.vendor[0] = packingname;
-  const char* names[std::size(packings)];
-  for (size_t i = 0; i < std::size(packings); ++i) names[i] = packings[i].name;
+  const char* names[std::size(packingnames)];
+  for (size_t i = 0; i < std::size(packingnames); ++i) names[i] = packingnames[i].name;
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "pcl-compression-supported",
-                static_cast<int>(std::size(packings)), nullptr, names);
+                static_cast<int>(std::size(packingnames)), nullptr, names);
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "pcl-compression-default",
-               nullptr, packings[0].name);
+               nullptr, packingnames[0].name);
 }

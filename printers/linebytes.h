@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,30 @@
 // How the laser's rows go: as they are (PCL compression method 0, the print utility's), or
 // packed (printers/printer.h: Packlaser): TIFF PackBits, or that or a delta row.
 enum class Packing { none, tiff, delta };
+// Their names, as glyphlp's --compression and the printer application's pcl-compression take
+// them, the packed default first.
+struct Packingword {
+  const char* name;
+  Packing packing;
+};
+inline constexpr Packingword packingnames[] = {
+    {"delta-row", Packing::delta}, {"tiff", Packing::tiff}, {"none", Packing::none}};
+// The packing of a name; null for none.
+constexpr const Packing* Packingnamed(std::string_view name) {
+  for (const Packingword& p : packingnames)
+    if (name == p.name) return &p.packing;
+  return nullptr;
+}
+constexpr const char* Packingname(Packing packing) {
+  for (const Packingword& p : packingnames)
+    if (p.packing == packing) return p.name;
+  return "";
+}
+// How a kind's rows go unless told: packed on the finer lasers (a 300-dpi page is some 1 MB
+// sent as it is), as they are on the print utility's kinds, whose stream is fixed.
+constexpr Packing Defaultpacking(const Printerkind& k) {
+  return k.backend == Backend::raster && !Fixedline(k) ? packingnames[0].packing : Packing::none;
+}
 
 struct Linebytes {
   Backend backend = Backend::raster;

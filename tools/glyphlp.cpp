@@ -32,6 +32,7 @@ struct Options {
   // --size: in tenths of a point, or in pixels; 0 when not given.
   int points10 = 0, pixels = 0;
   const Papersize* paper = &letter;
+  const Packing* compression = nullptr;  // --compression, when given
   std::string output;  // empty: the printer
   std::string fonts;
   bool fordocument = false, strict = false;
@@ -63,6 +64,13 @@ std::vector<Option> Table(Options& o) {
        [&](const char* v) {
          o.paper = Papernamed(v);
          return o.paper ? std::string() : "is letter or a4, not " + std::string(v);
+       }},
+      {"--compression", "delta-row|tiff|none",
+       "the finer lasers' rows: packed (delta-row, the default, or tiff) or none, for printers "
+       "that take no compression; the 75-dpi stream goes as glyphprint sends it",
+       [&](const char* v) {
+         o.compression = Packingnamed(v);
+         return o.compression ? std::string() : "is delta-row, tiff or none, not " + std::string(v);
        }},
       {"-o", "FILE", "write the printer stream to FILE (- standard output), not the printer",
        [&](const char* v) {
@@ -403,6 +411,8 @@ bool Closeprinter(const Options& o, Printer& p, bool keep, int lost) {
   return false;
 }
 
+Packing Packingof(const Options& o) { return o.compression ? *o.compression : Defaultpacking(*o.kind); }
+
 // Prints every input as a job of its own; the exit status.
 int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& set, Printer& printer) {
   int status = 0, lost = 0;
@@ -415,7 +425,8 @@ int Printall(const Options& o, const std::vector<Input>& inputs, const Textset& 
       continue;
     }
     int readerror = 0;
-    const int16_t got = Printtext(set, Textprinter{o.kind, Pagefor(set, *o.kind, *o.paper)}, text, printer.f, &stopsignal, readerror);
+    const Textprinter where{o.kind, Pagefor(set, *o.kind, *o.paper), Packingof(o)};
+    const int16_t got = Printtext(set, where, text, printer.f, &stopsignal, readerror);
     // The errno of the write the printer refused, before anything else sets it.
     if (got == statusrefused) lost = errno ? errno : -1;
     if (text != in.kept) std::fclose(text);
@@ -472,6 +483,11 @@ int Run(Options& o) {
   }
   if ((o.points10 || o.pixels) && Fixedline(*o.kind))
     return Fail("--size is for the finer printers (--resolution); this one prints glyphprint's line"), 2;
+  if (o.compression && o.kind->backend != Backend::raster) return Fail("--compression is for -P laser"), 2;
+  // The 75-dpi stream is glyphprint's, rows as they are, whatever the printer takes.
+  if (o.compression && Fixedline(*o.kind) && *o.compression != Packing::none)
+    return Fail("the 75-dpi stream is sent as it is; --compression " + std::string(Packingname(*o.compression)) +
+                " is for --resolution 150 or 300"), 2;
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
   const std::vector<std::string> installed = Installedfonts();
