@@ -15,24 +15,21 @@ constexpr int dotpageinches = 24;  // a dot page is kept whole in the band: at m
 
 int Inches(int dpi, int quarters) { return dpi * quarters / 4; }
 
-// The kind of backend that prints a page at size's resolution; null when none does.
-const Printerkind* Kindat(Backend backend, Pagesize size) {
-  if (backend == Backend::raster) return size.xdpi == size.ydpi ? Rasterat(size.xdpi) : nullptr;
-  return size.xdpi == dotskind.xdpi && size.ydpi == dotskind.ydpi ? &dotskind : nullptr;
-}
 
 // What the printers of backend take: "the laser printer takes 75, 150 or 300 dpi", "the dot
 // printer takes 120 x 72 dpi", from the table.
 std::string Takes(Backend backend) {
-  if (backend == Backend::columns)
-    return "the dot printer takes " + std::to_string(dotskind.xdpi) + " x " +
-           std::to_string(dotskind.ydpi) + " dpi";
-  std::vector<int> dpis;
+  std::vector<std::string> dpis;
   for (const Printerkind& k : printerkinds)
-    if (k.backend == Backend::raster) dpis.push_back(k.xdpi);
-  std::string text = "the laser printer takes ";
+    if (k.backend == backend && k.bandrows > 0)
+      dpis.push_back(k.xdpi == k.ydpi && backend == Backend::raster
+                         ? std::to_string(k.xdpi)
+                         : std::to_string(k.xdpi) + " x " + std::to_string(k.ydpi));
+  std::string text = backend == Backend::raster  ? "the laser printer takes "
+                     : backend == Backend::columns ? "the dot printer takes "
+                                                   : "the 24-pin printer takes ";
   for (size_t i = 0; i < dpis.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == dpis.size() ? " or " : ", ") + std::to_string(dpis[i]);
+    text += (i == 0 ? "" : i + 1 == dpis.size() ? " or " : ", ") + dpis[i];
   return text + " dpi";
 }
 
@@ -51,10 +48,18 @@ void Printrows(Bandjob& job, int first, int count) {
   if (count == 0 || job.failed) return;
   const Rect area{0, static_cast<int16_t>(first), static_cast<int16_t>(job.columns),
                   static_cast<int16_t>(count)};
-  const int result = job.backend == Backend::raster
-                         ? job.packing == Packing::none ? Printlaser(job.out, job.band, area, job.kind->xdpi)
-                                                        : Packlaser(job.out, job.pack, job.band, area)
-                         : Printdots(job.out, job.band, area);
+  int result = 0;
+  if (job.backend == Backend::raster) {
+    result = job.packing == Packing::none ? Printlaser(job.out, job.band, area, job.kind->xdpi)
+                                          : Packlaser(job.out, job.pack, job.band, area);
+  } else if (job.backend == Backend::columns24) {
+    // Sent here rather than by Sendwhole, which reports on standard error.
+    Builddots24(job.line, job.band, area, job.kind->xdpi);
+    const auto* bytes = reinterpret_cast<const char*>(job.line.bytes.data());
+    result = job.line.fault.empty() && Send(job, bytes, job.line.bytes.size()) ? 0 : -1;
+  } else {
+    result = Printdots(job.out, job.band, area);
+  }
   if (result != 0 || std::ferror(job.out)) job.failed = true;
 }
 
@@ -111,9 +116,17 @@ void Printdotpage(Bandjob& job) {
 
 }  // namespace
 
+const Printerkind* Bandkind(Backend backend, int xdpi, int ydpi) {
+  for (const Printerkind& k : printerkinds)
+    if (k.backend == backend && k.bandrows > 0 && k.xdpi == xdpi && k.ydpi == ydpi) return &k;
+  return nullptr;
+}
+
 const char* Checkpage(Backend backend, Pagesize size) {
-  static const std::string takes[] = {Takes(Backend::raster), Takes(Backend::columns)};
-  if (!Kindat(backend, size)) return takes[backend == Backend::raster ? 0 : 1].c_str();
+  static const std::string takes[] = {Takes(Backend::raster), Takes(Backend::columns),
+                                      Takes(Backend::columns24)};
+  if (!Bandkind(backend, size.xdpi, size.ydpi))
+    return takes[backend == Backend::raster ? 0 : backend == Backend::columns ? 1 : 2].c_str();
   // Narrower than both side margins, or past what a bitmap can hold.
   if (size.width <= Inches(size.xdpi, 2) || size.width > INT16_MAX)
     return "page width out of range";
@@ -133,12 +146,15 @@ void Startbands(Bandjob& job, Backend backend, FILE* out) {
 bool Startpage(Bandjob& job, Pagesize size) {
   if (job.failed || Checkpage(job.backend, size)) return false;
   const Backend backend = job.backend;
-  const Printerkind* kind = Kindat(backend, size);
-  const int line = Printcolumns(*kind);
+  const Printerkind* kind = Bandkind(backend, size.xdpi, size.ydpi);
+  // The dot back-ends pad a row to whole bytes and a column more, which must stay within the
+  // head's 8 in: 959 of the 8-pin printer's 960 columns, 1439 of the 24-pin one's 1440.
+  const int line = backend == Backend::raster ? Printcolumns(*kind)
+                                              : std::min(Printcolumns(*kind), lineinches * kind->xdpi - 1);
   const int left = Inches(size.xdpi, 1);
   const int columns = std::min(line, size.width - 2 * left);
   const int top = Inches(size.ydpi, 2), bottom = size.height - Inches(size.ydpi, 2);
-  const int bandrows = backend == Backend::raster ? kind->bandrows : bottom - top;
+  const int bandrows = backend == Backend::columns ? bottom - top : kind->bandrows;
   // The rows and the spare row below them.
   const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(columns))) * (bandrows + 1);
   if (bytes > job.capacity) {
@@ -171,7 +187,7 @@ void Addrow(Bandjob& job, const uint8_t* row) {
   const Bitmap source{static_cast<int16_t>(job.width), 1, const_cast<uint8_t*>(row)};
   const Rect to{0, static_cast<int16_t>(job.filled), static_cast<int16_t>(job.columns), 1};
   Copybits(&source, Point{static_cast<int16_t>(job.left), 0}, job.band, to, to);
-  if (++job.filled == job.bandrows && job.backend == Backend::raster) {
+  if (++job.filled == job.bandrows && job.backend != Backend::columns) {
     Printrows(job, 0, job.filled);
     job.filled = 0;
   }
@@ -183,7 +199,8 @@ bool Endpage(Bandjob& job) {
   } else {
     Printrows(job, 0, job.filled);
     job.filled = 0;
-    if (!job.failed && Endlaserpack(job.out, job.pack) != 0) job.failed = true;
+    if (job.backend == Backend::raster && !job.failed && Endlaserpack(job.out, job.pack) != 0)
+      job.failed = true;
   }
   job.row = 0;
   return Send(job, "\f", 1);

@@ -3,14 +3,17 @@
 //
 // A page raster covers the whole sheet, one bit a dot (bit 7 the leftmost, a set bit ink),
 // at the resolution of a printer kind of the page's back-end (printers/kinds.h): the laser at
-// 75, 150 or 300 dpi, the dot printer at 120 dpi across and 72 down. The printer's cursor
+// 75, 150 or 300 dpi, the dot printer at 120 dpi across and 72 down, the 24-pin printer at 180. The printer's cursor
 // starts 1/4 in from the left edge and 1/2 in from the top, so the columns left of that and
 // the rows above it are not sent, nor the rows of the 1/2 in bottom margin. A row is cut at
-// the kind's Printcolumns (the 8 in line: 600, 1200 or 2400 laser columns; 959 dot columns,
-// which the dot back-end rounds to its 960) and at the 1/4 in right margin.
+// the kind's Printcolumns (the 8 in line: 600, 1200 or 2400 laser columns; 959 dot columns and
+// 1439 24-pin ones, which the dot back-ends round to their 960 and 1440) and at the 1/4 in
+// right margin.
 //
 // Bands: the laser back-end gets the kind's band rows (64) at a time and sends exactly those,
-// as they are or packed, a packed page's bands in one raster graphics block (Packlaser). The
+// as they are or packed, a packed page's bands in one raster graphics block (Packlaser); the
+// 24-pin back-end gets its 240 rows (10 passes of 24 pins) at a time, each pass feeding
+// exactly its rows (the last of a page the rows left). The
 // dot back-end pads every band to whole 8-row passes, and by one row at least, so a dot page
 // is kept whole (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (the
 // kind's 543 band rows): a band of
@@ -18,7 +21,7 @@
 // keep the band count where that row has the least ink (a white row, in most documents). That
 // row's ink is merged into the band's last row, so nothing is lost and every other row lands
 // where it belongs.
-// Framing: a job starts with the kind's reset (ESC E on the laser) before its first page and
+// Framing: a job starts with the kind's reset (ESC E on the laser, ESC @ on the 24-pin) before its first page and
 // ends with it after its last; every page ends with a form feed. A job none of whose pages started sends nothing.
 // Pages of one job may differ in size and resolution.
 // Memory: one band bitmap a job (a dot page: at most 24 in), as large as its largest page's.
@@ -50,6 +53,7 @@ struct Bandjob {
   FILE* out = nullptr;  // the printer stream
   Packing packing = Packing::none;  // the laser's rows: as they are, or packed (printers/printer.h)
   Laserpack pack;                   // a packed page's raster graphics
+  Linebytes line;                   // a 24-pin band's bytes, its memory kept
   int left = 0, columns = 0;  // page columns [left, left + columns) are printed
   int top = 0, bottom = 0;    // page rows [top, bottom) are printed
   int width = 0;              // the page raster's width
@@ -61,6 +65,10 @@ struct Bandjob {
   bool opened = false;  // the opening bytes are sent
   bool failed = false;
 };
+
+// The kind of backend the application prints pages on at a resolution (a row with band rows);
+// null when none.
+const Printerkind* Bandkind(Backend backend, int xdpi, int ydpi);
 
 // Why a page size is refused, null when a kind of backend takes it.
 const char* Checkpage(Backend backend, Pagesize size);

@@ -14,6 +14,7 @@ pappl_pr_driver_t drivers[] = {
     {"laser", "PCL laser printer, 75 dpi", "CMD:PCL;", nullptr},
     {"laser-300", "PCL laser printer, 75, 150 and 300 dpi", "CMD:PCL;", nullptr},
     {"dots", "8-pin dot-matrix printer, 120 x 72 dpi", "CMD:ESC/P;", nullptr},
+    {"dots24", "24-pin dot-matrix printer, 180 dpi", "CMD:ESC/P;", nullptr},
 };
 const int drivercount = sizeof drivers / sizeof drivers[0];
 
@@ -79,21 +80,26 @@ void Common(pappl_pr_driver_data_t& data) {
   Media(data);
 }
 
-// The command sets an IEEE 1284 device ID names (its CMD: or COMMAND SET: field).
-std::vector<std::string> Commandsets(const char* id) {
-  std::vector<std::string> sets;
+// The value of an IEEE 1284 device ID's field of either name ("MDL" or "MODEL"), empty when
+// it has none.
+std::string Field(const char* id, const std::string& key, const std::string& longkey) {
   const std::string text = id ? id : "";
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find(';', at), text.size());
     const std::string field = text.substr(at, end - at);
     const size_t colon = field.find(':');
-    const std::string key = field.substr(0, colon);
-    if (colon != std::string::npos && (key == "CMD" || key == "COMMAND SET")) {
-      std::stringstream list(field.substr(colon + 1));
-      for (std::string set; std::getline(list, set, ',');) sets.push_back(set);
-    }
+    const std::string name = field.substr(0, colon);
+    if (colon != std::string::npos && (name == key || name == longkey)) return field.substr(colon + 1);
     at = end + 1;
   }
+  return "";
+}
+
+// The command sets a device ID names (its CMD: or COMMAND SET: field).
+std::vector<std::string> Commandsets(const char* id) {
+  std::vector<std::string> sets;
+  std::stringstream list(Field(id, "CMD", "COMMAND SET"));
+  for (std::string set; std::getline(list, set, ',');) sets.push_back(set);
   return sets;
 }
 
@@ -109,8 +115,8 @@ bool Setdriver(pappl_system_t*, const char* name, const char*, const char*,
     Laserdriver(*data, *attrs, std::strcmp(name, "laser-300") == 0);
     return true;
   }
-  if (std::strcmp(name, "dots") == 0) {
-    Dotsdriver(*data);
+  if (std::strcmp(name, "dots") == 0 || std::strcmp(name, "dots24") == 0) {
+    Dotsdriver(*data, std::strcmp(name, "dots24") == 0 ? dots24kind : dotskind);
     return true;
   }
   return false;
@@ -144,11 +150,13 @@ Resolution Jobdots(pappl_job_t* job, const pappl_pr_options_t& options,
 
 Backend Backendof(pappl_printer_t* printer) {
   const char* driver = papplPrinterGetDriverName(printer);
-  return driver && std::strcmp(driver, "dots") == 0 ? Backend::columns : Backend::raster;
+  if (driver && std::strcmp(driver, "dots") == 0) return Backend::columns;
+  if (driver && std::strcmp(driver, "dots24") == 0) return Backend::columns24;
+  return Backend::raster;
 }
 
 void Setsupplies(pappl_printer_t* printer) {
-  const bool dots = Backendof(printer) == Backend::columns;
+  const bool dots = Backendof(printer) != Backend::raster;
   // Neither kind of printer reports how much is left.
   pappl_supply_t supply{};
   supply.color = PAPPL_SUPPLY_COLOR_BLACK;
@@ -160,12 +168,17 @@ void Setsupplies(pappl_printer_t* printer) {
   papplPrinterSetSupplies(printer, 1, &supply);
 }
 
-// PCL in any level for the laser; the 9-pin ESC/P and IBM's PPDS sets for the dot printer.
-// Nothing else: an inkjet's ESC/P 2 is no 8-pin printer.
+// PCL in any level for the laser; the 9-pin ESC/P and IBM's PPDS sets for the dot printer;
+// ESC/P or ESC/P 2 on an Epson LQ or DLQ model (their 24-pin printers) for the 24-pin one.
+// Nothing else: an inkjet's ESC/P 2 is no dot printer.
 const char* Matchdriver(const char*, const char*, const char* id, void*) {
   const std::vector<std::string> sets = Commandsets(id);
   for (const std::string& set : sets)
     if (set.rfind("PCL", 0) == 0) return "laser";
+  const std::string model = Field(id, "MDL", "MODEL");
+  if (model.rfind("LQ", 0) == 0 || model.rfind("DLQ", 0) == 0)
+    for (const std::string& set : sets)
+      if (set == "ESCPL2" || set == "ESC/P2" || set == "ESC/P" || set == "ESCP") return "dots24";
   for (const std::string& set : sets)
     if (set == "ESCP9" || set == "ESC/P" || set == "ESCP" || set == "PPDS") return "dots";
   return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The printer drivers: the laser raster back-end at 75 dpi ("laser"), the same at 75, 150 and
-// 300 dpi for printers that take them ("laser-300"), and the 8-pin dot back-end ("dots").
+// 300 dpi for printers that take them ("laser-300"), the 8-pin dot back-end ("dots") and the
+// 24-pin one at 180 dpi ("dots24").
 //
 // Every driver prints letter and A4 with 1/4 in side and 1/2 in top and bottom margins, one
 // bit a dot; print-quality picks the resolution where a driver has more than one (draft the
@@ -19,7 +20,8 @@ bool Setdriver(pappl_system_t* system, const char* name, const char* uri, const 
 // PAPPL's auto-add callback: the driver for a device's IEEE 1284 ID, null when none fits.
 const char* Matchdriver(const char* info, const char* uri, const char* id, void* context);
 
-// The printer language of a printer's driver: the dot printer's for "dots", else the laser's.
+// The printer language of a printer's driver: the dot printers' for "dots" and "dots24", else
+// the laser's.
 Backend Backendof(pappl_printer_t* printer);
 
 // The largest paper a driver offers: its widest and its longest.
@@ -42,4 +44,4 @@ void Setsupplies(pappl_printer_t* printer);
 
 // The language parts, each in its own file. The laser drivers add their settings to attrs.
 void Laserdriver(pappl_pr_driver_data_t& data, ipp_t* attrs, bool fine);
-void Dotsdriver(pappl_pr_driver_data_t& data);
+void Dotsdriver(pappl_pr_driver_data_t& data, const Printerkind& kind);

@@ -50,7 +50,7 @@ void Usage() {
       "file-directory=DIR (the only directory file: devices write in).\n"
       "\n"
       "Drivers: laser (PCL laser, 75 dpi), laser-300 (75, 150 and 300 dpi), dots (8-pin dot\n"
-      "matrix, 120 x 72 dpi).\n",
+      "matrix, 120 x 72 dpi), dots24 (24-pin dot matrix, 180 dpi).\n",
       stdout);
 }
 

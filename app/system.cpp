@@ -266,16 +266,20 @@ void Describe(pappl_system_t* system) {
   papplSystemSetMaxImageSize(system, 64 << 20, 8192, 8192);
 }
 
-// The font set of text jobs, and the filter that prints them when it loads.
+// The font sets of text jobs, and the filter that prints them when one loads.
 void Addtext(App& app, const Appconfig& config) {
   const std::vector<std::string> installed = Installedfonts();
   const std::string dir = Fontdirectory(config.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
   std::string error = dir.empty() ? Noset(installed, "fonts=DIR") : "";
-  app.texts = dir.empty() ? nullptr : Newtextset(dir, error);
+  app.texts = dir.empty() ? nullptr : Newtextsets(dir, error);
   if (!app.texts) {
     papplLog(app.system, PAPPL_LOGLEVEL_WARN, "No text jobs: %s", error.c_str());
     return;
   }
+  for (size_t i = 0; i < std::size(printerkinds); ++i)
+    if (!app.texts->why[i].empty())
+      papplLog(app.system, PAPPL_LOGLEVEL_WARN, "No text at %d x %d dpi: %s", printerkinds[i].xdpi,
+               printerkinds[i].ydpi, app.texts->why[i].c_str());
   papplSystemAddMIMEFilter(app.system, "text/plain", "image/pwg-raster", Finished<Printtextjob>,
                            app.texts);
   papplSystemSetMIMECallback(app.system, Typetext, nullptr);
@@ -410,7 +414,7 @@ App* Newapp(const Appconfig& config) {
 void Freeapp(App* app) {
   if (!app) return;
   papplSystemDelete(app->system);
-  Freetextset(app->texts);
+  Freetextsets(app->texts);
   delete app;
 }
 

@@ -62,14 +62,14 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 // good: a setting the server does not take is one.
 std::string Readconfig(const Settings& settings, Appconfig& config);
 
-struct Textset;
+struct Textsets;
 
 struct App {
   pappl_system_t* system = nullptr;
   std::string statefile;
   std::string control;  // the control socket
   bool dnssd = true;
-  Textset* texts = nullptr;  // the font set of text jobs, null when none loaded
+  Textsets* texts = nullptr;  // the font sets of text jobs, null when none loaded
   bool loading = false;      // the saved state is being read
 };
 

@@ -1,11 +1,14 @@
 #include "app/text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "app/bands.h"
 #include "app/device.h"
 #include "app/drivers.h"
 #include "app/failjob.h"
@@ -69,7 +72,7 @@ ssize_t Discard(void*, const char*, size_t n) { return static_cast<ssize_t>(n); 
 // and a text longer than the printer takes must be refused before its first page, as a
 // raster's announced count is (a 2 GB text ran to 230,000 pages). -1 when it could not be set
 // to its end (stopped, unreadable): the printing pass says why.
-long Countpages(const Textset& set, const Printerkind& kind, std::FILE* text,
+long Countpages(const Textset& set, const Textprinter& where, std::FILE* text,
                 const std::atomic<int>* stop) {
   cookie_io_functions_t io{};
   io.write = Discard;
@@ -78,56 +81,143 @@ long Countpages(const Textset& set, const Printerkind& kind, std::FILE* text,
   int readerror = 0;
   long pages = 0;
   const bool whole = std::fseek(text, 0, SEEK_SET) == 0 &&
-                     Printtext(set, Textprinter{&kind}, text, nothing, stop, readerror, &pages) == statuseof;
+                     Printtext(set, where, text, nothing, stop, readerror, &pages) == statuseof;
   std::fclose(nothing);
   return whole ? pages : -1;
 }
 
-int Copies(pappl_job_t* job) {
+// Where a job's text prints, and its copies; why not when no set is there for it.
+struct Textjob {
+  const Printerkind* kind = nullptr;
+  const Textset* set = nullptr;
+  const Papersize* paper = &letter;
+  Packing packing = Packing::none;
+  int copies = 1;
+  std::string why;
+};
+
+std::string Dpi(const Printerkind& k) {
+  return k.xdpi == k.ydpi ? std::to_string(k.xdpi) : std::to_string(k.xdpi) + " x " + std::to_string(k.ydpi);
+}
+
+Textjob Textjobof(pappl_job_t* job, const Textsets& sets) {
+  Textjob t;
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(printer, &data);
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
-  const int copies = options ? options->copies : 1;
+  if (!options) return t.why = "The job's options cannot be read.", t;
+  const Backend backend = Backendof(printer);
+  const auto kindat = [&](int x, int y) { return Bandkind(backend, x, y); };
+  const auto setof = [&](const Printerkind* k) { return k ? sets.of[k - printerkinds] : nullptr; };
+  ipp_attribute_t* quality = papplJobGetAttribute(job, "print-quality");
+  if (data.num_resolution == 1 || papplJobGetAttribute(job, "printer-resolution")) {
+    const Resolution dots = Jobdots(job, *options, data, {});
+    t.kind = kindat(dots.x, dots.y);
+  } else if (quality && ippGetInteger(quality, 0) == IPP_QUALITY_DRAFT) {
+    t.kind = kindat(data.x_resolution[0], data.y_resolution[0]);
+  } else {
+    // The finest the driver takes that has a set, as a text prints sharpest there: normal
+    // quality too, which CUPS names in every job.
+    for (int i = 0; i < data.num_resolution; ++i)
+      if (const Printerkind* k = kindat(data.x_resolution[i], data.y_resolution[i]);
+          k && setof(k) && (!t.kind || k->xdpi * k->ydpi > t.kind->xdpi * t.kind->ydpi))
+        t.kind = k;
+    if (!t.kind) t.kind = kindat(data.x_resolution[0], data.y_resolution[0]);
+  }
+  if (!t.kind) {
+    t.why = "The printer has no resolution text prints at.";
+  } else if (!(t.set = setof(t.kind))) {
+    t.why = "No font set for text at " + Dpi(*t.kind) + " dpi: " + sets.why[t.kind - printerkinds];
+  } else if (!Fixedline(*t.kind)) {
+    if (std::strcmp(options->media.size_name, "iso_a4_210x297mm") == 0) t.paper = Papernamed("a4");
+    t.packing = t.kind->backend == Backend::raster ? Jobpacking(job, *options) : Packing::none;
+  }
+  t.copies = std::max(1, options->copies);
   papplJobDeletePrintOptions(options);
-  return copies;
+  return t;
+}
+
+// A set directory as loaded: the set, or why it did not load.
+struct Loaded {
+  std::string dir;
+  Textset* set;
+  std::string why;
+};
+
+// The set found for kind from dir, loaded once for every kind it serves; null with why when
+// there is none for the kind.
+Textset* Setfor(Textsets& sets, const std::string& dir, const Printerkind& kind,
+                std::vector<Loaded>& loaded, std::string& why) {
+  const std::string at = Setdirectory(dir, kind);
+  auto found = std::find_if(loaded.begin(), loaded.end(), [&](const Loaded& l) { return l.dir == at; });
+  if (found == loaded.end()) {
+    Loaded l{at, nullptr, ""};
+    if ((l.set = Newtextset(at, l.why))) sets.owned.push_back(l.set);
+    found = loaded.insert(loaded.end(), l);
+  }
+  why = found->set ? Unfit(found->set->map.identity, kind) : found->why;
+  return why.empty() ? found->set : nullptr;
 }
 
 }  // namespace
 
+Textsets* Newtextsets(const std::string& dir, std::string& error) {
+  auto* sets = new Textsets;
+  std::vector<Loaded> loaded;
+  bool any = false;
+  for (size_t i = 0; i < std::size(printerkinds); ++i) {
+    if (printerkinds[i].bandrows == 0) continue;
+    sets->of[i] = Setfor(*sets, dir, printerkinds[i], loaded, sets->why[i]);
+    any = any || sets->of[i];
+  }
+  if (any) return sets;
+  error = sets->why[&laserkind - printerkinds];
+  Freetextsets(sets);
+  return nullptr;
+}
+
+void Freetextsets(Textsets* sets) {
+  if (!sets) return;
+  for (Textset* set : sets->owned) Freetextset(set);
+  delete sets;
+}
+
 bool Printtextjob(pappl_job_t* job, pappl_device_t* device, void* data) {
-  const auto& set = *static_cast<const Textset*>(data);
-  // Text prints at the 75-dpi line of the laser kind or the dot printer's, whatever the raster
-  // resolution the driver is set to.
-  const Printerkind& kind =
-      Backendof(papplJobGetPrinter(job)) == Backend::columns ? dotskind : laserkind;
+  const Textjob t = Textjobof(job, *static_cast<const Textsets*>(data));
+  if (!t.set) return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, t.why);
   // A job canceled before it started has no file any more.
   const char* name = papplJobGetFilename(job);
   std::FILE* text = name ? std::fopen(name, "rb") : nullptr;
   if (!text) return Failjob(job, PAPPL_JREASON_ERRORS_DETECTED, "The document cannot be read.");
   Documentset doc;
-  const std::string why = Unprintable(job, set, name, text, doc);
+  const std::string why = Unprintable(job, *t.set, name, text, doc);
   if (!why.empty()) {
     std::fclose(text);
     return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, why);
   }
-  const Textset& with = doc.set ? *doc.set : set;
+  const Textset& with = doc.set ? *doc.set : *t.set;
+  const Textprinter where{t.kind, Pagefor(with, *t.kind, *t.paper), t.packing};
+  papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printing the text at %s dpi, %s rows.", Dpi(*t.kind).c_str(),
+              Packingname(t.packing));
   std::FILE* out = Opendevice(device);
   int16_t status = out ? statuseof : statusrefused;
   {
     const Cancelwatch watch(job);
-    const int copies = Copies(job);
-    const long count = out ? Countpages(with, kind, text, watch.flag()) : -1;
+    const long count = out ? Countpages(with, where, text, watch.flag()) : -1;
     if (count > 0) papplJobSetImpressions(job, static_cast<int>(count));
-    if (count > 0 && count * copies > static_cast<long>(maxpages)) {
+    if (count > 0 && count * t.copies > static_cast<long>(maxpages)) {
       std::fclose(text);
       Freetextset(doc.set);
       Closedevice(out);
       return Failjob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                      "The document has more pages than the printer takes in one job.");
     }
-    for (int copy = 0; status == statuseof && copy < copies && !watch.flag()->load(); ++copy) {
+    for (int copy = 0; status == statuseof && copy < t.copies && !watch.flag()->load(); ++copy) {
       int readerror = 0;
       long pages = 0;
       status = std::fseek(text, 0, SEEK_SET) == 0
-                   ? Printtext(with, Textprinter{&kind}, text, out, watch.flag(), readerror, &pages)
+                   ? Printtext(with, where, text, out, watch.flag(), readerror, &pages)
                    : statuserror;
       papplJobSetImpressionsCompleted(job, static_cast<int>(pages));
     }

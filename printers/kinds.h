@@ -52,7 +52,8 @@ struct Printerkind {
   int16_t maxcolumns;
   // The page rows the printer application sends through the back-end at a time: 64 laser
   // rows; a dot page's 543 rows, 68 passes of 8 whose last row is blank, in the back-end's
-  // largest print bitmap (544 rows of 120 bytes within 65,535).
+  // largest print bitmap (544 rows of 120 bytes within 65,535); 10 passes of 24 pins at 180
+  // dpi. 0 for a kind the application does not print pages on.
   int16_t bandrows;
   // A line's rows are a multiple of this: 2 where two rows go down in 1/72 in, which the
   // printer feeds in whole 1/216 in.
@@ -69,7 +70,7 @@ inline constexpr Printerkind printerkinds[] = {
     {nullptr, {}, -1, Backend::raster, Family::laser, 300, 300, "\x1B" "E", 0, 4096, 64, 1},
     // 24-pin printers at 180 dpi, and at 360 across where the printer takes ESC * 40; ESC @
     // resets the printer. Their widest row: 8 in.
-    {"dots24", {"dots24"}, -1, Backend::columns24, Family::pins24, 180, 180, "\x1B@", 0, 1448, 0, 1},
+    {"dots24", {"dots24"}, -1, Backend::columns24, Family::pins24, 180, 180, "\x1B@", 0, 1448, 240, 1},
     {nullptr, {}, -1, Backend::columns24, Family::pins24, 360, 180, "\x1B@", 0, 2888, 0, 1},
     // 8-pin printers with their rows interleaved, 144 an inch down.
     {nullptr, {}, -1, Backend::columns144, Family::pins8, 120, 144, "", 0, 960, 0, 2},

@@ -77,6 +77,20 @@ std::string Finerset(const std::string& dir, const Printerkind& kind) {
   return dir + "/" + Dpiname(kind.xdpi, kind.ydpi) + "dpi";
 }
 
+Setidentity Lookof(const std::string& dir) {
+  Charmap map;
+  std::string unread;
+  if (dir.empty() || !Readmap(dir + "/" + mapfile, map, unread)) return {};
+  return map.identity;
+}
+
+std::string Setdirectory(const std::string& dir, const Printerkind& kind) {
+  if (dir.empty() || Fixedline(kind) || Unfit(Lookof(dir), kind).empty()) return dir;
+  const std::string finer = Finerset(dir, kind);
+  std::error_code ec;
+  return std::filesystem::exists(finer + "/" + mapfile, ec) ? finer : dir;
+}
+
 std::string Unfit(const Setidentity& set, const Printerkind& kind) {
   const auto dpi = [](int x, int y) { return Dpiname(x, y) + " dpi"; };
   const bool made = set.xdpi > 0;

@@ -46,6 +46,12 @@ std::string Noset(const std::vector<std::string>& installed, const std::string& 
 // the default sets are installed, cmake/fontset.cmake).
 std::string Finerset(const std::string& dir, const Printerkind& kind);
 
+// The look of the set in dir: what its map names; none when it has no map.
+Setidentity Lookof(const std::string& dir);
+// The set directory a kind prints with, of the one Fontdirectory found: that one, unless the
+// kind is a finer one its set is not made for and it keeps one for the kind (Finerset).
+std::string Setdirectory(const std::string& dir, const Printerkind& kind);
+
 // Why a set does not print on a kind, empty when it does. The print utility's kinds take a
 // set for the 75-dpi line (glyphs of up to 16 pixels, made for no resolution or for 75 dpi);
 // the others a set made for their resolution, or one in pixels for a finer line than that.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,14 +150,6 @@ bool Refuse(const Options& o, const std::string& in) {
 bool Apart(const Options& o, const Input& in, std::FILE* f) {
   const std::string out = Streamname(o);
   return out[0] == '|' || !Samefile(out, f) || Refuse(o, Inname(in.name));
-}
-
-// The look of the set in dir, for a set built for the texts: what its map names, if it has one.
-Setidentity Lookof(const std::string& dir) {
-  Charmap map;
-  std::string unread;
-  if (dir.empty() || !Readmap(dir + "/" + mapfile, map, unread)) return {};
-  return map.identity;
 }
 
 // The fallback fonts, in the order they are looked in.
@@ -464,16 +455,6 @@ std::string Resolutions(const Printerkind& kind) {
   return text;
 }
 
-// The set directory: the one named or installed, or for a finer printer the set of its
-// resolution kept with it (Finerset), unless the directory's own set is made for that printer.
-std::string Setdirectory(const Options& o, const std::vector<std::string>& installed) {
-  const std::string dir = Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed);
-  if (dir.empty() || Fixedline(*o.kind) || Unfit(Lookof(dir), *o.kind).empty()) return dir;
-  const std::string finer = Finerset(dir, *o.kind);
-  std::error_code ec;
-  return std::filesystem::exists(finer + "/" + mapfile, ec) ? finer : dir;
-}
-
 int Run(Options& o) {
   if (o.xdpi) {
     const Printerkind* kind = Kindat(o.kind->family, o.xdpi, o.ydpi);
@@ -491,7 +472,8 @@ int Run(Options& o) {
   if (o.files.empty()) o.files.push_back("-");
   std::vector<Input> inputs;
   const std::vector<std::string> installed = Installedfonts();
-  const std::string dir = Setdirectory(o, installed);
+  const std::string dir =
+      Setdirectory(Fontdirectory(o.fonts, std::getenv("GLYPHPRINT_FONTS"), installed), *o.kind);
   const bool readable = Readinputs(o, inputs) && Fontsapart(o, dir);
   // GLYPHPRINT_PRINTER=- keeps standard output for the stream, as -o - does.
   if (o.output.empty()) Redirectconsole();

@@ -50,9 +50,12 @@ TEST(Bands, PagesGoBandByBandThroughTheBackEnds) {
       {Backend::columns, {1020, 792, 120, 72}, 2},    // letter: one full dot band, then the rest
       {Backend::columns, {992, 842, 120, 72}, 1},     // A4
       {Backend::columns, {240, 1300, 120, 72}, 1},    // two full bands and a part
+      {Backend::columns24, {1530, 1980, 180, 180}, 2},  // letter: 7 full bands and 120 rows
+      {Backend::columns24, {1488, 2105, 180, 180}, 1},  // A4: cut at the right margin
+      {Backend::columns24, {400, 525, 180, 180}, 1},    // a band and 105 rows: 4 passes, 9 rows
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.backend == Backend::raster ? "laser " : "dots ")
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.backend) << " "
                                     << c.size.width << "x" << c.size.height << " at "
                                     << c.size.xdpi << "x" << c.size.ydpi);
     const Pages pages(c.size, c.pages, 17);
@@ -131,15 +134,16 @@ TEST(Bands, TheDotPagesUnprintedRowFallsWhereItShowsLeast) {
 }
 
 TEST(Bands, AFailedWriteStopsTheJobWhereItFailed) {
-  const Pages laser({638, 825, 75, 75}, 2, 3), dots({1020, 792, 120, 72}, 2, 5);
-  const Bytes whole[] = {Expected(Backend::raster, laser), Expected(Backend::columns, dots)};
+  const Backend backends[] = {Backend::raster, Backend::columns, Backend::columns24};
+  const Pages pages[] = {{{638, 825, 75, 75}, 2, 3}, {{1020, 792, 120, 72}, 2, 5},
+                         {{1530, 1980, 180, 180}, 2, 9}};
   for (const size_t limit : {size_t{0}, size_t{1}, size_t{5000}, size_t{70000}}) {
-    for (int k = 0; k < 2; ++k) {
-      SCOPED_TRACE(testing::Message() << (k == 0 ? "laser " : "dots ") << limit);
-      const Printed r = Print(k == 0 ? Backend::raster : Backend::columns, k == 0 ? laser : dots,
-                              limit);
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(backends[k]) << " " << limit);
+      const Bytes whole = Expected(backends[k], pages[k]);
+      const Printed r = Print(backends[k], pages[k], limit);
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(r.bytes, Bytes(whole[k].begin(), whole[k].begin() + limit));
+      EXPECT_EQ(r.bytes, Bytes(whole.begin(), whole.begin() + limit));
     }
   }
 }
@@ -159,6 +163,9 @@ TEST(Bands, RefusesWhatThePrinterCannotTake) {
       {Backend::raster, {40000, 825, 75, 75}, "page width out of range"},
       {Backend::columns, {1020, 72, 120, 72}, "page length out of range"},
       {Backend::columns, {1020, 24 * 72 + 1, 120, 72}, "page length out of range"},
+      {Backend::columns24, {2880, 1980, 360, 180}, "the 24-pin printer takes 180 x 180 dpi"},
+      {Backend::columns24, {1020, 792, 120, 72}, "the 24-pin printer takes 180 x 180 dpi"},
+      {Backend::columns, {1020, 1584, 120, 144}, "the dot printer takes 120 x 72 dpi"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.why);

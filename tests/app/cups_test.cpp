@@ -102,7 +102,7 @@ class Cups : public Server {
       failure = "cupsd did not start:\n" + Slurp(cupsd->dir / "error_log");
       return;
     }
-    for (const char* printer : {"plain", "laser", "dots"}) {
+    for (const char* printer : {"plain", "laser", "dots", "dots24"}) {
       const std::string uri =
           "ipp://localhost:" + std::to_string(running->port) + "/ipp/print/" + printer;
       const Ran r = cupsd->Run("lpadmin -p q" + std::string(printer) + " -E -v " + uri + " -m everywhere", 120);
@@ -167,7 +167,7 @@ class Cups : public Server {
 };
 
 Streamkind Kindof(const std::string& printer) {
-  return printer == "dots" ? Streamkind::dots : Streamkind::laser;
+  return printer.rfind("dots", 0) == 0 ? Streamkind::dots : Streamkind::laser;
 }
 
 // The frame lands at its true size and place on every printer and at every print quality,
@@ -175,7 +175,7 @@ Streamkind Kindof(const std::string& printer) {
 TEST_F(Cups, AVectorPdfLandsAtItsTrueSizeAndPlace) {
   ASSERT_TRUE(Framepdf(dir / "frame.pdf"));
   int n = 0;
-  for (const char* printer : {"plain", "laser", "dots"})
+  for (const char* printer : {"plain", "laser", "dots", "dots24"})
     for (const int quality : {3, 4, 5}) {
       SCOPED_TRACE(testing::Message() << printer << ", print-quality " << quality);
       const std::string job = "cupsframe" + std::to_string(++n);
@@ -196,7 +196,7 @@ TEST_F(Cups, AVectorPdfLandsAtItsTrueSizeAndPlace) {
 // dot printer's.
 TEST_F(Cups, APngKeepsItsShape) {
   ASSERT_TRUE(Writepng(dir / "black.png", 400, 300, 0));
-  for (const char* printer : {"laser", "dots"}) {
+  for (const char* printer : {"laser", "dots", "dots24"}) {
     SCOPED_TRACE(printer);
     const std::vector<uint8_t> stream = Print(printer, std::string("cupspng") + printer, dir / "black.png");
     const std::vector<Extent> sheets = Inked(stream, Kindof(printer));
@@ -208,18 +208,38 @@ TEST_F(Cups, APngKeepsItsShape) {
 }
 
 // `lp -o raw` sends the text as it is, and the application prints it exactly as glyphlp does
-// (a plain `lp file.txt` is rendered by CUPS into a raster first).
+// (a plain `lp file.txt` is rendered by CUPS into a raster first): on the laser-300 queue at
+// 300 dpi, at 75 for print-quality draft, laid out for the paper; at 180 on the 24-pin one.
+// CUPS passes print-quality (normal unless told) and media on, but neither printer-resolution
+// nor pcl-compression for a raw job. The text is pages long, so that the paper tells.
 TEST_F(Cups, RawTextIsGlyphlpsByteForByte) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
-  Spill(dir / "poem.txt", "静夜思 李白\njìng yè sī\n床前明月光，疑是地上霜。\n\tThe moon before my bed.\f"
-                          "Page two.\n");
-  for (const auto& [printer, kind] : {std::pair{"laser", "laser"}, std::pair{"dots", "pro"}}) {
-    SCOPED_TRACE(printer);
-    const std::string expect = dir / (std::string("poem-") + printer + ".prn");
-    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp -P ") + kind + " --fonts " +
+  std::string poem;
+  for (int k = 0; k < 40; ++k) poem += "静夜思 李白\njìng yè sī\n床前明月光，疑是地上霜。\n\tThe moon before my bed.\n";
+  Spill(dir / "poem.txt", poem + "\fPage two.\n");
+  struct Case {
+    const char* printer;
+    const char* lp;       // lp's options beside -o raw
+    const char* glyphlp;  // glyphlp's for the same stream
+  };
+  const Case cases[] = {
+      {"plain", "", "-P laser"},
+      {"laser", "", "-P laser --resolution 300"},
+      {"laser", "-o print-quality=3", "-P laser"},
+      {"laser", "-o print-quality=5 -o media=a4", "-P laser --resolution 300 --paper a4"},
+      {"dots", "", "-P pro"},
+      {"dots24", "", "-P dots24"},
+      {"dots24", "-o media=a4", "-P dots24 --paper a4"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + c.lp);
+    const std::string job = "cupsraw" + std::to_string(++n);
+    const std::string expect = dir / (job + ".prn");
+    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp ") + c.glyphlp + " --fonts " +
                          GP_BUILD_DIR "/fontset -o " + expect + " " + dir / "poem.txt");
     ASSERT_EQ(lp.status, 0) << lp.out;
-    const std::vector<uint8_t> stream = Print(printer, std::string("cupsraw") + printer, dir / "poem.txt", "-o raw");
+    const std::vector<uint8_t> stream = Print(c.printer, job, dir / "poem.txt", std::string("-o raw ") + c.lp);
     const std::string want = Slurp(expect);
     ASSERT_FALSE(want.empty());
     EXPECT_TRUE(std::string(stream.begin(), stream.end()) == want);

@@ -17,7 +17,10 @@ TEST(Drivers, DeviceIdsPickTheDriverByCommandSet) {
       {"MFG:Brother;CMD:PJL,PCLXL;MDL:HL-1110;", "laser"},
       {"MFG:EPSON;CMD:ESCP9,BDC;MDL:LX-300+II;", "dots"},
       {"MFG:IBM;CMD:PPDS;MDL:Proprinter;", "dots"},
+      {"MFG:EPSON;CMD:ESCPL2,BDC,D4;MDL:LQ-690;", "dots24"},
+      {"MANUFACTURER:EPSON;COMMAND SET:ESC/P;MODEL:DLQ-3500;", "dots24"},
       {"MFG:EPSON;CMD:ESCPL2,BDC,D4;MDL:Stylus Photo;", nullptr},  // an inkjet
+      {"MFG:EPSON;CMD:BDC;MDL:LQ-690;", nullptr},                   // no ESC/P
       {"MFG:EPSON;MDL:LX-300;", nullptr},                          // no command set
       {"MFG:ACME;CMD:POSTSCRIPT;DES:PCL printer;", nullptr},        // PCL outside CMD:
       {"", nullptr},

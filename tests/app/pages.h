@@ -62,36 +62,40 @@ inline std::vector<int> Dotbands(const Pages& pages, int p, int left, int column
 }
 
 // The stream the documented layout gives: margins of 1/4 in at the sides and 1/2 in at top
-// and bottom, the 8 in line, 64-row laser bands, dot bands as Dotbands cuts them, each but a
-// page's last taking in the ink of the row under it, a form feed after every page, ESC E
-// around a laser job.
+// and bottom, the 8 in line, 64-row laser bands, 240-row 24-pin bands, dot bands as Dotbands
+// cuts them, each but a page's last taking in the ink of the row under it, a form feed after
+// every page, ESC E around a laser job and ESC @ around a 24-pin one.
 inline Bytes Expected(Backend backend, const Pages& pages) {
   const Pagesize s = pages.size;
   const int left = s.xdpi / 4, top = s.ydpi / 2, bottom = s.height - s.ydpi / 2;
-  const int line = backend == Backend::raster ? 8 * s.xdpi : 959;
+  const int line = backend == Backend::raster ? 8 * s.xdpi : 8 * s.xdpi - 1;
   const int columns = std::min(line, s.width - 2 * left);
+  const char* reset = backend == Backend::raster ? "\x1B" "E" : backend == Backend::columns24 ? "\x1B@" : "";
   Bytes b;
-  if (backend == Backend::raster) Append(b, "\x1B" "E");
+  Append(b, reset);
   for (int p = 0; p < pages.count; ++p) {
     const std::vector<int> cuts = backend == Backend::columns
                                       ? Dotbands(pages, p, left, columns, top, bottom)
                                       : std::vector<int>();
     for (int y = top; y < bottom;) {
       const int rest = bottom - y;
-      const int rows = backend == Backend::raster ? std::min(64, rest) : cuts[y - top];
+      const int rows = backend == Backend::raster      ? std::min(64, rest)
+                       : backend == Backend::columns24 ? std::min(240, rest)
+                                                       : cuts[y - top];
       const bool merged = backend == Backend::columns && rows < rest;
       const int y0 = y;
       const Pixels px = [&pages, p, left, y0, rows, merged](int x, int r) {
         const int dot = pages.Dot(p, left + x, y0 + r);
         return merged && r == rows - 1 ? dot | pages.Dot(p, left + x, y0 + rows) : dot;
       };
-      const Bytes part = backend == Backend::raster ? Laserline(px, columns, rows, s.xdpi)
-                                                     : Dotline(px, columns, rows);
+      const Bytes part = backend == Backend::raster      ? Laserline(px, columns, rows, s.xdpi)
+                         : backend == Backend::columns24 ? Dots24line(px, columns, rows, 39)
+                                                         : Dotline(px, columns, rows);
       b.insert(b.end(), part.begin(), part.end());
       y += rows + (merged ? 1 : 0);
     }
     Append(b, "\f");
   }
-  if (backend == Backend::raster) Append(b, "\x1B" "E");
+  Append(b, reset);
   return b;
 }

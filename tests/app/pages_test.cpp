@@ -294,8 +294,9 @@ TEST_F(Pages, AnAbortedJobSaysWhyInTheCliAndOnTheWebPage) {
   EXPECT_NE(dom.out.find("<td>aborted</td><td>" + why + "</td>"), std::string::npos) << dom.out;
 }
 
-// A text job canceled while it prints stops within a second: the job ends canceled and the
-// printer receives nothing more once the bytes on their way have arrived.
+// A text job canceled while it prints stops within a second, on the 75-dpi laser and on the
+// 24-pin printer at 180 dpi: the job ends canceled and the printer receives nothing more once
+// the bytes on their way have arrived; the printer takes the next job.
 TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
   // 480 pages of 25 lines, under the printer's 500 pages, some 26 MB of PCL.
@@ -303,38 +304,47 @@ TEST_F(Pages, ACanceledTextJobStopsWithinASecond) {
   for (int i = 0; i < 480 * 25; ++i)
     text += "床前明月光，疑是地上霜。 The moon before my bed, " + std::to_string(i) + (i % 25 == 24 ? "\f" : "\n");
   Spill(dir / "long.txt", text);
-  Sink sink(std::chrono::milliseconds(5));  // about 12 MB a second
-  ASSERT_NE(Addprinter("slow", "laser", sink.Uri()), nullptr);
-  const Ran r = Submit("slow", {"long", "text/plain", dir / "long.txt", {}});
-  ASSERT_EQ(r.status, 0) << r.out;
-  // Under way: a few megabytes have arrived.
-  for (int i = 0; i < 400 && sink.Taken() < (4u << 20); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_GE(sink.Taken(), 4u << 20);
-  pappl_job_t* job = nullptr;
-  papplPrinterIterateActiveJobs(Printer("slow"), [](pappl_job_t* j, void* data) {
-    *static_cast<pappl_job_t**>(data) = j;
-  }, &job, 1, 0);
-  ASSERT_NE(job, nullptr);
-  Spill(dir / "cancel.test", "{\n OPERATION Cancel-Job\n GROUP operation-attributes-tag\n"
-        " ATTR charset attributes-charset utf-8\n"
-        " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
-        " ATTR integer job-id " + std::to_string(papplJobGetID(job)) + "\n"
-        " ATTR name requesting-user-name $user\n STATUS successful-ok\n}\n");
-  const Ran cancel = Shell("ipptool -T 10 -t " + Uri("slow") + " " + dir / "cancel.test");
-  const auto canceled = std::chrono::steady_clock::now();
-  ASSERT_EQ(cancel.status, 0) << cancel.out;
-  while (papplJobGetState(job) < IPP_JSTATE_CANCELED &&
-         std::chrono::steady_clock::now() - canceled < std::chrono::seconds(5))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_LT(std::chrono::steady_clock::now() - canceled, std::chrono::seconds(1));
-  EXPECT_EQ(papplJobGetState(job), IPP_JSTATE_CANCELED);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const size_t then = sink.Taken();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(sink.Taken(), then);
-  // The whole job would have been some 26 MB.
-  EXPECT_LT(then, 20u << 20);
+  Spill(dir / "short.txt", "疑是地上霜\n");
+  for (const auto& [printer, driver] : {std::pair{"slow", "laser"}, std::pair{"slow24", "dots24"}}) {
+    SCOPED_TRACE(driver);
+    Sink sink(std::chrono::milliseconds(5));  // about 12 MB a second
+    ASSERT_NE(Addprinter(printer, driver, sink.Uri()), nullptr);
+    const Ran r = Submit(printer, {"long", "text/plain", dir / "long.txt", {}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Under way: a few megabytes have arrived.
+    for (int i = 0; i < 400 && sink.Taken() < (4u << 20); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_GE(sink.Taken(), 4u << 20);
+    pappl_job_t* job = nullptr;
+    papplPrinterIterateActiveJobs(Printer(printer), [](pappl_job_t* j, void* data) {
+      *static_cast<pappl_job_t**>(data) = j;
+    }, &job, 1, 0);
+    ASSERT_NE(job, nullptr);
+    Spill(dir / "cancel.test", "{\n OPERATION Cancel-Job\n GROUP operation-attributes-tag\n"
+          " ATTR charset attributes-charset utf-8\n"
+          " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
+          " ATTR integer job-id " + std::to_string(papplJobGetID(job)) + "\n"
+          " ATTR name requesting-user-name $user\n STATUS successful-ok\n}\n");
+    const Ran cancel = Shell("ipptool -T 10 -t " + Uri(printer) + " " + dir / "cancel.test");
+    const auto canceled = std::chrono::steady_clock::now();
+    ASSERT_EQ(cancel.status, 0) << cancel.out;
+    while (papplJobGetState(job) < IPP_JSTATE_CANCELED &&
+           std::chrono::steady_clock::now() - canceled < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - canceled, std::chrono::seconds(1));
+    EXPECT_EQ(papplJobGetState(job), IPP_JSTATE_CANCELED);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const size_t then = sink.Taken();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(sink.Taken(), then);
+    // The whole job would have been some 26 MB on the laser, more on the 24-pin printer.
+    EXPECT_LT(then, 20u << 20);
+    const Ran next = Submit(printer, {"short", "text/plain", dir / "short.txt", {}});
+    ASSERT_EQ(next.status, 0) << next.out;
+    pappl_job_t* ended = Endedjob(Printer(printer));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+  }
 }
 
 }  // namespace

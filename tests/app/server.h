@@ -227,6 +227,7 @@ class Server : public testing::Test {
     if (!running->app) return;
     Addprinter("laser", "laser-300");
     Addprinter("dots", "dots");
+    Addprinter("dots24", "dots24");
     running->runner = std::thread([] { papplSystemRun(running->app->system); });
     for (int i = 0; i < 200 && !Connects(running->port); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -137,6 +137,7 @@ TEST_F(Application, PwgRasterJobsLandByteForByte) {
       {"laser", Backend::raster, {1275, 1650, 150, 150}, "150dpi", 2},
       {"laser", Backend::raster, {637, 825, 75, 75}, "75dpi", 1},
       {"dots", Backend::columns, {1020, 792, 120, 72}, "120x72dpi", 2},
+      {"dots24", Backend::columns24, {1530, 1980, 180, 180}, "180dpi", 2},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -159,8 +160,10 @@ TEST_F(Application, PwgRasterJobsLandByteForByte) {
   }
 }
 
-// The same text through ipptool and glyphlp, on both kinds: Chinese, pinyin, ASCII, a tab and
-// a form feed; two copies are two jobs one after the other.
+// The same text through ipptool and glyphlp: Chinese, pinyin, ASCII, a tab and a form feed,
+// on every driver at each resolution a job may ask for, on both papers, packed or not; two
+// copies are two jobs one after the other. The laser-300 printer prints text at 300 dpi unless
+// the job names another resolution.
 TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
   Spill(dir / "text.txt",
@@ -168,22 +171,36 @@ TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
         "Page two.\n");
   struct Case {
     const char* printer;
-    const char* kind;
-    int copies;
-    const char* format;  // sent without its format, the text is found to be one
+    const char* glyphlp;  // its options for the same stream
+    std::vector<std::string> attributes;
+    int copies = 1;
+    const char* format = "text/plain";  // sent without its format, the text is found to be one
   };
-  for (const Case& c : {Case{"laser", "laser", 1, "text/plain"}, Case{"dots", "pro", 2, "text/plain"},
-                        Case{"laser", "laser", 1, "application/octet-stream"}}) {
-    SCOPED_TRACE(std::string(c.printer) + " " + c.format);
-    const std::string job = std::string("text-") + c.printer + (c.format[0] == 'a' ? "-untyped" : "");
-    const Ran r = Submit(c.printer, {job, c.format, dir / "text.txt",
-                                     {"ATTR integer copies " + std::to_string(c.copies)}});
+  const Case cases[] = {
+      {"laser", "-P laser --resolution 300", {}},
+      {"laser", "-P laser --resolution 150", {"ATTR resolution printer-resolution 150dpi"}},
+      {"laser", "-P laser", {"ATTR enum print-quality 3"}},
+      {"laser", "-P laser --resolution 300 --paper a4 --compression none",
+       {"ATTR keyword media iso_a4_210x297mm", "ATTR keyword pcl-compression none"}},
+      {"laser", "-P laser --resolution 300 --compression tiff", {"ATTR keyword pcl-compression tiff"}},
+      {"dots", "-P pro", {}, 2},
+      {"dots24", "-P dots24", {}},
+      {"dots24", "-P dots24 --paper a4", {"ATTR keyword media iso_a4_210x297mm"}, 2},
+      {"laser", "-P laser --resolution 300", {}, 1, "application/octet-stream"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + ": " + c.glyphlp + " " + c.format);
+    const std::string job = "text-" + std::to_string(++n);
+    std::vector<std::string> attributes = c.attributes;
+    attributes.push_back("ATTR integer copies " + std::to_string(c.copies));
+    const Ran r = Submit(c.printer, {job, c.format, dir / "text.txt", attributes});
     ASSERT_EQ(r.status, 0) << r.out;
     pappl_job_t* ended = Endedjob(Printer(c.printer));
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
     const std::string expect = dir / (job + ".expect");
-    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp -P ") + c.kind + " --fonts " +
+    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp ") + c.glyphlp + " --fonts " +
                          GP_BUILD_DIR "/fontset -o " + expect + " " + dir / "text.txt");
     ASSERT_EQ(lp.status, 0) << lp.out;
     std::string once = Slurp(expect), all;
@@ -194,76 +211,95 @@ TEST_F(Application, TextJobsLandAsGlyphlpPrintsThem) {
 }
 
 // A text job stops at the printer's 500 pages in all copies, refused before its first page
-// with a reason (a 2 GB text ran on for 230,000 pages); up to the limit it prints whole, its
-// pages known from the start.
+// with a reason (a 2 GB text ran on for 230,000 pages), on the laser at 300 dpi and on the
+// 24-pin printer; up to the limit it prints whole, its pages known from the start.
 TEST_F(Application, TextJobsStopAtThePageLimit) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
   struct Case {
     int pages, copies;
     bool printed;
   };
-  for (const Case& c : {Case{500, 1, true}, Case{501, 1, false}, Case{250, 2, true}, Case{251, 2, false}}) {
-    SCOPED_TRACE(testing::Message() << c.pages << " pages, " << c.copies << " copies");
-    std::string text;
-    for (int i = 1; i <= c.pages; ++i) text += "page " + std::to_string(i) + "\f";
-    const std::string job = "limit" + std::to_string(c.pages) + "x" + std::to_string(c.copies);
-    Spill(dir / (job + ".txt"), text);
-    const Ran r = Submit("laser", {job, "text/plain", dir / (job + ".txt"),
-                                   {"ATTR integer copies " + std::to_string(c.copies)}});
-    ASSERT_EQ(r.status, 0) << r.out;
-    pappl_job_t* ended = Endedjob(Printer("laser"));
-    ASSERT_NE(ended, nullptr);
-    ASSERT_STREQ(papplJobGetName(ended), job.c_str());
-    EXPECT_EQ(papplJobGetImpressions(ended), c.pages);
-    if (c.printed) {
-      EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
-      EXPECT_EQ(papplJobGetImpressionsCompleted(ended), c.pages * c.copies);
-      continue;
+  for (const char* printer : {"laser", "dots24"})
+    for (const Case& c : {Case{500, 1, true}, Case{501, 1, false}, Case{250, 2, true}, Case{251, 2, false}}) {
+      SCOPED_TRACE(testing::Message() << printer << ": " << c.pages << " pages, " << c.copies << " copies");
+      std::string text;
+      for (int i = 1; i <= c.pages; ++i) text += "page " + std::to_string(i) + "\f";
+      const std::string job = std::string(printer) + "limit" + std::to_string(c.pages) + "x" + std::to_string(c.copies);
+      Spill(dir / (job + ".txt"), text);
+      const Ran r = Submit(printer, {job, "text/plain", dir / (job + ".txt"),
+                                     {"ATTR integer copies " + std::to_string(c.copies)}});
+      ASSERT_EQ(r.status, 0) << r.out;
+      pappl_job_t* ended = Endedjob(Printer(printer));
+      ASSERT_NE(ended, nullptr);
+      ASSERT_STREQ(papplJobGetName(ended), job.c_str());
+      EXPECT_EQ(papplJobGetImpressions(ended), c.pages);
+      if (c.printed) {
+        EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+        EXPECT_EQ(papplJobGetImpressionsCompleted(ended), c.pages * c.copies);
+        continue;
+      }
+      EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+      EXPECT_STREQ(papplJobGetMessage(ended), "The document has more pages than the printer takes in one job.");
+      EXPECT_TRUE(papplJobGetReasons(ended) & PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR);
+      EXPECT_EQ(papplJobGetImpressionsCompleted(ended), 0);
+      EXPECT_TRUE(Landed(printer, job).empty());
+      EXPECT_TRUE(Answers(printer));
     }
-    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
-    EXPECT_STREQ(papplJobGetMessage(ended), "The document has more pages than the printer takes in one job.");
-    EXPECT_TRUE(papplJobGetReasons(ended) & PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR);
-    EXPECT_EQ(papplJobGetImpressionsCompleted(ended), 0);
-    EXPECT_TRUE(Landed("laser", job).empty());
-  }
-  EXPECT_TRUE(Answers("laser"));
 }
 
-// Characters the set lacks print as glyphlp prints them, from a set built for the text.
+// Characters the set lacks print as glyphlp prints them, from a set built for the text at the
+// printer's resolution.
 TEST_F(Application, TextTheFontSetLacksPrintsAsGlyphlpPrintsIt) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
-  Spill(dir / "emoji.txt", "fine\nnow \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBD too\n");
-  const Ran r = Submit("laser", {"emoji", "text/plain", dir / "emoji.txt", {}});
-  ASSERT_EQ(r.status, 0) << r.out;
-  pappl_job_t* ended = Endedjob(Printer("laser"));
-  ASSERT_NE(ended, nullptr);
-  EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
-  const Ran lp = Shell(GP_BUILD_DIR "/glyphlp -P laser --fonts " GP_BUILD_DIR "/fontset -o " +
-                       dir / "emoji.expect" + " " + dir / "emoji.txt");
-  ASSERT_EQ(lp.status, 0) << lp.out;
-  EXPECT_TRUE(Landed("laser", "emoji") == Slurp(dir / "emoji.expect"));
+  Spill(dir / "emoji.txt", "fine\nnow \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBD too 龘\n");
+  for (const auto& [printer, glyphlp] : {std::pair{"laser", "-P laser --resolution 300"},
+                                         std::pair{"dots24", "-P dots24"}}) {
+    SCOPED_TRACE(printer);
+    const std::string job = std::string("emoji-") + printer;
+    const Ran r = Submit(printer, {job, "text/plain", dir / "emoji.txt", {}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    pappl_job_t* ended = Endedjob(Printer(printer));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_COMPLETED) << papplJobGetMessage(ended);
+    const Ran lp = Shell(std::string(GP_BUILD_DIR "/glyphlp ") + glyphlp + " --fonts " GP_BUILD_DIR
+                         "/fontset -o " + dir / (job + ".expect") + " " + dir / "emoji.txt");
+    ASSERT_EQ(lp.status, 0) << lp.out;
+    EXPECT_TRUE(Landed(printer, job) == Slurp(dir / (job + ".expect")));
+  }
 }
 
+// A text that is not UTF-8 (Latin-1, or bytes of no text at all sent as text) is refused on
+// every printer, its line named, nothing printed, the printer still there.
 TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
   if (!running->app->texts) GTEST_SKIP() << "no font set in " GP_BUILD_DIR "/fontset";
   Spill(dir / "latin1.txt", "caf\xE9\n");
+  std::string noise = "a plain first line\n";
+  for (uint32_t k = 0, seed = 7; k < (1u << 20); ++k) {
+    seed = seed * 1103515245u + 12345u;
+    noise += static_cast<char>(seed >> 16);
+  }
+  Spill(dir / "noise.txt", noise);
   struct Case {
     const char* file;
     const char* message;
   };
   const Case cases[] = {
       {"latin1.txt", "The text is not UTF-8 (line 1)."},
+      {"noise.txt", "The text is not UTF-8 (line 2)."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const Ran r = Submit("laser", {c.file, "text/plain", dir / c.file, {}});
-    ASSERT_EQ(r.status, 0) << r.out;
-    pappl_job_t* ended = Endedjob(Printer("laser"));
-    ASSERT_NE(ended, nullptr);
-    EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
-    EXPECT_STREQ(papplJobGetMessage(ended), c.message);
-    EXPECT_EQ(Landed("laser", c.file), "");
-  }
+  for (const char* printer : {"laser", "dots24"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(printer) + " " + c.file);
+      const std::string job = std::string(printer) + "-" + c.file;
+      const Ran r = Submit(printer, {job, "text/plain", dir / c.file, {}});
+      ASSERT_EQ(r.status, 0) << r.out;
+      pappl_job_t* ended = Endedjob(Printer(printer));
+      ASSERT_NE(ended, nullptr);
+      EXPECT_EQ(papplJobGetState(ended), IPP_JSTATE_ABORTED);
+      EXPECT_STREQ(papplJobGetMessage(ended), c.message);
+      EXPECT_EQ(Landed(printer, job), "");
+      EXPECT_TRUE(Answers(printer));
+    }
 }
 
 // A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones and the

@@ -10,33 +10,13 @@
 #include "printers/linebytes.h"
 #include "tests/support/capture.h"
 #include "tests/support/source.h"
+#include "tests/support/streams.h"
 
 namespace {
 
-// Each band of 24 rows: the line spacing, ESC 3 and the rows the band feeds (24; the rows left
-// for the last), before the first band and wherever it changes; ESC * m n1 n2 and three bytes
-// a column (rows 8j to 8j + 7 of the band in byte j, the top row in bit 7); CR LF. ESC 2 at
-// the end.
+// The layout of tests/support/streams.h, from the source's pixels.
 Bytes Dots24line(const Source& src, Rect r, int density) {
-  const int width = r.w - r.w % 8 + 8, bands = (r.h + 23) / 24;
-  Bytes b;
-  for (int band = 0; band < bands; ++band) {
-    const int rows = band + 1 < bands ? 24 : r.h - 24 * band;
-    if (band == 0 || rows != 24) Append(b, {0x1B, '3', rows});
-    Append(b, {0x1B, '*', density, width % 256, width / 256});
-    for (int x = 0; x < width; ++x)
-      for (int j = 0; j < 3; ++j) {
-        int v = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-          const int y = 24 * band + 8 * j + bit;
-          v = v << 1 | (x < r.w && y < r.h ? src.Pixel(r.x + x, r.y + y) : 0);
-        }
-        b.push_back(static_cast<uint8_t>(v));
-      }
-    Append(b, {0x0D, 0x0A});
-  }
-  Append(b, {0x1B, '2'});
-  return b;
+  return ::Dots24line([&src, r](int x, int y) { return src.Pixel(r.x + x, r.y + y); }, r.w, r.h, density);
 }
 
 Bytes Sent(const Source& src, Rect r, int16_t dpi) {

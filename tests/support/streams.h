@@ -67,3 +67,29 @@ inline Bytes Dotline(const Pixels& px, int w, int h) {
   Append(b, {0x1B, 0x32});
   return b;
 }
+
+// The 24-pin line: each band of 24 rows the line spacing, ESC 3 and the rows the band feeds
+// (24; the rows left for the last), before the first band and wherever it changes; ESC * m n1
+// n2 and three bytes a column (rows 8j to 8j + 7 of the band in byte j, the top row in bit 7);
+// CR LF. ESC 2 at the end.
+inline Bytes Dots24line(const Pixels& px, int w, int h, int density) {
+  const int width = Padded(w), bands = (h + 23) / 24;
+  Bytes b;
+  for (int band = 0; band < bands; ++band) {
+    const int rows = band + 1 < bands ? 24 : h - 24 * band;
+    if (band == 0 || rows != 24) Append(b, {0x1B, '3', rows});
+    Append(b, {0x1B, '*', density, width % 256, width / 256});
+    for (int x = 0; x < width; ++x)
+      for (int j = 0; j < 3; ++j) {
+        int v = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int y = 24 * band + 8 * j + bit;
+          v = v << 1 | (x < w && y < h ? px(x, y) : 0);
+        }
+        b.push_back(static_cast<uint8_t>(v));
+      }
+    Append(b, {0x0D, 0x0A});
+  }
+  Append(b, {0x1B, '2'});
+  return b;
+}
