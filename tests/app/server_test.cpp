@@ -302,6 +302,37 @@ TEST_F(Application, TextTheFontSetCannotPrintIsRefused) {
     }
 }
 
+// What each driver advertises is what it prints: its resolutions alone (in urf-supported's RS
+// and the PWG raster resolutions, which CUPS and phones render at), letter and A4.
+TEST_F(Application, EachDriverAdvertisesWhatItPrints) {
+  struct Case {
+    const char* printer;
+    const char* resolutions;  // printer-resolution-supported as ipptool shows it
+    const char* rs;
+  };
+  const Case cases[] = {
+      {"laser", "75dpi,150dpi,300dpi", "RS150-300"},  // as PAPPL 1.3 writes it
+      {"dots", "120x72dpi", "RS120"},
+      {"dots24", "180dpi", "RS180"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const Ran r = Shell("ipptool -T 10 -tv " + Uri(c.printer) + " get-printer-attributes.test");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto value = [&r](const std::string& name) {
+      const size_t at = r.out.find(" " + name + " (");
+      if (at == std::string::npos) return std::string();
+      const size_t from = r.out.find(" = ", at) + 3;
+      return r.out.substr(from, r.out.find('\n', from) - from);
+    };
+    EXPECT_EQ(value("printer-resolution-supported"), c.resolutions);
+    EXPECT_EQ(value("pwg-raster-document-resolution-supported"), c.resolutions);
+    const std::string urf = value("urf-supported");
+    EXPECT_EQ(urf.substr(urf.rfind(',') + 1), c.rs) << urf;
+    EXPECT_EQ(value("media-supported"), "na_letter_8.5x11in,iso_a4_210x297mm");
+  }
+}
+
 // A black 4:3 picture keeps its shape on both kinds of dots: the laser's square ones and the
 // dot printer's 1/120 x 1/72 in ones (squeezed first).
 TEST_F(Application, PicturesKeepTheirShape) {
