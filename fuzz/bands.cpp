@@ -1,8 +1,8 @@
 // The printer application's raster-to-band path on arbitrary page sizes, resolutions, dots and
 // printers that stop taking data: the first bytes pick the printer language, the resolution,
 // the page size, the page count and where the printer fails; the rest are the dots. A laser job
-// that starts begins with ESC E, a job with no page sends nothing; once a write has failed
-// nothing more reaches the printer.
+// that starts begins with ESC E, a 24-pin one with ESC @, a job with no page sends nothing;
+// once a write has failed nothing more reaches the printer.
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -27,15 +27,15 @@ ssize_t Take(void* cookie, const char* bytes, size_t n) {
   return static_cast<ssize_t>(k);
 }
 
-constexpr int dpis[][2] = {{75, 75}, {150, 150}, {300, 300}, {120, 72}, {100, 100}, {150, 75}};
+constexpr int dpis[][2] = {{75, 75}, {150, 150}, {300, 300}, {120, 72}, {100, 100}, {150, 75}, {180, 180}};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const uint8_t pick = in.byte();
-  const Backend backend = pick & 1 ? Backend::columns : Backend::raster;
-  const int* dpi = dpis[(pick >> 1 & 7) % 6];
+  const Backend backend = pick & 0x80 ? Backend::columns24 : pick & 1 ? Backend::columns : Backend::raster;
+  const int* dpi = dpis[(pick >> 1 & 7) % 7];
   const Pagesize page{in.word(), in.word(), dpi[0], dpi[1]};
   const int pages = pick >> 5 & 3;
   Sink sink{in.word() & 0x8000 ? SIZE_MAX : static_cast<size_t>(in.word()) * 16, 0, {}};
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ok == !job.failed);
   check();
   if (!taken || pages == 0) Require(sink.taken == 0);
-  if (backend == Backend::raster && sink.taken >= 2)
-    Require(sink.head[0] == 0x1B && sink.head[1] == 'E');
+  if (backend != Backend::columns && sink.taken >= 2)
+    Require(sink.head[0] == 0x1B && sink.head[1] == (backend == Backend::raster ? 'E' : '@'));
   std::fclose(out);
   return 0;
 }

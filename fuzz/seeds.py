@@ -308,6 +308,8 @@ put("bands", "dots", band(0x27, 1020, 700, dots=b"\x1a\xff\x00\x0d" * 300))
 put("bands", "fails", band(0x22, 1275, 300, unlimited=False, limit=40, dots=b"\xf0" * 900))
 put("bands", "refused", band(0x29, 638, 825))
 put("bands", "narrow", band(0x20, 38, 76))
+put("bands", "dots24", band(0xAC, 1530, 300, dots=b"\x81\x00\xff\x3c" * 400))
+put("bands", "dots24fails", band(0xAC, 1488, 600, unlimited=False, limit=500, dots=b"\xff" * 2000))
 
 # The picture decoder: a byte (bits 0 and 1 the scaling, 2 and 3 the orientation, 4 the dot
 # printer's resolution), then a PNG (made here; the JPEG seeds are small committed files made
