@@ -360,7 +360,7 @@ int Default(const Command& c, Connection& s) {
   const int id = Printerid(s);
   if (!id) return 1;
   ipp_t* request = Request(IPP_OP_SET_SYSTEM_ATTRIBUTES, "system-uri", s.system);
-  ippAddInteger(request, IPP_TAG_SYSTEM, IPP_TAG_INTEGER, "default-printer-id", id);
+  ippAddInteger(request, IPP_TAG_SYSTEM, IPP_TAG_INTEGER, "system-default-printer-id", id);
   return Do(s, request, s.system) ? 0 : 1;
 }
 
@@ -502,8 +502,20 @@ const Subcommand subcommands[] = {
     {"shutdown", false, Shutdown}, {"status", false, Status},   {"submit", true, Submit},
 };
 
-// Whether the URI is a printer's (ipp://HOST/ipp/print/NAME).
-bool Printerof(const std::string& uri) { return uri.find("/ipp/print/") != std::string::npos; }
+// The printer an ipp: or ipps: URI names (ipp://HOST/ipp/print/NAME), its %-escapes undone;
+// empty for any other URI.
+std::string Printernamed(const std::string& uri) {
+  char scheme[32], user[256], host[256], path[1024];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+                      host, sizeof host, &port, path, sizeof path) < HTTP_URI_STATUS_OK ||
+      (std::strcmp(scheme, "ipp") != 0 && std::strcmp(scheme, "ipps") != 0))
+    return "";
+  const std::string prefix = "/ipp/print/", resource = path;
+  if (resource.rfind(prefix, 0) != 0) return "";
+  const std::string name = resource.substr(prefix.size());
+  return name.substr(0, name.find('/'));
+}
 
 // -o state-directory, else the default.
 std::string Statedirectory(const Command& c) {
@@ -576,6 +588,12 @@ std::string Parsecommand(int argc, char** argv, Command& c) {
       }
     }
   }
+  // A printer's URI names the printer as -d does, for every sub-command (add names the new
+  // printer so); one that names another printer than -d is refused rather than guessed at.
+  const std::string named = Printernamed(c.uri);
+  if (!named.empty() && !c.printer.empty() && named != c.printer)
+    return "-d " + c.printer + " and -u " + c.uri + " name two printers";
+  if (!named.empty()) c.printer = named;
   return "";
 }
 
@@ -587,7 +605,7 @@ const char* Optionvalue(const Command& c, const std::string& name) {
 }
 
 bool Connectserver(const Command& c, bool printer, Connection& s) {
-  std::string host, resource;
+  std::string host;
   int port = 0;
   http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
   std::string base;  // scheme://host:port of the URIs in requests
@@ -607,7 +625,6 @@ bool Connectserver(const Command& c, bool printer, Connection& s) {
       cupsSetUser(user);
     }
     host = hostname;
-    resource = path;
     base = std::string(scheme) + "://" + hostname + ":" + std::to_string(port);
   } else {
     const std::string state = Statedirectory(c);
@@ -625,11 +642,6 @@ bool Connectserver(const Command& c, bool printer, Connection& s) {
   if (!s.http) return Fail("cannot reach the server at " + host + ": " + cupsLastErrorString());
   s.system = base + "/ipp/system";
   if (!printer) return true;
-  const std::string prefix = "/ipp/print/";
-  if (c.printer.empty() && resource.rfind(prefix, 0) == 0) {
-    s.printer = base + resource;
-    return true;
-  }
   std::string name = c.printer;
   if (name.empty()) {
     ipp_t* response = Sendrequest(s, Request(IPP_OP_CUPS_GET_DEFAULT, "system-uri", s.system), s.system);
@@ -668,7 +680,7 @@ int Runcommand(const Command& c) {
   for (const Subcommand& sub : subcommands) {
     if (c.name != sub.name) continue;
     // status is the system's unless a printer or a job is named.
-    const bool printer = sub.printer || !c.printer.empty() || c.job || Printerof(c.uri);
+    const bool printer = sub.printer || !c.printer.empty() || c.job;
     Connection s;
     if (!Connectserver(c, printer, s)) {
       Closeserver(s);

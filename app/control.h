@@ -3,8 +3,9 @@
 // server that runs already, and none ever starts one.
 //
 // Which server: the one -u names (ipp://HOST:PORT/PATH or ipps://...; a printer URI,
-// /ipp/print/NAME, also names the printer), else the one whose control socket is in the state
-// directory (-o state-directory=DIR, else system.h's default for the user). When none answers
+// /ipp/print/NAME, also names the printer for every sub-command as -d does, add's new one
+// too, and one with a -d of another name is refused), else the one whose control socket is in
+// the state directory (-o state-directory=DIR, else system.h's default for the user). When none answers
 // the sub-command says so and ends with status 1. A server that asks for credentials gets the
 // user and password of the URI (ipp://USER:PASSWORD@HOST...), else those asked for on the
 // terminal (libcups), else none.

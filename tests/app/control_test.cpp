@@ -210,6 +210,42 @@ TEST_F(Control, ModifyChangesTheDeviceAndTheDriverAndKeepsTheRest) {
   EXPECT_EQ(a.Cli("printers").out, "");
 }
 
+// A printer's URI names the printer for every sub-command that takes -d, add's new printer
+// too; a -d of another printer beside it is refused before anything is sent.
+TEST_F(Control, APrinterUriNamesThePrinterAsDashDDoes) {
+  Appserver a(dir / "a", Freeport());
+  ASSERT_TRUE(a.Start());
+  const std::string out = a.state + "/files/out", q = "-u ipp://localhost:" +
+                                                      std::to_string(a.port) + "/ipp/print/q";
+  std::filesystem::create_directory(out);
+  struct Step {
+    std::string words;
+    int status;
+    std::string says;  // in the output
+  };
+  const Step steps[] = {
+      {"add -d other " + q + " -m laser -v file://" + out, 1, "-d other and " + q + " name two printers"},
+      {"add " + q + " -m laser -v file://" + out, 0, ""},
+      {"add -d r -m laser -v file://" + out, 0, ""},
+      {"default", 0, "q\n"},
+      {"default -d r", 0, ""},
+      {"default", 0, "r\n"},
+      {"default " + q, 0, ""},
+      {"default", 0, "q\n"},
+      {"modify " + q + " -o printer-location=Attic", 0, ""},
+      {"status " + q, 0, "idle"},
+      {"delete -d q " + q, 0, ""},
+      {"printers", 0, "r\n"},
+      {"delete " + q, 1, "not found"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.words);
+    const Ran r = a.Cli(s.words);
+    EXPECT_EQ(r.status, s.status) << r.out;
+    EXPECT_NE(r.out.find(s.says), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Control, ASecondServerOnOneStateDirectoryIsRefused) {
   Appserver a(dir / "a", Freeport()), b(dir / "a", Freeport());
   ASSERT_TRUE(a.Start());
