@@ -37,7 +37,8 @@ TEST(Clients, StalledClientsLeaveRoomAndAreDropped) {
   const std::string state = dir / "state";
   std::vector<std::string> words = {"prlimit", "--nofile=1024:1024"};
   if (geteuid() == 0) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // Sticky, as a state directory in it is refused otherwise.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
     ASSERT_EQ(Shell("install -d -o nobody -g nogroup -m 700 " + state).status, 0);
     words.insert(words.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
   }

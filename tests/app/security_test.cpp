@@ -31,7 +31,8 @@ class Security : public testing::Test {
     if (!std::filesystem::exists("/lib/x86_64-linux-gnu/security/pam_exec.so") &&
         !std::filesystem::exists("/usr/lib/x86_64-linux-gnu/security/pam_exec.so"))
       GTEST_SKIP() << "pam_exec is not installed";
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);  // nobody's files
+    // nobody's files; sticky, as a state directory in it is refused otherwise.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
     service = "glyphprint-test-" + std::to_string(getpid());
     Spill(dir / "check.sh",
           "#!/bin/sh\nsecret=$(head -c 256 | tr -d '\\000')\n"

@@ -76,7 +76,8 @@ TEST_F(Service, TheSysusersFileMakesTheUserInTheGroupsItNeeds) {
 TEST_F(Service, TheServerRunsByHandAsAnUnprivilegedUser) {
   if (geteuid() != 0) GTEST_SKIP() << "running the server as another user needs root";
   if (!Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed";
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  // Sticky, as a state directory in it is refused otherwise.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   const std::string state = dir / "state";
   ASSERT_EQ(Shell("install -d -o nobody -g nogroup -m 700 " + state).status, 0);
   std::istringstream words(Valueof(unit, "ExecStart"));

@@ -59,6 +59,41 @@ TEST(Privatedir, ADirectoryOthersCanWriteInIsRefused) {
   EXPECT_EQ(Privatedir(dir / "file"), dir / "file" + " is not a directory");
 }
 
+// Under a directory anyone may write in without the sticky bit, anyone could rename the
+// directory, or one on the way to it, and put their own in its place: refused, new or not,
+// and nothing is made. The sticky bit (as on /tmp) makes such a directory safe.
+TEST(Privatedir, ADirectoryOthersCanMoveAwayIsRefused) {
+  Tempdir dir;
+  const std::string open = dir / "open", sticky = dir / "sticky", safe = dir / "safe";
+  for (const auto& [path, mode] : {std::pair{open, 0777u}, {sticky, 01777u}, {safe, 0755u}}) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  }
+  ASSERT_EQ(mkdir((open + "/old").c_str(), 0700), 0);
+  std::filesystem::create_directory_symlink(open + "/old", safe + "/into-open");
+  std::filesystem::create_directory_symlink(safe, open + "/to-safe");
+  const std::string why = " away: " + open + " is writable by all and not sticky";
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {open + "/new", "anyone may move " + open + "/new" + why},
+      {open + "/a/b/new", "anyone may move " + open + "/a/b/new" + why},
+      {open + "/old", "anyone may move " + open + "/old" + why},
+      {safe + "/into-open", "anyone may move " + safe + "/into-open" + why},
+      {open + "/to-safe", "anyone may move " + open + "/to-safe" + why},
+      {sticky + "/new", ""},
+      {sticky + "/a/new", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Privatedir(c.path), c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(open + "/new"));
+  EXPECT_FALSE(std::filesystem::exists(open + "/a"));
+  EXPECT_EQ(Mode(sticky + "/new"), 0700u);
+}
+
 TEST(Privatedir, AnotherUsersDirectoryIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
   Tempdir dir;
