@@ -281,3 +281,27 @@ extern "C" bool papplDeviceIsSupported(const char* uri) {
   }
   return real && real(uri);
 }
+
+// PAPPL's Create-Printer answers a device papplDeviceIsSupported refused with this alone
+// ("Unsupported smi55357-device-uri uri value."): a file: device refused for where it is gets
+// its reason as the status message, the rest of PAPPL's answer kept.
+extern "C" void papplClientRespondIPPUnsupported(pappl_client_t* client, ipp_attribute_t* attr) {
+  using Unsupportedfn = void (*)(pappl_client_t*, ipp_attribute_t*);
+  static const auto real =
+      reinterpret_cast<Unsupportedfn>(dlsym(RTLD_NEXT, "papplClientRespondIPPUnsupported"));
+  if (real) real(client, attr);
+  const char* name = ippGetName(attr);
+  if (!name || std::strcmp(name, "smi55357-device-uri") != 0 ||
+      ippGetValueTag(attr) != IPP_TAG_URI || ippGetCount(attr) != 1)
+    return;
+  const std::string why = Allowedfile(ippGetString(attr, 0, nullptr));
+  if (why.empty()) return;
+  if (!real) {
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", why.c_str());
+    return;
+  }
+  ipp_t* response = papplClientGetResponse(client);
+  ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT);
+  if (message) ippSetString(response, &message, 0, why.c_str());
+  else ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, why.c_str());
+}

@@ -12,7 +12,8 @@
 // way; anything else (a device node, a FIFO) is written in place.
 //
 // Refused, at Create-Printer (the app stands in for PAPPL's papplDeviceIsSupported, which
-// Create-Printer asks, and checks Allowedfile when any printer is made) and again when a job
+// Create-Printer asks, and for papplClientRespondIPPUnsupported, with which it answers, so the
+// client gets the reason; and checks Allowedfile when any printer is made) and again when a job
 // opens the device: a path
 // outside the directory, once every symbolic link in it is followed; a path that is neither a
 // directory, nor a regular file or device or FIFO inside one; no directory set at all. The

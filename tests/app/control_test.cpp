@@ -119,7 +119,7 @@ TEST_F(Control, APrintersLifeOverTheControlSocket) {
       {"add -d laser -m laser -v file://" + out + " -o printer-location=Office", 0, ""},
       {"add -d bad -m laser -v file://" + out + " -o color=red", 1,
        "the add sub-command takes no option -o color"},
-      {"add -d elsewhere -m laser -v file:///tmp", 1, "Unsupported smi55357-device-uri"},
+      {"add -d elsewhere -m laser -v file:///tmp", 1, "The device /tmp is outside the directory"},
       {"printers", 0, "laser\n"},
       {"default", 0, "laser\n"},
       {"drivers", 0, "laser-300 PCL laser printer, 75, 150 and 300 dpi\n"},

@@ -87,26 +87,33 @@ TEST_F(Filedevice, OnlyTheFileDirectoryIsTaken) {
   struct Case {
     std::string name, device;
     bool taken;
+    std::string says;  // the status message of a refusal: the reason, given to the client
   };
+  const std::string away = " is outside the directory " + dir.path() + " that this server writes in.";
   const Case cases[] = {
-      {"indir", "file://" + inside, true},
-      {"infile", "file://" + inside + "/plain.prn", true},
+      {"indir", "file://" + inside, true, ""},
+      {"infile", "file://" + inside + "/plain.prn", true, ""},
       // PAPPL 1.3 itself takes a file: path only when the server may write it now.
-      {"innew", "file://" + inside + "/new.prn", false},
-      {"out", "file://" + outside.path(), false},
-      {"outfile", "file://" + outside.path() + "/x.prn", false},
-      {"dotdot", "file://" + inside + "/../../" + outside.path().substr(5), false},
-      {"link", "file://" + inside + "/link", false},
-      {"linkfile", "file://" + inside + "/link/x.prn", false},
-      {"nodir", "file://" + inside + "/none/x.prn", false},
-      {"root", "file:///", false},
+      {"innew", "file://" + inside + "/new.prn", false, "Unsupported smi55357-device-uri uri value."},
+      {"out", "file://" + outside.path(), false, "The device " + outside.path() + away},
+      {"outfile", "file://" + outside.path() + "/x.prn", false,
+       "The device " + outside.path() + "/x.prn" + away},
+      {"dotdot", "file://" + inside + "/../../" + outside.path().substr(5), false,
+       "The device " + inside + "/../../" + outside.path().substr(5) + away},
+      {"link", "file://" + inside + "/link", false, "The device " + inside + "/link" + away},
+      {"linkfile", "file://" + inside + "/link/x.prn", false,
+       "The device " + inside + "/link/x.prn" + away},
+      {"nodir", "file://" + inside + "/none/x.prn", false,
+       "The device " + inside + "/none/x.prn is in no directory there is."},
+      {"root", "file:///", false, "The device /" + away},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     const Ran r = Create(c.name, c.device);
     EXPECT_EQ(r.status == 0, c.taken) << r.out;
     if (!c.taken) {
-      EXPECT_NE(r.out.find("Unsupported smi55357-device-uri uri value."), std::string::npos)
+      EXPECT_NE(r.out.find("status-message=\"" + c.says), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("client-error-attributes-or-values-not-supported"), std::string::npos)
           << r.out;
     }
     EXPECT_EQ(Printer(c.name) != nullptr, c.taken);

@@ -155,7 +155,7 @@ TEST_F(Security, TheProgramAsAnotherUser) {
   const Step steps[] = {
       {"add -u " + Uri("") + " -d laser -m laser -v " + files, 1, "Unauthorized"},
       {"add -u " + Uri(admin) + " -d laser -m laser -v " + files, 0, ""},
-      {"add -u " + Uri(admin) + " -d out -m laser -v file:///tmp", 1, "Unsupported"},
+      {"add -u " + Uri(admin) + " -d out -m laser -v file:///tmp", 1, "The device /tmp is outside the directory"},
       {"modify -u " + Uri("") + " -d laser -o printer-location=Hall", 1, "Unauthorized"},
       {"modify -u " + Uri(admin) + " -d laser -o printer-location=Hall", 0, ""},
       {"submit -u " + Uri("", "/ipp/print/laser") + " " + dir / "note.txt", 0, "laser-1"},
