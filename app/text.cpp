@@ -96,9 +96,7 @@ struct Textjob {
   std::string why;
 };
 
-std::string Dpi(const Printerkind& k) {
-  return k.xdpi == k.ydpi ? std::to_string(k.xdpi) : std::to_string(k.xdpi) + " x " + std::to_string(k.ydpi);
-}
+std::string Dpi(const Printerkind& k) { return Dpiname(k.xdpi, k.ydpi); }
 
 Textjob Textjobof(pappl_job_t* job, const Textsets& sets) {
   Textjob t;
