@@ -1,7 +1,6 @@
 #include "app/bands.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,8 +9,6 @@
 #include "printers/printer.h"
 
 namespace {
-
-constexpr int dotpageinches = 24;  // a dot page is kept whole in the band: at most 24 in
 
 int Inches(int dpi, int quarters) { return dpi * quarters / 4; }
 
@@ -58,60 +55,9 @@ void Printrows(Bandjob& job, int first, int count) {
     const auto* bytes = reinterpret_cast<const char*>(job.line.bytes.data());
     result = job.line.fault.empty() && Send(job, bytes, job.line.bytes.size()) ? 0 : -1;
   } else {
-    result = Printdots(job.out, job.band, area);
+    result = Printpasses(job.out, job.band, area);
   }
   if (result != 0 || std::ferror(job.out)) job.failed = true;
-}
-
-int Ink(Bandjob& job, int y) {
-  int dots = 0;
-  const uint8_t* row = Rowof(job, y);
-  for (int k = 0; k < Rowbytes(job); ++k) dots += std::popcount(row[k]);
-  return dots;
-}
-
-// Where a dot page's bands end. A band of 8k - 1 rows leaves one row under it unprinted (its
-// ink goes to the band's last row); the page's last band takes what is left, up to 543 rows.
-// The cut that leaves the least ink on those rows wins, then the one with fewer bands, then
-// the one with the longer first band: so a row of white paper takes the gap wherever the
-// page has one within reach. Returns the first band's rows of the page's rows [first, end).
-struct Cut {
-  long ink;
-  int bands, rows;
-};
-
-std::vector<Cut> Cuts(Bandjob& job, int end) {
-  std::vector<long> ink(end);
-  for (int y = 0; y < end; ++y) ink[y] = Ink(job, y);
-  std::vector<Cut> best(end + 1, Cut{0, 0, 0});  // best[s]: rows [s, end)
-  for (int s = end - 1; s >= 0; --s) {
-    Cut c{0, 1, end - s};
-    if (end - s > job.kind->bandrows) c = Cut{1L << 40, 0, 0};
-    for (int n = job.kind->bandrows; n > 0; n -= 8) {
-      if (s + n >= end) continue;
-      const Cut& after = best[s + n + 1];
-      const Cut here{ink[s + n] + after.ink, after.bands + 1, n};
-      if (here.ink < c.ink || (here.ink == c.ink && here.bands < c.bands)) c = here;
-    }
-    best[s] = c;
-  }
-  return best;
-}
-
-// The whole dot page in the bands Cuts chose.
-void Printdotpage(Bandjob& job) {
-  const std::vector<Cut> cuts = Cuts(job, job.filled);
-  for (int first = 0; first < job.filled && !job.failed;) {
-    const int n = cuts[first].rows;
-    if (first + n < job.filled) {
-      uint8_t* last = Rowof(job, first + n - 1);
-      const uint8_t* under = Rowof(job, first + n);
-      for (int k = 0; k < Rowbytes(job); ++k) last[k] |= under[k];
-    }
-    Printrows(job, first, n);
-    first += n + 1;
-  }
-  job.filled = 0;
 }
 
 }  // namespace
@@ -130,8 +76,7 @@ const char* Checkpage(Backend backend, Pagesize size) {
   // Narrower than both side margins, or past what a bitmap can hold.
   if (size.width <= Inches(size.xdpi, 2) || size.width > INT16_MAX)
     return "page width out of range";
-  const int longest = backend == Backend::columns ? dotpageinches * size.ydpi : 1 << 20;
-  if (size.height <= Inches(size.ydpi, 4) || size.height > longest)
+  if (size.height <= Inches(size.ydpi, 4) || size.height > 1 << 20)
     return "page length out of range";
   return nullptr;
 }
@@ -154,7 +99,7 @@ bool Startpage(Bandjob& job, Pagesize size) {
   const int left = Inches(size.xdpi, 1);
   const int columns = std::min(line, size.width - 2 * left);
   const int top = Inches(size.ydpi, 2), bottom = size.height - Inches(size.ydpi, 2);
-  const int bandrows = backend == Backend::columns ? bottom - top : kind->bandrows;
+  const int bandrows = kind->bandrows;
   // The rows and the spare row below them.
   const size_t bytes = static_cast<size_t>(Stride(static_cast<int16_t>(columns))) * (bandrows + 1);
   if (bytes > job.capacity) {
@@ -187,21 +132,17 @@ void Addrow(Bandjob& job, const uint8_t* row) {
   const Bitmap source{static_cast<int16_t>(job.width), 1, const_cast<uint8_t*>(row)};
   const Rect to{0, static_cast<int16_t>(job.filled), static_cast<int16_t>(job.columns), 1};
   Copybits(&source, Point{static_cast<int16_t>(job.left), 0}, job.band, to, to);
-  if (++job.filled == job.bandrows && job.backend != Backend::columns) {
+  if (++job.filled == job.bandrows) {
     Printrows(job, 0, job.filled);
     job.filled = 0;
   }
 }
 
 bool Endpage(Bandjob& job) {
-  if (job.backend == Backend::columns) {
-    Printdotpage(job);
-  } else {
-    Printrows(job, 0, job.filled);
-    job.filled = 0;
-    if (job.backend == Backend::raster && !job.failed && Endlaserpack(job.out, job.pack) != 0)
-      job.failed = true;
-  }
+  Printrows(job, 0, job.filled);
+  job.filled = 0;
+  if (job.backend == Backend::raster && !job.failed && Endlaserpack(job.out, job.pack) != 0)
+    job.failed = true;
   job.row = 0;
   return Send(job, "\f", 1);
 }

@@ -13,18 +13,16 @@
 // Bands: the laser back-end gets the kind's band rows (64) at a time and sends exactly those,
 // as they are or packed, a packed page's bands in one raster graphics block (Packlaser); the
 // 24-pin back-end gets its 240 rows (10 passes of 24 pins) at a time, each pass feeding
-// exactly its rows (the last of a page the rows left). The
-// dot back-end pads every band to whole 8-row passes, and by one row at least, so a dot page
-// is kept whole (up to 24 in) and sent in as few bands as fit its 64 KiB print bitmap (the
-// kind's 543 band rows): a band of
-// 8k - 1 rows whose one padding row is the page row under it, chosen among the places that
-// keep the band count where that row has the least ink (a white row, in most documents). That
-// row's ink is merged into the band's last row, so nothing is lost and every other row lands
-// where it belongs.
+// exactly its rows (the last of a page the rows left). The 8-pin dot back-end gets its 544
+// rows at a time (68 passes of 8 pins, its largest print bitmap) in whole passes
+// (Printpasses), each pass feeding its 8 rows, so that every row of the page lands on its own
+// row of paper and the bands follow each other with none left between them; a page's last
+// band is padded with blank rows to its next pass. (The print utility's dot lines, Printdots,
+// pad every line by one blank row at least.)
 // Framing: a job starts with the kind's reset (ESC E on the laser, ESC @ on the 24-pin) before its first page and
 // ends with it after its last; every page ends with a form feed. A job none of whose pages started sends nothing.
 // Pages of one job may differ in size and resolution.
-// Memory: one band bitmap a job (a dot page: at most 24 in), as large as its largest page's.
+// Memory: one band bitmap a job, as large as its largest page's.
 // After a failed write nothing more is sent, and every later call reports the failure.
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +55,7 @@ struct Bandjob {
   int left = 0, columns = 0;  // page columns [left, left + columns) are printed
   int top = 0, bottom = 0;    // page rows [top, bottom) are printed
   int width = 0;              // the page raster's width
-  int bandrows = 0;  // what the band holds: the laser's band rows, a dot page's printable rows
+  int bandrows = 0;  // what the band holds: the kind's band rows
   Bitmap band{};
   size_t capacity = 0;  // the band's bytes
   int filled = 0;   // rows the band holds

@@ -58,13 +58,12 @@ void Shortband(const Linebytes& l, size_t pos) {
     std::fputs("cannot write lf to printer\n", stderr);
 }
 
-}  // namespace
-
-void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed) {
+// The line with rect's rows padded to rows, a multiple of 8.
+void Buildrows(Linebytes& l, const Bitmap& line, Rect rect, bool framed, int rows) {
   Resetline(l, Backend::columns);
   if (framed) l.bytes.assign({0x1B, 0x33, 0x18}), l.start = 3, l.closing = true;
   Bitmap map{};
-  if (!Newprintmap(line, rect, Padded(rect.h), map)) {
+  if (!Newprintmap(line, rect, rows, map)) {
     l.fault = "insufficient memory for bit map in printer routine\n";
   } else if (map.width > dotskind.maxcolumns) {
     l.fault = "line too long for printing\n";
@@ -72,6 +71,16 @@ void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed) {
     l.fault = "insuff mem for print chars\n";
   }
   if (map.bits) Freeprintmap(map);
+}
+
+}  // namespace
+
+void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed) {
+  Buildrows(l, line, rect, framed, Padded(rect.h));
+}
+
+void Builddotpasses(Linebytes& l, const Bitmap& line, Rect rect) {
+  Buildrows(l, line, rect, true, (rect.h + 7) / 8 * 8);
 }
 
 int16_t Senddots(FILE* out, const Linebytes& l) {
@@ -91,6 +100,12 @@ int16_t Senddots(FILE* out, const Linebytes& l) {
 int16_t Printdots(FILE* out, const Bitmap& line, Rect rect) {
   Linebytes l;
   Builddots(l, line, rect);
+  return Senddots(out, l);
+}
+
+int16_t Printpasses(FILE* out, const Bitmap& line, Rect rect) {
+  Linebytes l;
+  Builddotpasses(l, line, rect);
   return Senddots(out, l);
 }
 

@@ -51,9 +51,9 @@ struct Printerkind {
   // by 8 more when it is one), so the widest taken is one column less.
   int16_t maxcolumns;
   // The page rows the printer application sends through the back-end at a time: 64 laser
-  // rows; a dot page's 543 rows, 68 passes of 8 whose last row is blank, in the back-end's
-  // largest print bitmap (544 rows of 120 bytes within 65,535); 10 passes of 24 pins at 180
-  // dpi. 0 for a kind the application does not print pages on.
+  // rows; 544 dot rows, 68 whole passes of 8 (Printpasses), the back-end's largest print
+  // bitmap (544 rows and the spare one of 120 bytes within 65,535); 10 passes of 24 pins at
+  // 180 dpi. 0 for a kind the application does not print pages on.
   int16_t bandrows;
   // A line's rows are a multiple of this: 2 where two rows go down in 1/72 in, which the
   // printer feeds in whole 1/216 in.
@@ -64,7 +64,7 @@ constexpr int lineinches = 8;
 
 inline constexpr Printerkind printerkinds[] = {
     {"laser", {"laser"}, 0, Backend::raster, Family::laser, 75, 75, "\x1B" "E", 29, 1024, 64, 1},
-    {"dots", {"epson", "pro"}, 1, Backend::columns, Family::pins8, 120, 72, "", 22, 960, 543, 1},
+    {"dots", {"epson", "pro"}, 1, Backend::columns, Family::pins8, 120, 72, "", 22, 960, 544, 1},
     // The laser at its finer resolutions, picked by resolution (Kindat).
     {nullptr, {}, -1, Backend::raster, Family::laser, 150, 150, "\x1B" "E", 0, 2048, 64, 1},
     {nullptr, {}, -1, Backend::raster, Family::laser, 300, 300, "\x1B" "E", 0, 4096, 64, 1},

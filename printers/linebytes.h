@@ -83,6 +83,11 @@ void Buildlaserpacked(Linebytes& l, const Bitmap& line, Rect rect, int16_t dpi, 
 // The dot back-end's line: with framed, the line spacing, the bands and the closing string
 // (Printdots); without, the bands alone (Printbands).
 void Builddots(Linebytes& l, const Bitmap& line, Rect rect, bool framed = true);
+// The framed line in whole passes: rect's rows padded to the next multiple of 8 and no
+// further (Builddots adds a blank row at least), so that bands of whole passes follow each
+// other down the page with no row left unprinted between them (the printer application's
+// pages; the print utility's lines are Builddots').
+void Builddotpasses(Linebytes& l, const Bitmap& line, Rect rect);
 
 // The 24-pin back-end's line (printers/dots24.cpp): ESC * 39 bands at 180 dpi across, ESC * 40
 // at 360, each band feeding its own rows.

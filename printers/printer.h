@@ -47,5 +47,7 @@ int16_t Printlaserpacked(FILE* out, const Bitmap& line, Rect rect, int16_t dpi, 
 // Dot-column back-end: line spacing, the bands, the closing string. Returns Printbands'
 // result.
 int16_t Printdots(FILE* out, const Bitmap& line, Rect rect);
+// Printdots' line in whole passes (printers/linebytes.h: Builddotpasses).
+int16_t Printpasses(FILE* out, const Bitmap& line, Rect rect);
 // Sends rect as 8-dot double-density column bands. Returns 0, or -1 on any failure.
 int16_t Printbands(FILE* out, const Bitmap& line, Rect rect);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "preview/preview.h"
 #include "tests/app/pages.h"
 
 namespace {
@@ -94,42 +95,34 @@ TEST(Bands, PagesOfOneJobMayDiffer) {
   }
 }
 
-// A black dot page's bands: the rows they cannot print fall on white rows where the page has
-// them within reach, else on the rows with the least ink, else as low as they can.
-TEST(Bands, TheDotPagesUnprintedRowFallsWhereItShowsLeast) {
-  struct Case {
-    std::vector<int> white;  // printable rows made white
-    std::vector<int> faint;  // printable rows given a single dot
-    int firstband;           // rows of the first band
-  };
-  const Case cases[] = {
-      {{295}, {}, 295},        // 8k - 1 and within reach
-      {{100, 400}, {}, 543},   // 100 is too high to leave the rest one band, 400 is not 8k - 1
-      {{183, 287}, {}, 287},   // the lowest of two
-      {{}, {191}, 191},        // no white row: the least ink
-      {{175, 719}, {}, 175},   // the rest: 543 rows and the white last row under them
-      {{175}, {}, 543},        // ... but a black last row costs as much as a black row 543
-      {{135, 679}, {}, 135},   // three bands when that puts both gaps on white rows
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.firstband);
-    Pages pages({1020, 792, 120, 72}, 1, 41);
+// A black dot page on paper, as the preview draws its stream: every printed row inked, from
+// 1/2 in down to 1/2 in above the bottom, none left white where one band meets the next (a
+// letter page: a band of 544 rows and one of 176; a page of 1,660 rows: three bands and 28).
+TEST(Bands, DotBandsLeaveNoRowBetweenThem) {
+  for (const int height : {792, 1660}) {
+    SCOPED_TRACE(height);
+    Pages pages({1020, height, 120, 72}, 1, 41);
     std::fill(pages.bits[0].begin(), pages.bits[0].end(), 0xFF);
-    const int stride = pages.stride(), top = 36;
-    for (int y : c.white)
-      std::fill_n(pages.bits[0].begin() + static_cast<long>(top + y) * stride, stride, 0);
-    for (int y : c.faint) {
-      std::fill_n(pages.bits[0].begin() + static_cast<long>(top + y) * stride, stride, 0);
-      pages.bits[0][static_cast<size_t>(top + y) * stride + 10] = 0x10;
-    }
     const Printed r = Print(Backend::columns, pages);
-    ASSERT_EQ(r.bytes, Expected(Backend::columns, pages));
-    // The first back-end call: ESC 3 24, its bands, ESC 2.
-    const std::string s(r.bytes.begin(), r.bytes.end());
-    const size_t end = s.find("\x1B\x32");
-    int bands = 0;
-    for (size_t at = s.find("\x1B\x4C"); at < end; at = s.find("\x1B\x4C", at + 966)) ++bands;
-    EXPECT_EQ(bands * 8 - 1, c.firstband);
+    ASSERT_TRUE(r.ok);
+    static const Paper tall{"tall", 6120, 720 * 24, false};  // the whole page on one sheet
+    Previewsettings settings;
+    settings.kind = Streamkind::dots;
+    settings.paper = &tall;
+    std::vector<int> inked;  // the sheet's rows with ink
+    int ydpi = 0;
+    Previewstream(r.bytes, settings, [&inked, &ydpi](const Page& page, int) {
+      ydpi = page.ydpi;
+      for (int y = 0; y < page.height; ++y)
+        for (int k = 0; k < page.stride && (inked.empty() || inked.back() != y); ++k)
+          if (page.bits[static_cast<size_t>(y) * page.stride + k]) inked.push_back(y);
+      return std::string();
+    });
+    ASSERT_FALSE(inked.empty());
+    EXPECT_EQ(inked.back() - inked.front() + 1, static_cast<int>(inked.size()))
+        << "rows left white between bands";
+    EXPECT_NEAR(static_cast<double>(inked.front()) / ydpi, 0.5, 1.0 / 72);
+    EXPECT_NEAR(static_cast<double>(inked.back() + 1) / ydpi, (height - 36) / 72.0, 1.0 / 72);
   }
 }
 
@@ -162,7 +155,6 @@ TEST(Bands, RefusesWhatThePrinterCannotTake) {
       {Backend::raster, {37, 825, 75, 75}, "page width out of range"},
       {Backend::raster, {40000, 825, 75, 75}, "page width out of range"},
       {Backend::columns, {1020, 72, 120, 72}, "page length out of range"},
-      {Backend::columns, {1020, 24 * 72 + 1, 120, 72}, "page length out of range"},
       {Backend::columns24, {2880, 1980, 360, 180}, "the 24-pin printer takes 180 x 180 dpi"},
       {Backend::columns24, {1020, 792, 120, 72}, "the 24-pin printer takes 180 x 180 dpi"},
       {Backend::columns, {1020, 1584, 120, 144}, "the dot printer takes 120 x 72 dpi"},
@@ -180,6 +172,8 @@ TEST(Bands, RefusesWhatThePrinterCannotTake) {
     EXPECT_TRUE(cap.bytes().empty());
   }
   EXPECT_EQ(Checkpage(Backend::raster, {39, 76, 75, 75}), nullptr);  // 1 column, 1 row
+  // A dot page is printed band by band, not kept whole: longer than 24 in is taken.
+  EXPECT_EQ(Checkpage(Backend::columns, {1020, 24 * 72 + 1, 120, 72}), nullptr);
 }
 
 }  // namespace

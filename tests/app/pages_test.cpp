@@ -130,6 +130,42 @@ TEST_F(Pages, AppleRastersAndTheJobsResolution) {
   }
 }
 
+// A vertical line down the whole page on the dot printer, as the preview draws the stream:
+// ink on every row from 1/2 in to 1/2 in above the bottom, none left white where one band of
+// passes meets the next (one was at 8.04 in), whatever resolution the raster came at.
+TEST_F(Pages, ADotPagesVerticalLineHasInkOnEveryRow) {
+  for (const auto& [type, dpi] : {std::pair{"black_1", 300}, {"sgray_8", 72}, {"black_1", 120}}) {
+    SCOPED_TRACE(testing::Message() << type << " at " << dpi);
+    const cups_page_header2_t h = Letterheader(type, dpi, dpi);
+    Rasterpage page{h, std::vector<uint8_t>(static_cast<size_t>(h.cupsBytesPerLine) * h.cupsHeight,
+                                            h.cupsBitsPerPixel == 1 ? 0 : 255)};
+    for (unsigned y = 0; y < h.cupsHeight; ++y)
+      for (int x = 4 * dpi; x < 4 * dpi + dpi / 10 + 1; ++x) {
+        uint8_t* row = page.rows.data() + static_cast<size_t>(y) * h.cupsBytesPerLine;
+        if (h.cupsBitsPerPixel == 1) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        else row[x] = 0;
+      }
+    const Done d = Printraster("dots", "vline" + std::to_string(dpi) + type, Writeraster({page}));
+    ASSERT_NE(d.job, nullptr);
+    ASSERT_EQ(papplJobGetState(d.job), IPP_JSTATE_COMPLETED) << papplJobGetMessage(d.job);
+    std::vector<int> inked;  // rows with ink
+    int ydpi = 0;
+    const Preview seen = Previewstream(d.stream, Streamkind::dots, 10, [&](const Page& sheet, int) {
+      ydpi = sheet.ydpi;
+      for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width && (inked.empty() || inked.back() != y); ++x)
+          if (Pagepixel(sheet, x, y)) inked.push_back(y);
+      return std::string();
+    });
+    ASSERT_EQ(seen.pages, 1);
+    ASSERT_FALSE(inked.empty());
+    EXPECT_EQ(inked.back() - inked.front() + 1, static_cast<int>(inked.size()))
+        << "rows left white between bands";
+    EXPECT_NEAR(static_cast<double>(inked.front()) / ydpi, 0.5, 0.02);
+    EXPECT_NEAR(static_cast<double>(inked.back() + 1) / ydpi, 10.5, 0.02);
+  }
+}
+
 // The widest page the printer's paper takes prints; a dot wider, or 10,000 dots wide (which
 // PAPPL 1.3 wrote past a buffer), is refused with a reason, the server up.
 TEST_F(Pages, PagesPastThePaperAreRefusedWithAReason) {

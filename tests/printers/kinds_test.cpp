@@ -20,8 +20,8 @@ std::string Fault(const Printerkind& k, const Source& src, Rect rect) {
     Builddots24(l, src.map, rect, k.xdpi);
   else if (k.backend == Backend::columns144)
     Builddots144(l, src.map, rect);
-  else
-    Builddots(l, src.map, rect);
+  else  // the printer application's bands: whole passes
+    Builddotpasses(l, src.map, rect);
   return l.fault;
 }
 

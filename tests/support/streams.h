@@ -44,9 +44,10 @@ inline int Column(const Pixels& px, int w, int h, int band, int x) {
   return v;
 }
 
-// Each band: ESC L n1 n2, the column bytes (0x1A sent as 0x12), CR LF.
-inline Bytes Bands(const Pixels& px, int w, int h) {
-  const int width = Padded(w), bands = Padded(h) / 8;
+// Each band: ESC L n1 n2, the column bytes (0x1A sent as 0x12), CR LF. The rows padded as
+// Padded does, or with passes to whole bands alone.
+inline Bytes Bands(const Pixels& px, int w, int h, bool passes = false) {
+  const int width = Padded(w), bands = passes ? (h + 7) / 8 : Padded(h) / 8;
   Bytes b;
   for (int i = 0; i < bands; ++i) {
     Append(b, {0x1B, 0x4C, width % 256, width / 256});
@@ -60,9 +61,9 @@ inline Bytes Bands(const Pixels& px, int w, int h) {
 }
 
 // ESC 3 24, the bands, ESC 2.
-inline Bytes Dotline(const Pixels& px, int w, int h) {
+inline Bytes Dotline(const Pixels& px, int w, int h, bool passes = false) {
   Bytes b{0x1B, 0x33, 0x18};
-  const Bytes bands = Bands(px, w, h);
+  const Bytes bands = Bands(px, w, h, passes);
   b.insert(b.end(), bands.begin(), bands.end());
   Append(b, {0x1B, 0x32});
   return b;
