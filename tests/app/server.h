@@ -220,7 +220,7 @@ class Server : public testing::Test {
     config.tls = false;
     config.logfile = running->dir / "log";
     config.loglevel = PAPPL_LOGLEVEL_DEBUG;
-    config.fonts = GP_BUILD_DIR "/fontset";  // the default set, made from unifont by the build
+    config.fonts = fonts;
     config.filedir = running->dir.path();
     config.auth = Auth::owner;  // the tests' clients are this process's user
     running->app = Newapp(config);
@@ -326,6 +326,9 @@ class Server : public testing::Test {
   }
 
   static inline Running* running = nullptr;
+  // The font sets of text jobs: the build's (unifont for the 75-dpi line, AR PL UMing for the
+  // finer ones) unless a suite names others before the system starts.
+  static inline std::string fonts = GP_BUILD_DIR "/fontset";
   const Tempdir& dir = running->dir;
   const int& port = running->port;
   App* const& app = running->app;
