@@ -2,30 +2,16 @@
 // PCL's methods 2 and 3 (blank rows skipped), and the preview renders them dot for dot as the
 // rows sent as they are (--compression none); the 75-dpi stream stays glyphprint's.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "tests/support/toolrun.h"
+#include "tests/support/tutorsets.h"
 
 namespace {
 
-const std::string tutor = "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8";
-const std::string unifont = "/usr/share/unifont/unifont.hex";
-
-class Compression : public testing::Test {
+class Compression : public Tutorsets {
  protected:
-  void SetUp() override {
-    if (access(tutor.c_str(), R_OK) != 0) GTEST_SKIP() << tutor << " missing: install vim-runtime";
-    if (access(unifont.c_str(), R_OK) != 0) GTEST_SKIP() << unifont << " missing: install unifont";
-  }
-  void Build(int magnify) {
-    const std::string m = std::to_string(magnify);
-    const Ran r = Runtool(dir, "glyphfont", "build --magnify " + m + " --for '" + tutor + "' '" +
-                                                unifont + "' set" + m);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
   // The tutor printed with args into NAME.prn, previewed as NAME-1.png ...; the stream.
   std::string Print(const std::string& name, const std::string& args) {
     const Ran r = Runtool(dir, "glyphlp", args + " -o " + name + ".prn '" + tutor + "'");
@@ -39,7 +25,6 @@ class Compression : public testing::Test {
     while (std::filesystem::exists(dir / (name + "-" + std::to_string(n + 1) + ".png"))) ++n;
     return n;
   }
-  Tempdir dir;
 };
 
 TEST_F(Compression, PackedRowsPreviewAsTheRowsAsTheyAre) {

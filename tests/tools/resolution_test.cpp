@@ -3,33 +3,15 @@
 // page of the same font, each dot a block (so the scaled line, pen, tab stops, wrapping and
 // paging all scale exactly); a set made for another line is refused.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "tests/support/toolrun.h"
+#include "tests/support/tutorsets.h"
 
 namespace {
 
-const std::string tutor = "/usr/share/vim/vim90/tutor/tutor.zh_cn.utf-8";
-const std::string unifont = "/usr/share/unifont/unifont.hex";
-
-class Resolution : public testing::Test {
- protected:
-  void SetUp() override {
-    if (access(tutor.c_str(), R_OK) != 0) GTEST_SKIP() << tutor << " missing: install vim-runtime";
-    if (access(unifont.c_str(), R_OK) != 0) GTEST_SKIP() << unifont << " missing: install unifont";
-  }
-  // The set of the tutor's characters from unifont, each glyph drawn magnify times as large.
-  void Build(int magnify) {
-    const Ran r = Runtool(dir, "glyphfont", "build --magnify " + std::to_string(magnify) +
-                                                " --for '" + tutor + "' '" + unifont + "' set" +
-                                                std::to_string(magnify));
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  Tempdir dir;
-};
+using Resolution = Tutorsets;
 
 TEST_F(Resolution, ABitmapSetDrawnLargerPrintsThe75DpiPageDotForDot) {
   Build(1);
