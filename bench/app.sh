@@ -87,7 +87,7 @@ waitport() { for _ in $(seq 1 200); do (echo >"/dev/tcp/127.0.0.1/$1") 2>/dev/nu
 
 appport=$(freeport)
 build/glyphprint-app server -o state-directory="$w/app" -o listen-hostname=localhost \
-  -o server-port="$appport" -o dnssd=off -o tls=off -o log-level=warn \
+  -o server-port="$appport" -o dnssd=off -o tls=off -o log-level=warn -o auth=owner \
   -o fonts="$PWD/build/fontset" -o file-directory="$w" >"$w/app.log" 2>&1 &
 pids+=($!)
 waitport "$appport"
