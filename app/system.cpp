@@ -68,21 +68,15 @@ std::string Takeauth(const char* value, Auth& auth) {
   return std::string("auth takes pam or owner, not ") + value;
 }
 
-std::string Takeseconds(const char* value, int& seconds) {
+// A whole number from lo to hi for the setting name; what it counts names it in the error.
+std::string Takenumber(const char* name, const char* value, long lo, long hi, const char* what,
+                       int& out) {
   char* end = nullptr;
   const long n = std::strtol(value, &end, 10);
-  if (!*value || *end || n < 1 || n > 3600)
-    return std::string("client-timeout ") + value + " is not a number of seconds from 1 to 3600";
-  seconds = static_cast<int>(n);
-  return "";
-}
-
-std::string Takeport(const char* value, int& port) {
-  char* end = nullptr;
-  const long n = std::strtol(value, &end, 10);
-  if (!*value || *end || n < 1 || n > 65535)
-    return std::string("server-port ") + value + " is not a port from 1 to 65535";
-  port = static_cast<int>(n);
+  if (!*value || *end || n < lo || n > hi)
+    return std::string(name) + " " + value + " is not " + what + " from " + std::to_string(lo) +
+           " to " + std::to_string(hi);
+  out = static_cast<int>(n);
   return "";
 }
 
@@ -295,7 +289,7 @@ std::string Readconfig(const Settings& settings, Appconfig& config) {
     std::string error;
     if (std::strcmp(name, "state-directory") == 0) config.statedir = value;
     else if (std::strcmp(name, "listen-hostname") == 0) config.listen = value;
-    else if (std::strcmp(name, "server-port") == 0) error = Takeport(value, config.port);
+    else if (std::strcmp(name, "server-port") == 0) error = Takenumber(name, value, 1, 65535, "a port", config.port);
     else if (std::strcmp(name, "dnssd") == 0) error = Takeswitch(name, value, config.dnssd);
     else if (std::strcmp(name, "tls") == 0) error = Takeswitch(name, value, config.tls);
     else if (std::strcmp(name, "log-file") == 0) config.logfile = value;
@@ -305,7 +299,7 @@ std::string Readconfig(const Settings& settings, Appconfig& config) {
     else if (std::strcmp(name, "auth") == 0) error = Takeauth(value, config.auth);
     else if (std::strcmp(name, "auth-service") == 0) config.authservice = value;
     else if (std::strcmp(name, "admin-group") == 0) config.admingroup = value;
-    else if (std::strcmp(name, "client-timeout") == 0) error = Takeseconds(value, config.clienttimeout);
+    else if (std::strcmp(name, "client-timeout") == 0) error = Takenumber(name, value, 1, 3600, "a number of seconds", config.clienttimeout);
     else error = "the server takes no setting " + setting;
     if (!error.empty()) return error;
   }
